@@ -1,0 +1,194 @@
+// The one boundary between the portable core and the operating system.
+//
+// The core asks for services by what it needs (a host window's rectangle, a
+// private-profile read, a window placed in the top-most band, ...). Two
+// implementations exist: platform/win32 with the real Windows services and
+// platform/headless for tests and the offline renderer. No Windows type
+// crosses this header; window and module handles travel as opaque pointers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace selv {
+
+using NativeHandle = void*;
+
+struct Point {
+  int32_t x = 0;
+  int32_t y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Size {
+  int32_t width = 0;
+  int32_t height = 0;
+  friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Rect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+  int32_t Width() const { return right - left; }
+  int32_t Height() const { return bottom - top; }
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// One colour-table entry of an 8-bit picture: red, green, blue, flags.
+struct PaletteEntry {
+  uint8_t red = 0;
+  uint8_t green = 0;
+  uint8_t blue = 0;
+  uint8_t flags = 0;
+  friend bool operator==(const PaletteEntry&, const PaletteEntry&) = default;
+};
+
+// An 8-bit picture with a replaceable 256-entry colour table, rows top first.
+class Picture8 {
+ public:
+  virtual ~Picture8() = default;
+  virtual int32_t Width() const = 0;
+  virtual int32_t Height() const = 0;
+  // Bytes of row y (0 = top); Width() bytes are valid.
+  virtual uint8_t* Row(int32_t y) = 0;
+  virtual const uint8_t* Row(int32_t y) const = 0;
+  virtual void SetColourTable(const PaletteEntry (&colours)[256]) = 0;
+  virtual const PaletteEntry* ColourTable() const = 0;
+  // Text in the picture's default font and colours, cell background filled.
+  virtual void DrawTextOpaque(int32_t x, int32_t y, std::string_view text) = 0;
+};
+
+// The proposed placement carried by a window-position-changing notice.
+struct WindowPos {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t cx = 0;
+  int32_t cy = 0;
+};
+
+enum class MouseButton { Left, Right, Middle };
+
+// The host's per-frame input: what it wrote into the module record.
+struct HostFrame {
+  uint8_t spectrum[2][576] = {};
+  int32_t nCh = 0;
+};
+
+// What the display window tells the core. The platform calls these on the
+// thread that owns the window.
+class WindowEvents {
+ public:
+  virtual ~WindowEvents() = default;
+  virtual void FormPaint() = 0;
+  virtual void FormResize() = 0;
+  virtual void FormMouseDown(MouseButton button, Point client) = 0;
+  virtual void FormMouseMove(Point client) = 0;
+  virtual void FormMouseUp(MouseButton button, Point client) = 0;
+  virtual void TimerTimer() = 0;
+  virtual void WMWindowPosChanging(WindowPos& pos) = 0;
+  // A host frame that arrived on another thread, handed over to this one.
+  virtual void HostFrameArrived(const HostFrame& frame) = 0;
+};
+
+// The module's own borderless window.
+class DisplayWindow {
+ public:
+  virtual ~DisplayWindow() = default;
+  // Replace the extended style by the tool-window style alone.
+  virtual void SetToolWindowStyle() = 0;
+  // Position, size and stacking band in one call.
+  virtual void Place(int32_t x, int32_t y, int32_t width, int32_t height, bool topMost) = 0;
+  // Position and size, stacking order kept.
+  virtual void MoveTo(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
+  // Size only, position and stacking order kept.
+  virtual void Resize(int32_t width, int32_t height) = 0;
+  // Stacking band only, position and size kept.
+  virtual void SetTopMost(bool topMost) = 0;
+  virtual void Show() = 0;
+  virtual bool IsVisible() const = 0;
+  // Screen rectangle of the whole window.
+  virtual Rect Bounds() const = 0;
+  virtual Size ClientSize() const = 0;
+  virtual void SetTimer(bool enabled, uint32_t intervalMs) = 0;
+  // Copy the picture to the client area: unscaled at the top-left corner, or
+  // stretched to the client size.
+  virtual void Present(const Picture8& picture, bool stretch) = 0;
+  // Start the system's move loop as a press on the caption would.
+  virtual void BeginCaptionDrag() = 0;
+  virtual void ReleaseMouseCapture() = 0;
+};
+
+enum class MessageIcon { Information, Error };
+
+// A directory entry as the system reports it; attributes are the system's
+// bit set (0x10 directory, 0x01 read-only, 0x02 hidden, 0x04 system, ...).
+struct FolderEntry {
+  std::string name;
+  uint32_t attributes = 0;
+};
+constexpr uint32_t kAttributeDirectory = 0x10;
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Full file name of a loaded module, at most 259 characters.
+  virtual std::string ModuleFileName(NativeHandle module) = 0;
+
+  // Private-profile services with the system's semantics. A file name
+  // without a folder lives in the system's default folder for INI files.
+  virtual int32_t ReadProfileInt(std::string_view section, std::string_view key,
+                                 int32_t defaultValue, std::string_view file) = 0;
+  // The result is cut to bufferSize - 1 characters.
+  virtual std::string ReadProfileString(std::string_view section, std::string_view key,
+                                        std::string_view defaultValue, std::string_view file,
+                                        size_t bufferSize) = 0;
+  virtual void WriteProfileString(std::string_view section, std::string_view key,
+                                  std::string_view value, std::string_view file) = 0;
+
+  // Another window (the host's main window). False when it cannot be read.
+  virtual bool WindowRect(NativeHandle window, Rect& rect) = 0;
+  // Its caption, cut to maxChars characters.
+  virtual std::string WindowText(NativeHandle window, size_t maxChars) = 0;
+
+  virtual Size ScreenSize() = 0;
+  virtual Point CursorPos() = 0;
+  virtual bool LeftButtonHeld() = 0;
+  virtual uint32_t TickCount() = 0;
+  // Uniform random integer in 0..range-1 (range > 0).
+  virtual int32_t RandomInt(int32_t range) = 0;
+
+  virtual std::vector<FolderEntry> ListFolder(std::string_view pattern) = 0;
+
+  virtual std::unique_ptr<Picture8> CreatePicture(int32_t width, int32_t height) = 0;
+  virtual std::unique_ptr<DisplayWindow> CreateDisplayWindow(WindowEvents& events) = 0;
+
+  // Modal message box with one OK button; returns when it is closed.
+  virtual void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) = 0;
+
+  // Post a quit message to the calling thread's queue.
+  virtual void TerminateApplication() = 0;
+
+  // True when the caller runs on the thread that owns the display window
+  // (or when there is no window).
+  virtual bool OnWindowThread() = 0;
+  // From any thread: hand a host frame to the window's thread, which passes
+  // the latest one to WindowEvents::HostFrameArrived. Frames that arrive
+  // faster than the window thread takes them are coalesced.
+  virtual void ForwardHostFrame(const HostFrame& frame) = 0;
+  // From any thread: run fn(context) on the window's thread and wait for it.
+  // False when that thread did not answer (gone or hung).
+  virtual bool InvokeOnWindowThread(void (*fn)(void*), void* context) = 0;
+};
+
+// The platform that the exported entry points use: provided by whichever
+// platform library is linked.
+Platform& SystemPlatform();
+
+}  // namespace selv

@@ -1,0 +1,214 @@
+#include "platform/headless/HeadlessPlatform.h"
+
+#include <cstring>
+#include <system_error>
+
+#include "platform/headless/IniFile.h"
+
+namespace selv::headless {
+
+MemoryPicture::MemoryPicture(int32_t width, int32_t height)
+    : width_(width < 0 ? 0 : width),
+      height_(height < 0 ? 0 : height),
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0) {}
+
+void MemoryPicture::SetColourTable(const PaletteEntry (&colours)[256]) {
+  std::memcpy(colours_, colours, sizeof(colours_));
+}
+
+void MemoryPicture::DrawTextOpaque(int32_t, int32_t, std::string_view) {
+  // Text output on memory pictures comes with the built-in font.
+}
+
+// The display window as a record of what it was asked to do. Placement
+// changes go through the window-position-changing notice first, as on the
+// system, and a change of size raises the resize notice afterwards.
+class HeadlessWindow final : public DisplayWindow {
+ public:
+  HeadlessWindow(HeadlessPlatform& platform, WindowEvents& events) : platform_(platform), events_(events) {
+    Model() = WindowModel{};
+    Model().exists = true;
+    // A fresh window sits at the system's default place with the form's size.
+    Model().bounds = Rect{0, 0, 275, 116};
+    platform_.events_ = &events_;
+  }
+  ~HeadlessWindow() override {
+    Model().exists = false;
+    Model().visible = false;
+    Model().timerEnabled = false;
+    platform_.events_ = nullptr;
+  }
+
+  void SetToolWindowStyle() override { Model().toolWindow = true; }
+  void Place(int32_t x, int32_t y, int32_t w, int32_t h, bool topMost) override {
+    ++Model().placeCalls;
+    Model().topMost = topMost;
+    Apply(WindowPos{x, y, w, h}, true, true);
+  }
+  void MoveTo(int32_t x, int32_t y, int32_t w, int32_t h) override {
+    ++Model().moveCalls;
+    Apply(WindowPos{x, y, w, h}, true, true);
+  }
+  void Resize(int32_t w, int32_t h) override {
+    const Rect b = Model().bounds;
+    Apply(WindowPos{b.left, b.top, w, h}, false, true);
+  }
+  void SetTopMost(bool topMost) override {
+    Model().topMost = topMost;
+    const Rect b = Model().bounds;
+    Apply(WindowPos{b.left, b.top, b.Width(), b.Height()}, false, false);
+  }
+  void Show() override {
+    if (Model().visible) return;
+    const Rect b = Model().bounds;
+    Model().visible = true;
+    Apply(WindowPos{b.left, b.top, b.Width(), b.Height()}, false, false);
+  }
+  bool IsVisible() const override { return platform_.window_.visible; }
+  Rect Bounds() const override { return platform_.window_.bounds; }
+  Size ClientSize() const override {
+    return Size{platform_.window_.bounds.Width(), platform_.window_.bounds.Height()};
+  }
+  void SetTimer(bool enabled, uint32_t intervalMs) override {
+    Model().timerEnabled = enabled;
+    Model().timerInterval = intervalMs;
+  }
+  void Present(const Picture8& picture, bool stretch) override {
+    WindowModel& m = Model();
+    ++m.presents;
+    m.lastStretch = stretch;
+    m.presentedWidth = picture.Width();
+    m.presentedHeight = picture.Height();
+    m.presentedPixels.resize(static_cast<size_t>(m.presentedWidth) * static_cast<size_t>(m.presentedHeight));
+    for (int32_t y = 0; y < m.presentedHeight; ++y) {
+      std::memcpy(m.presentedPixels.data() + static_cast<size_t>(y) * static_cast<size_t>(m.presentedWidth),
+                  picture.Row(y), static_cast<size_t>(m.presentedWidth));
+    }
+    std::memcpy(m.presentedColours, picture.ColourTable(), sizeof(m.presentedColours));
+  }
+  void BeginCaptionDrag() override { ++Model().captionDrags; }
+  void ReleaseMouseCapture() override {}
+
+ private:
+  WindowModel& Model() { return platform_.window_; }
+
+  void Apply(WindowPos pos, bool move, bool size) {
+    events_.WMWindowPosChanging(pos);
+    Rect& b = Model().bounds;
+    const Size before{b.Width(), b.Height()};
+    if (move) {
+      const int32_t w = b.Width(), h = b.Height();
+      b = Rect{pos.x, pos.y, pos.x + w, pos.y + h};
+    }
+    if (size) {
+      b.right = b.left + pos.cx;
+      b.bottom = b.top + pos.cy;
+    }
+    if (before != Size{b.Width(), b.Height()}) events_.FormResize();
+  }
+
+  HeadlessPlatform& platform_;
+  WindowEvents& events_;
+};
+
+HeadlessPlatform::HeadlessPlatform() {
+  std::error_code ec;
+  pluginDir_ = std::filesystem::temp_directory_path(ec);
+  profileDir_ = pluginDir_;
+}
+
+std::filesystem::path HeadlessPlatform::MapPath(std::string_view windowsPath) const {
+  std::string_view rest = windowsPath;
+  std::filesystem::path base;
+  const std::string_view folder = kLibraryFolder;
+  if (rest.size() >= folder.size() && rest.substr(0, folder.size()) == folder) {
+    base = pluginDir_;
+    rest.remove_prefix(folder.size());
+  } else if (rest.find('\\') == std::string_view::npos && rest.find('/') == std::string_view::npos) {
+    base = profileDir_;
+  }
+  std::string relative(rest);
+  for (char& c : relative) {
+    if (c == '\\') c = '/';
+  }
+  return base.empty() ? std::filesystem::path(relative) : base / relative;
+}
+
+std::string HeadlessPlatform::ModuleFileName(NativeHandle) { return moduleFileName_.substr(0, 259); }
+
+int32_t HeadlessPlatform::ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
+                                         std::string_view file) {
+  return ReadIniInt(MapPath(file), section, key, defaultValue);
+}
+
+std::string HeadlessPlatform::ReadProfileString(std::string_view section, std::string_view key,
+                                                std::string_view defaultValue, std::string_view file,
+                                                size_t bufferSize) {
+  return ReadIniString(MapPath(file), section, key, defaultValue, bufferSize);
+}
+
+void HeadlessPlatform::WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                                          std::string_view file) {
+  WriteIniString(MapPath(file), section, key, value);
+}
+
+bool HeadlessPlatform::WindowRect(NativeHandle window, Rect& rect) {
+  const auto it = hosts_.find(window);
+  if (it == hosts_.end() || !it->second.exists) return false;
+  rect = it->second.rect;
+  return true;
+}
+
+std::string HeadlessPlatform::WindowText(NativeHandle window, size_t maxChars) {
+  const auto it = hosts_.find(window);
+  if (it == hosts_.end() || !it->second.exists) return {};
+  return it->second.caption.substr(0, maxChars);
+}
+
+int32_t HeadlessPlatform::RandomInt(int32_t range) {
+  if (range <= 0) return 0;
+  // A fixed-seed generator keeps the renderer's output the same on every run.
+  randomState_ = randomState_ * 1664525u + 1013904223u;
+  return static_cast<int32_t>((static_cast<uint64_t>(randomState_) * static_cast<uint32_t>(range)) >> 32);
+}
+
+std::vector<FolderEntry> HeadlessPlatform::ListFolder(std::string_view pattern) {
+  std::vector<FolderEntry> entries;
+  // Only the "folder\*" form is used: list everything in the folder.
+  std::string_view folder = pattern;
+  const size_t star = folder.rfind('*');
+  if (star != std::string_view::npos) folder = folder.substr(0, star);
+  std::error_code ec;
+  const std::filesystem::path dir = MapPath(folder);
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.empty() && name[0] == '.') continue;  // hidden here, as the system hides them
+    std::error_code typeEc;
+    FolderEntry e{name, entry.is_directory(typeEc) ? kAttributeDirectory : 0x20u};
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+std::unique_ptr<Picture8> HeadlessPlatform::CreatePicture(int32_t width, int32_t height) {
+  return std::make_unique<MemoryPicture>(width, height);
+}
+
+std::unique_ptr<DisplayWindow> HeadlessPlatform::CreateDisplayWindow(WindowEvents& events) {
+  return std::make_unique<HeadlessWindow>(*this, events);
+}
+
+void HeadlessPlatform::ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) {
+  messages_.push_back(Message{std::string(text), std::string(caption), icon});
+}
+
+void HeadlessPlatform::ForwardHostFrame(const HostFrame& frame) {
+  if (events_ != nullptr) events_->HostFrameArrived(frame);
+}
+
+bool HeadlessPlatform::InvokeOnWindowThread(void (*fn)(void*), void* context) {
+  fn(context);
+  return true;
+}
+
+}  // namespace selv::headless

@@ -1,0 +1,146 @@
+// The platform without a display: INI files on disk, a recorded window model,
+// a clock the caller advances. Tests and the offline renderer use it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace selv::headless {
+
+// An 8-bit picture in memory.
+class MemoryPicture final : public Picture8 {
+ public:
+  MemoryPicture(int32_t width, int32_t height);
+  int32_t Width() const override { return width_; }
+  int32_t Height() const override { return height_; }
+  uint8_t* Row(int32_t y) override { return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
+  const uint8_t* Row(int32_t y) const override {
+    return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+  }
+  void SetColourTable(const PaletteEntry (&colours)[256]) override;
+  const PaletteEntry* ColourTable() const override { return colours_; }
+  void DrawTextOpaque(int32_t x, int32_t y, std::string_view text) override;
+
+ private:
+  int32_t width_;
+  int32_t height_;
+  std::vector<uint8_t> pixels_;
+  PaletteEntry colours_[256] = {};
+};
+
+// What the display window has been asked to do, for tests to read.
+struct WindowModel {
+  bool exists = false;
+  bool visible = false;
+  bool toolWindow = false;
+  bool topMost = false;
+  Rect bounds;
+  bool timerEnabled = false;
+  uint32_t timerInterval = 0;
+  int placeCalls = 0;
+  int moveCalls = 0;
+  int captionDrags = 0;
+  int presents = 0;
+  bool lastStretch = false;
+  // The last presented frame: pixels and colour table of the picture.
+  std::vector<uint8_t> presentedPixels;
+  int32_t presentedWidth = 0;
+  int32_t presentedHeight = 0;
+  PaletteEntry presentedColours[256] = {};
+};
+
+struct HostWindowModel {
+  Rect rect;
+  std::string caption;
+  bool exists = true;
+};
+
+class HeadlessPlatform final : public Platform {
+ public:
+  // The library's file as the core sees it; its folder maps to pluginDir.
+  static constexpr const char* kLibraryFolder = "C:\\Plugins\\";
+  static constexpr const char* kLibraryFile = "C:\\Plugins\\vis_kavex3.dll";
+
+  HeadlessPlatform();
+
+  // Folders that stand for the library's folder and for the system's default
+  // folder of bare INI names.
+  void SetPluginDir(std::filesystem::path dir) { pluginDir_ = std::move(dir); }
+  void SetProfileDir(std::filesystem::path dir) { profileDir_ = std::move(dir); }
+  const std::filesystem::path& PluginDir() const { return pluginDir_; }
+  const std::filesystem::path& ProfileDir() const { return profileDir_; }
+  // The file name reported for every module handle.
+  void SetModuleFileName(std::string name) { moduleFileName_ = std::move(name); }
+
+  // A Windows path of the core as a path on this machine: the library's
+  // folder maps to pluginDir, a bare name to profileDir.
+  std::filesystem::path MapPath(std::string_view windowsPath) const;
+
+  // Host windows by handle.
+  HostWindowModel& HostWindow(NativeHandle handle) { return hosts_[handle]; }
+
+  WindowModel& Window() { return window_; }
+  WindowEvents* Events() { return events_; }
+
+  void SetScreenSize(Size size) { screen_ = size; }
+  void SetCursorPos(Point p) { cursor_ = p; }
+  void SetLeftButtonHeld(bool held) { leftHeld_ = held; }
+  void AdvanceClock(uint32_t ms) { tick_ += ms; }
+  void SetTick(uint32_t ms) { tick_ = ms; }
+
+  struct Message {
+    std::string text;
+    std::string caption;
+    MessageIcon icon;
+  };
+  const std::vector<Message>& Messages() const { return messages_; }
+  int TerminateCount() const { return terminateCount_; }
+
+  // Platform
+  std::string ModuleFileName(NativeHandle module) override;
+  int32_t ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
+                         std::string_view file) override;
+  std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                                std::string_view file, size_t bufferSize) override;
+  void WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                          std::string_view file) override;
+  bool WindowRect(NativeHandle window, Rect& rect) override;
+  std::string WindowText(NativeHandle window, size_t maxChars) override;
+  Size ScreenSize() override { return screen_; }
+  Point CursorPos() override { return cursor_; }
+  bool LeftButtonHeld() override { return leftHeld_; }
+  uint32_t TickCount() override { return tick_; }
+  int32_t RandomInt(int32_t range) override;
+  std::vector<FolderEntry> ListFolder(std::string_view pattern) override;
+  std::unique_ptr<Picture8> CreatePicture(int32_t width, int32_t height) override;
+  std::unique_ptr<DisplayWindow> CreateDisplayWindow(WindowEvents& events) override;
+  void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;
+  void TerminateApplication() override { ++terminateCount_; }
+  bool OnWindowThread() override { return true; }
+  void ForwardHostFrame(const HostFrame& frame) override;
+  bool InvokeOnWindowThread(void (*fn)(void*), void* context) override;
+
+ private:
+  friend class HeadlessWindow;
+  std::filesystem::path pluginDir_;
+  std::filesystem::path profileDir_;
+  std::string moduleFileName_ = kLibraryFile;
+  std::map<NativeHandle, HostWindowModel> hosts_;
+  WindowModel window_;
+  WindowEvents* events_ = nullptr;
+  Size screen_{1024, 768};
+  Point cursor_{-1000, -1000};
+  bool leftHeld_ = false;
+  uint32_t tick_ = 0;
+  uint32_t randomState_ = 0x12345678u;
+  std::vector<Message> messages_;
+  int terminateCount_ = 0;
+};
+
+}  // namespace selv::headless

@@ -1,0 +1,185 @@
+#include "platform/headless/IniFile.h"
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace selv::headless {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> ReadLines(const std::filesystem::path& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+// "[name]" gives name; anything else is not a section header.
+std::optional<std::string_view> SectionName(std::string_view line) {
+  line = Trim(line);
+  if (line.size() < 2 || line.front() != '[') return std::nullopt;
+  const size_t close = line.find(']');
+  if (close == std::string_view::npos) return Trim(line.substr(1));
+  return Trim(line.substr(1, close - 1));
+}
+
+struct KeyLine {
+  std::string_view key;
+  std::string_view value;
+};
+
+std::optional<KeyLine> ParseKeyLine(std::string_view line) {
+  const size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  return KeyLine{Trim(line.substr(0, eq)), Trim(line.substr(eq + 1))};
+}
+
+// Lines [begin, end) of the section's keys; begin is npos when missing.
+struct SectionSpan {
+  size_t header = std::string::npos;
+  size_t end = 0;
+};
+
+SectionSpan FindSection(const std::vector<std::string>& lines, std::string_view section) {
+  SectionSpan span;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const auto name = SectionName(lines[i]);
+    if (!name) continue;
+    if (span.header != std::string::npos) {
+      span.end = i;
+      return span;
+    }
+    if (SameName(*name, section)) span.header = i;
+  }
+  if (span.header != std::string::npos) span.end = lines.size();
+  return span;
+}
+
+std::string_view StripQuotes(std::string_view v) {
+  if (v.size() >= 2 && ((v.front() == '"' && v.back() == '"') || (v.front() == '\'' && v.back() == '\''))) {
+    v.remove_prefix(1);
+    v.remove_suffix(1);
+  }
+  return v;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadIniValue(const std::filesystem::path& file, std::string_view section,
+                                        std::string_view key) {
+  const std::vector<std::string> lines = ReadLines(file);
+  const SectionSpan span = FindSection(lines, section);
+  if (span.header == std::string::npos) return std::nullopt;
+  for (size_t i = span.header + 1; i < span.end; ++i) {
+    const auto kv = ParseKeyLine(lines[i]);
+    if (kv && SameName(kv->key, key)) return std::string(StripQuotes(kv->value));
+  }
+  return std::nullopt;
+}
+
+int32_t ParseProfileInt(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  uint32_t base = 10;
+  if (i + 1 < text.size() && text[i] == '0') {
+    const char p = text[i + 1];
+    if (p == 'x' || p == 'X') base = 16;
+    if (p == 'o' || p == 'O') base = 8;
+    if (p == 'b' || p == 'B') base = 2;
+    if (base != 10) i += 2;
+  }
+  uint32_t value = 0;  // wraps like the system's conversion
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    uint32_t digit;
+    if (c >= '0' && c <= '9') digit = static_cast<uint32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f') digit = static_cast<uint32_t>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') digit = static_cast<uint32_t>(c - 'A' + 10);
+    else break;
+    if (digit >= base) break;
+    value = value * base + digit;
+  }
+  if (negative) value = 0u - value;
+  return static_cast<int32_t>(value);
+}
+
+int32_t ReadIniInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                   int32_t defaultValue) {
+  const auto value = ReadIniValue(file, section, key);
+  if (!value || value->empty()) return defaultValue;
+  return ParseProfileInt(*value);
+}
+
+std::string ReadIniString(const std::filesystem::path& file, std::string_view section,
+                          std::string_view key, std::string_view defaultValue, size_t bufferSize) {
+  if (bufferSize == 0) return {};
+  const auto value = ReadIniValue(file, section, key);
+  std::string result = value ? *value : std::string(Trim(defaultValue));
+  if (result.size() > bufferSize - 1) result.resize(bufferSize - 1);
+  return result;
+}
+
+bool WriteIniString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                    std::string_view value) {
+  std::vector<std::string> lines = ReadLines(file);
+  const std::string entry = std::string(key) + "=" + std::string(value);
+  const SectionSpan span = FindSection(lines, section);
+  if (span.header == std::string::npos) {
+    std::string header(1, '[');
+    header.append(section);
+    header.push_back(']');
+    lines.push_back(std::move(header));
+    lines.push_back(entry);
+  } else {
+    size_t insertAt = span.header + 1;
+    bool replaced = false;
+    for (size_t i = span.header + 1; i < span.end; ++i) {
+      const auto kv = ParseKeyLine(lines[i]);
+      if (kv && SameName(kv->key, key)) {
+        lines[i] = entry;
+        replaced = true;
+        break;
+      }
+      if (!Trim(lines[i]).empty()) insertAt = i + 1;
+    }
+    if (!replaced) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
+  }
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  for (const std::string& line : lines) out << line << "\r\n";
+  return static_cast<bool>(out);
+}
+
+}  // namespace selv::headless

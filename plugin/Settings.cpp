@@ -1,0 +1,110 @@
+#include "plugin/Settings.h"
+
+#include <string_view>
+
+namespace selv {
+
+namespace {
+
+bool IsOneOf(int32_t v, std::initializer_list<int32_t> allowed) {
+  for (int32_t a : allowed) {
+    if (v == a) return true;
+  }
+  return false;
+}
+
+// Values outside the allowed set fall back to a fixed value per key.
+uint8_t Allowed(int32_t v, std::initializer_list<int32_t> allowed, int32_t fallback) {
+  return static_cast<uint8_t>(IsOneOf(v, allowed) ? v : fallback);
+}
+
+}  // namespace
+
+std::string PluginFolder(const winampVisModule& module, Platform& platform) {
+  std::string path = platform.ModuleFileName(module.hDllInstance);
+  if (path.size() >= kMaxPath) path.resize(kMaxPath - 1);
+  const size_t slash = path.rfind('\\');
+  if (slash == std::string::npos) return {};
+  path.resize(slash + 1);
+  return path;
+}
+
+std::string IniFileName(const winampVisModule& module, Platform& platform) {
+  std::string path = PluginFolder(module, platform) + "plugin.ini";
+  if (path.size() >= kMaxPath) path.resize(kMaxPath - 1);
+  return path;
+}
+
+void LoadSettings(Settings& s, winampVisModule& module, Platform& platform) {
+  const std::string file = IniFileName(module, platform);
+  auto read = [&](std::string_view key, int32_t def) {
+    return platform.ReadProfileInt(kSettingsSection, key, def, file);
+  };
+
+  const int32_t preset = read("Selvarinth", 9);
+  s.PalettePreset = static_cast<uint8_t>(preset >= 0 && preset <= 9 ? preset : 0);
+  s.Font = read("Font", 0);
+  s.Skin = read("Skin", 0);
+  const int32_t offset = read("yTextOffset", 0);
+  s.yTextOffset = offset < -4 ? -4 : (offset > 4 ? 4 : offset);
+  s.Divisor = static_cast<uint8_t>(read("Divisor", 0));
+  s.TextColorIndex = static_cast<uint8_t>(read("TextColorIndex", 64));
+  s.AnalyserBar = Allowed(read("AnalyserBar", 0), {1, 2, 3}, 0);
+  s.PeakBar = Allowed(read("PeakBar", 2), {1, 2}, 0);
+  s.DockSide = Allowed(read("Snapper", 0), {1, 2, 3, 4}, 0);
+  s.AnalyserBackground = Allowed(read("AnalyserBackground", 3), {1, 2}, 0);
+  s.BasePos = Allowed(read("BasePos", 1), {1, 2}, 0);
+  s.Analyser = Allowed(read("Analyser", 0), {1}, 0);
+  s.Matrix = read("Matrix", 1) == 1;
+  s.Slinky = read("Slinky", 0) == 1;
+  s.DoubleSize = read("DoubleSize", 0) == 1;
+  s.Blur = read("Blur", 0) == 1;
+  s.CapsOnly = read("CapsOnly", 0) == 1;
+  s.OnTop = read("OnTop", 0) == 1;
+  s.TopToBottom = read("TopToBottom", 0) == 1;
+  s.TrueText = read("TrueText", 0) == 1;
+  s.Loudness = Allowed(read("Loudness", 120), {90, 120}, 40);
+  module.delayMs = Allowed(read("UpdateSpeed", 30), {20, 30}, 50);
+
+  // The position keys come last; their default is the field as it stands.
+  // The checks use the normal size even at double size and keep 22 pixels
+  // of the screen's bottom free.
+  const Size screen = platform.ScreenSize();
+  const int32_t x = read("x_pos", s.x_pos);
+  s.x_pos = (x < 0 || x > screen.width - 275) ? screen.width / 2 - 137 : x;
+  const int32_t y = read("y_pos", s.y_pos);
+  s.y_pos = (y < 0 || y > screen.height - 22 - 116) ? screen.height / 2 - 58 : y;
+}
+
+void SaveSettings(const Settings& s, const winampVisModule& module, Platform& platform) {
+  const std::string file = IniFileName(module, platform);
+  auto write = [&](std::string_view key, int64_t value) {
+    platform.WriteProfileString(kSettingsSection, key, std::to_string(value), file);
+  };
+  write("yTextOffset", s.yTextOffset);
+  write("TextColorIndex", s.TextColorIndex);
+  write("Font", s.Font);
+  write("Divisor", s.Divisor);
+  write("Skin", s.Skin);
+  write("Analyser", s.Analyser);
+  write("TrueText", s.TrueText);
+  write("AnalyserBar", s.AnalyserBar);
+  write("PeakBar", s.PeakBar);
+  write("AnalyserBackground", s.AnalyserBackground);
+  write("Selvarinth", s.PalettePreset);
+  write("OnTop", s.OnTop);
+  write("DoubleSize", s.DoubleSize);
+  write("UpdateSpeed", module.delayMs);
+  write("TopToBottom", s.TopToBottom);
+  write("CapsOnly", s.CapsOnly);
+  write("Slinky", s.Slinky);
+  write("Blur", s.Blur);
+  write("Matrix", s.Matrix);
+  write("Loudness", s.Loudness);
+  write("BasePos", s.BasePos);
+  write("Snapper", s.DockSide);
+  write("x_pos", s.x_pos);
+  write("y_pos", s.y_pos);
+}
+
+}  // namespace selv

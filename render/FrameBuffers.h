@@ -1,0 +1,34 @@
+// The three 275 x 116 pictures the renderers draw into, one palette index per
+// pixel, row after row from the top.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace selv {
+
+constexpr int32_t kFrameWidth = 275;
+constexpr int32_t kFrameHeight = 116;
+constexpr int32_t kFrameBytes = kFrameWidth * kFrameHeight;
+
+// Palette index of the background colour (key colour 0).
+constexpr uint8_t kBackgroundIndex = 128;
+
+struct FrameBuffers {
+  uint8_t frame[kFrameBytes] = {};
+  uint8_t background[kFrameBytes] = {};
+  uint8_t skin[kFrameBytes] = {};
+
+  static constexpr int32_t Offset(int32_t x, int32_t y) { return y * kFrameWidth + x; }
+  uint8_t& Frame(int32_t x, int32_t y) { return frame[Offset(x, y)]; }
+  uint8_t& Background(int32_t x, int32_t y) { return background[Offset(x, y)]; }
+};
+
+// Colour tables of the 3D layout's Smooth style: one value per frame row for
+// ceiling and floor steps, one per frame column for wall steps.
+struct ShadeTables {
+  uint8_t RowShade[kFrameHeight] = {};
+  uint8_t ColumnShade[kFrameWidth] = {};
+};
+
+}  // namespace selv
