@@ -144,7 +144,9 @@ std::string ReadIniString(const std::filesystem::path& file, std::string_view se
                           std::string_view key, std::string_view defaultValue, size_t bufferSize) {
   if (bufferSize == 0) return {};
   const auto value = ReadIniValue(file, section, key);
-  std::string result = value ? *value : std::string(Trim(defaultValue));
+  // Like the system, the default loses its trailing blanks but keeps its leading ones.
+  while (!defaultValue.empty() && IsBlank(defaultValue.back())) defaultValue.remove_suffix(1);
+  std::string result = value ? *value : std::string(defaultValue);
   if (result.size() > bufferSize - 1) result.resize(bufferSize - 1);
   return result;
 }
