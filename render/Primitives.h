@@ -1,0 +1,36 @@
+// The four block procedures that paint every pixel of the analyser. The
+// layouts compute rectangles and a colour; the look of each style (solid,
+// outline, gradient, skin copy) is decided here.
+#pragma once
+
+#include <cstdint>
+
+#include "plugin/RunFlags.h"
+#include "plugin/Settings.h"
+#include "render/FrameBuffers.h"
+
+namespace selv {
+
+// What the primitives paint into and read from. Only the buffers are written.
+struct BlockContext {
+  FrameBuffers& buffers;
+  const ShadeTables& shades;
+  const Settings& settings;
+  const RunFlags& flags;
+};
+
+// A ceiling or floor block of the 3D layout, or a bar, peak or fade block of
+// the Original layout, where colour 0 asks for the bar gradient. Paints the
+// frame buffer, or the background buffer through ShadeBlock while the
+// shading pass runs.
+void DrawBlock(const BlockContext& ctx, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t colour);
+
+// A side-wall block of the 3D layout: one row more than DrawBlock with the
+// same h.
+void DrawSideBlock(const BlockContext& ctx, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t colour);
+
+// Background-buffer forms of the two above; colour arrives lowered by 128.
+void ShadeBlock(const BlockContext& ctx, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t colour);
+void ShadeSideBlock(const BlockContext& ctx, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t colour);
+
+}  // namespace selv
