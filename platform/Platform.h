@@ -165,6 +165,8 @@ class Platform {
   virtual int32_t RandomInt(int32_t range) = 0;
 
   virtual std::vector<FolderEntry> ListFolder(std::string_view pattern) = 0;
+  // A file's bytes, or false when it cannot be read or is larger than maxBytes.
+  virtual bool ReadFileBytes(std::string_view path, size_t maxBytes, std::vector<uint8_t>& bytes) = 0;
 
   virtual std::unique_ptr<Picture8> CreatePicture(int32_t width, int32_t height) = 0;
   virtual std::unique_ptr<DisplayWindow> CreateDisplayWindow(WindowEvents& events) = 0;

@@ -1,8 +1,10 @@
 #include "platform/headless/HeadlessPlatform.h"
 
 #include <cstring>
+#include <fstream>
 #include <system_error>
 
+#include "platform/headless/BuiltInFont.h"
 #include "platform/headless/IniFile.h"
 
 namespace selv::headless {
@@ -16,8 +18,29 @@ void MemoryPicture::SetColourTable(const PaletteEntry (&colours)[256]) {
   std::memcpy(colours_, colours, sizeof(colours_));
 }
 
-void MemoryPicture::DrawTextOpaque(int32_t, int32_t, std::string_view) {
-  // Text output on memory pictures comes with the built-in font.
+namespace {
+
+// The colour-table entry nearest to a colour, as the system picks one for
+// text drawn into an 8-bit picture.
+uint8_t NearestEntry(const PaletteEntry (&colours)[256], int red, int green, int blue) {
+  int best = 0;
+  long bestDistance = -1;
+  for (int i = 0; i < 256; ++i) {
+    const long dr = colours[i].red - red, dg = colours[i].green - green, db = colours[i].blue - blue;
+    const long d = dr * dr + dg * dg + db * db;
+    if (bestDistance < 0 || d < bestDistance) {
+      best = i;
+      bestDistance = d;
+    }
+  }
+  return static_cast<uint8_t>(best);
+}
+
+}  // namespace
+
+void MemoryPicture::DrawTextOpaque(int32_t x, int32_t y, std::string_view text) {
+  // A picture's default canvas writes black text on white.
+  DrawText(*this, x, y, text, NearestEntry(colours_, 0, 0, 0), NearestEntry(colours_, 255, 255, 255));
 }
 
 // The display window as a record of what it was asked to do. Placement
@@ -188,6 +211,16 @@ std::vector<FolderEntry> HeadlessPlatform::ListFolder(std::string_view pattern) 
     entries.push_back(std::move(e));
   }
   return entries;
+}
+
+bool HeadlessPlatform::ReadFileBytes(std::string_view path, size_t maxBytes, std::vector<uint8_t>& bytes) {
+  std::ifstream in(MapPath(path), std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (size < 0 || static_cast<uint64_t>(size) > maxBytes) return false;
+  bytes.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), size));
 }
 
 std::unique_ptr<Picture8> HeadlessPlatform::CreatePicture(int32_t width, int32_t height) {

@@ -118,6 +118,7 @@ class HeadlessPlatform final : public Platform {
   uint32_t TickCount() override { return tick_; }
   int32_t RandomInt(int32_t range) override;
   std::vector<FolderEntry> ListFolder(std::string_view pattern) override;
+  bool ReadFileBytes(std::string_view path, size_t maxBytes, std::vector<uint8_t>& bytes) override;
   std::unique_ptr<Picture8> CreatePicture(int32_t width, int32_t height) override;
   std::unique_ptr<DisplayWindow> CreateDisplayWindow(WindowEvents& events) override;
   void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;

@@ -1,0 +1,216 @@
+#include "platform/win32/Win32Platform.h"
+
+#include <string>
+
+#include "platform/win32/DibPicture.h"
+#include "platform/win32/Win32Window.h"
+
+namespace selv::win32 {
+
+namespace {
+
+HINSTANCE g_instance = nullptr;
+
+// The system's text functions want zero-terminated strings.
+std::string Z(std::string_view s) { return std::string(s); }
+
+struct Invocation {
+  void (*fn)(void*);
+  void* context;
+};
+
+}  // namespace
+
+void SetLibraryInstance(HINSTANCE instance) { g_instance = instance; }
+HINSTANCE LibraryInstance() { return g_instance; }
+
+Win32Platform::Win32Platform() { InitializeCriticalSection(&mailboxLock_); }
+Win32Platform::~Win32Platform() { DeleteCriticalSection(&mailboxLock_); }
+
+std::string Win32Platform::ModuleFileName(NativeHandle module) {
+  char buffer[MAX_PATH] = {};
+  const DWORD n = GetModuleFileNameA(static_cast<HMODULE>(module), buffer, MAX_PATH);
+  return std::string(buffer, n < MAX_PATH ? n : MAX_PATH - 1);
+}
+
+int32_t Win32Platform::ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
+                                      std::string_view file) {
+  return static_cast<int32_t>(
+      GetPrivateProfileIntA(Z(section).c_str(), Z(key).c_str(), defaultValue, Z(file).c_str()));
+}
+
+std::string Win32Platform::ReadProfileString(std::string_view section, std::string_view key,
+                                             std::string_view defaultValue, std::string_view file,
+                                             size_t bufferSize) {
+  if (bufferSize == 0) return {};
+  std::string buffer(bufferSize, '\0');
+  const DWORD n = GetPrivateProfileStringA(Z(section).c_str(), Z(key).c_str(), Z(defaultValue).c_str(),
+                                           buffer.data(), static_cast<DWORD>(bufferSize), Z(file).c_str());
+  buffer.resize(n < bufferSize ? n : bufferSize - 1);
+  return buffer;
+}
+
+void Win32Platform::WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                                       std::string_view file) {
+  WritePrivateProfileStringA(Z(section).c_str(), Z(key).c_str(), Z(value).c_str(), Z(file).c_str());
+}
+
+bool Win32Platform::WindowRect(NativeHandle window, Rect& rect) {
+  HWND hwnd = static_cast<HWND>(window);
+  RECT r;
+  if (hwnd == nullptr || !IsWindow(hwnd) || !GetWindowRect(hwnd, &r)) return false;
+  rect = Rect{r.left, r.top, r.right, r.bottom};
+  return true;
+}
+
+std::string Win32Platform::WindowText(NativeHandle window, size_t maxChars) {
+  HWND hwnd = static_cast<HWND>(window);
+  if (hwnd == nullptr || !IsWindow(hwnd)) return {};
+  std::string buffer(maxChars + 1, '\0');
+  const int n = GetWindowTextA(hwnd, buffer.data(), static_cast<int>(maxChars + 1));
+  buffer.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return buffer;
+}
+
+Size Win32Platform::ScreenSize() { return Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+Point Win32Platform::CursorPos() {
+  POINT p{};
+  GetCursorPos(&p);
+  return Point{p.x, p.y};
+}
+
+bool Win32Platform::LeftButtonHeld() {
+  // The top bit of the asynchronous state: read as a signed 16-bit number the
+  // button is up when it is above -32767.
+  return static_cast<SHORT>(GetAsyncKeyState(VK_LBUTTON)) <= -32767;
+}
+
+uint32_t Win32Platform::TickCount() { return GetTickCount(); }
+
+int32_t Win32Platform::RandomInt(int32_t range) {
+  if (range <= 0) return 0;
+  if (randomState_ == 0) randomState_ = GetTickCount() | 1u;
+  randomState_ ^= randomState_ << 13;
+  randomState_ ^= randomState_ >> 17;
+  randomState_ ^= randomState_ << 5;
+  return static_cast<int32_t>((static_cast<uint64_t>(randomState_) * static_cast<uint32_t>(range)) >> 32);
+}
+
+std::vector<FolderEntry> Win32Platform::ListFolder(std::string_view pattern) {
+  std::vector<FolderEntry> entries;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA(Z(pattern).c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return entries;
+  do {
+    // Hidden and system entries are not listed.
+    if (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
+    entries.push_back(FolderEntry{data.cFileName, data.dwFileAttributes});
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+  return entries;
+}
+
+bool Win32Platform::ReadFileBytes(std::string_view path, size_t maxBytes, std::vector<uint8_t>& bytes) {
+  HANDLE file = CreateFileA(Z(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size{};
+  bool ok = GetFileSizeEx(file, &size) && size.QuadPart >= 0 && static_cast<uint64_t>(size.QuadPart) <= maxBytes;
+  if (ok) {
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    ok = bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+                           read == bytes.size());
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+std::unique_ptr<Picture8> Win32Platform::CreatePicture(int32_t width, int32_t height) {
+  return std::make_unique<DibPicture>(width, height);
+}
+
+std::unique_ptr<DisplayWindow> Win32Platform::CreateDisplayWindow(WindowEvents& events) {
+  return std::make_unique<Win32Window>(*this, events);
+}
+
+void Win32Platform::ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) {
+  const UINT type = MB_OK | (icon == MessageIcon::Error ? MB_ICONERROR : MB_ICONINFORMATION);
+  HWND owner = window_.load();
+  if (owner != nullptr && windowThread_.load() != GetCurrentThreadId()) owner = nullptr;
+  MessageBoxExA(owner, Z(text).c_str(), Z(caption).c_str(), type, MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT));
+}
+
+void Win32Platform::TerminateApplication() { PostQuitMessage(0); }
+
+bool Win32Platform::OnWindowThread() {
+  const DWORD thread = windowThread_.load();
+  return thread == 0 || thread == GetCurrentThreadId();
+}
+
+void Win32Platform::ForwardHostFrame(const HostFrame& frame) {
+  HWND window = window_.load();
+  if (window == nullptr) return;
+  EnterCriticalSection(&mailboxLock_);
+  const bool alreadyPosted = mailboxFull_;
+  mailbox_ = frame;
+  mailboxFull_ = true;
+  LeaveCriticalSection(&mailboxLock_);
+  // One message stands for the latest frame however many arrive meanwhile.
+  if (!alreadyPosted && !PostMessageA(window, kMessageHostFrame, 0, 0)) {
+    EnterCriticalSection(&mailboxLock_);
+    mailboxFull_ = false;
+    LeaveCriticalSection(&mailboxLock_);
+  }
+}
+
+bool Win32Platform::TakeForwardedFrame(HostFrame& frame) {
+  EnterCriticalSection(&mailboxLock_);
+  const bool full = mailboxFull_;
+  if (full) frame = mailbox_;
+  mailboxFull_ = false;
+  LeaveCriticalSection(&mailboxLock_);
+  return full;
+}
+
+bool Win32Platform::InvokeOnWindowThread(void (*fn)(void*), void* context) {
+  HWND window = window_.load();
+  if (window == nullptr) return false;
+  Invocation call{fn, context};
+  DWORD_PTR result = 0;
+  // A thread that stopped pumping must not hang the caller for ever.
+  return SendMessageTimeoutA(window, kMessageInvoke, 0, reinterpret_cast<LPARAM>(&call), SMTO_NORMAL, 5000,
+                             &result) != 0 &&
+         result == 1;
+}
+
+void Win32Platform::AttachWindow(HWND window, DWORD thread) {
+  windowThread_ = thread;
+  window_ = window;
+}
+
+void Win32Platform::DetachWindow(HWND window) {
+  if (window_.load() != window) return;
+  window_ = nullptr;
+  windowThread_ = 0;
+  EnterCriticalSection(&mailboxLock_);
+  mailboxFull_ = false;
+  LeaveCriticalSection(&mailboxLock_);
+}
+
+void RunInvocation(LPARAM lParam) {
+  const Invocation* call = reinterpret_cast<const Invocation*>(lParam);
+  call->fn(call->context);
+}
+
+}  // namespace selv::win32
+
+namespace selv {
+
+Platform& SystemPlatform() {
+  static win32::Win32Platform platform;
+  return platform;
+}
+
+}  // namespace selv

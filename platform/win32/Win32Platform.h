@@ -1,0 +1,65 @@
+// The platform on real Windows (or Wine): windows, GDI pictures, the
+// private-profile functions, message boxes.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "platform/Platform.h"
+
+namespace selv::win32 {
+
+// The library's own module handle, recorded when the system loads it.
+void SetLibraryInstance(HINSTANCE instance);
+HINSTANCE LibraryInstance();
+
+class Win32Platform final : public Platform {
+ public:
+  Win32Platform();
+  ~Win32Platform() override;
+
+  std::string ModuleFileName(NativeHandle module) override;
+  int32_t ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
+                         std::string_view file) override;
+  std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                                std::string_view file, size_t bufferSize) override;
+  void WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                          std::string_view file) override;
+  bool WindowRect(NativeHandle window, Rect& rect) override;
+  std::string WindowText(NativeHandle window, size_t maxChars) override;
+  Size ScreenSize() override;
+  Point CursorPos() override;
+  bool LeftButtonHeld() override;
+  uint32_t TickCount() override;
+  int32_t RandomInt(int32_t range) override;
+  std::vector<FolderEntry> ListFolder(std::string_view pattern) override;
+  bool ReadFileBytes(std::string_view path, size_t maxBytes, std::vector<uint8_t>& bytes) override;
+  std::unique_ptr<Picture8> CreatePicture(int32_t width, int32_t height) override;
+  std::unique_ptr<DisplayWindow> CreateDisplayWindow(WindowEvents& events) override;
+  void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;
+  void TerminateApplication() override;
+  bool OnWindowThread() override;
+  void ForwardHostFrame(const HostFrame& frame) override;
+  bool InvokeOnWindowThread(void (*fn)(void*), void* context) override;
+
+  // Called by the display window as it comes and goes.
+  void AttachWindow(HWND window, DWORD thread);
+  void DetachWindow(HWND window);
+  // The frame waiting for the window's thread, if any.
+  bool TakeForwardedFrame(HostFrame& frame);
+
+ private:
+  std::atomic<HWND> window_{nullptr};
+  std::atomic<DWORD> windowThread_{0};
+  CRITICAL_SECTION mailboxLock_;
+  HostFrame mailbox_;
+  bool mailboxFull_ = false;
+  uint32_t randomState_ = 0;
+};
+
+// Private window messages of the display window.
+constexpr UINT kMessageHostFrame = WM_APP + 1;
+constexpr UINT kMessageInvoke = WM_APP + 2;
+
+}  // namespace selv::win32

@@ -1,0 +1,200 @@
+#include "platform/win32/Win32Window.h"
+
+#include <windowsx.h>
+
+#include "platform/win32/DibPicture.h"
+#include "platform/win32/Win32Platform.h"
+
+namespace selv::win32 {
+
+namespace {
+
+constexpr char kClassName[] = "SelvarinthDisplay";
+constexpr UINT_PTR kTimerId = 1;
+
+ATOM RegisterDisplayClass(WNDPROC proc) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof(wc);
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = LibraryInstance();
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  wc.lpszClassName = kClassName;
+  return RegisterClassExA(&wc);
+}
+
+Point ClientPoint(LPARAM lParam) { return Point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+}  // namespace
+
+Win32Window::Win32Window(Win32Platform& platform, WindowEvents& events) : platform_(platform), events_(events) {
+  RegisterDisplayClass(&Win32Window::WindowProc);
+  hwnd_ = CreateWindowExA(0, kClassName, "Selvarinth", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, 275, 116, nullptr,
+                          nullptr, LibraryInstance(), this);
+  if (hwnd_ != nullptr) {
+    RECT r{};
+    GetClientRect(hwnd_, &r);
+    clientSize_ = Size{r.right - r.left, r.bottom - r.top};
+    platform_.AttachWindow(hwnd_, GetCurrentThreadId());
+  }
+}
+
+Win32Window::~Win32Window() {
+  if (hwnd_ != nullptr) {
+    platform_.DetachWindow(hwnd_);
+    KillTimer(hwnd_, kTimerId);
+    SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+  }
+  // Nothing of the library may stay registered once it can be unloaded.
+  UnregisterClassA(kClassName, LibraryInstance());
+}
+
+LRESULT CALLBACK Win32Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (self == nullptr || self->hwnd_ == nullptr) return DefWindowProcA(hwnd, message, wParam, lParam);
+  return self->Handle(message, wParam, lParam);
+}
+
+LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd_, &ps);
+      events_.FormPaint();
+      EndPaint(hwnd_, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;  // every paint covers the whole client area
+    case WM_SIZE: {
+      const Size size{LOWORD(lParam), HIWORD(lParam)};
+      if (size != clientSize_) {
+        clientSize_ = size;
+        events_.FormResize();
+      }
+      return 0;
+    }
+    case WM_WINDOWPOSCHANGING: {
+      auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+      WindowPos pos{wp->x, wp->y, wp->cx, wp->cy};
+      events_.WMWindowPosChanging(pos);
+      wp->x = pos.x;
+      wp->y = pos.y;
+      wp->cx = pos.cx;
+      wp->cy = pos.cy;
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      events_.FormMouseDown(MouseButton::Left, ClientPoint(lParam));
+      return 0;
+    case WM_RBUTTONDOWN:
+      events_.FormMouseDown(MouseButton::Right, ClientPoint(lParam));
+      return 0;
+    case WM_LBUTTONUP:
+      events_.FormMouseUp(MouseButton::Left, ClientPoint(lParam));
+      return 0;
+    case WM_RBUTTONUP:
+      events_.FormMouseUp(MouseButton::Right, ClientPoint(lParam));
+      return 0;
+    case WM_MOUSEMOVE:
+      events_.FormMouseMove(ClientPoint(lParam));
+      return 0;
+    case WM_TIMER:
+      if (wParam == kTimerId) events_.TimerTimer();
+      return 0;
+    case WM_CLOSE:
+      // A secondary form hides when closed; the next frame shows it again.
+      ShowWindow(hwnd_, SW_HIDE);
+      return 0;
+    case kMessageHostFrame: {
+      HostFrame frame;
+      if (platform_.TakeForwardedFrame(frame)) events_.HostFrameArrived(frame);
+      return 0;
+    }
+    case kMessageInvoke:
+      RunInvocation(lParam);
+      return 1;
+    default:
+      return DefWindowProcA(hwnd_, message, wParam, lParam);
+  }
+}
+
+void Win32Window::SetToolWindowStyle() { SetWindowLongPtrA(hwnd_, GWL_EXSTYLE, WS_EX_TOOLWINDOW); }
+
+void Win32Window::Place(int32_t x, int32_t y, int32_t width, int32_t height, bool topMost) {
+  SetWindowPos(hwnd_, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, x, y, width, height, SWP_NOACTIVATE);
+}
+
+void Win32Window::MoveTo(int32_t x, int32_t y, int32_t width, int32_t height) {
+  SetWindowPos(hwnd_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Window::Resize(int32_t width, int32_t height) {
+  const Rect b = Bounds();
+  SetWindowPos(hwnd_, nullptr, b.left, b.top, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Window::SetTopMost(bool topMost) {
+  const Rect b = Bounds();
+  SetWindowPos(hwnd_, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, b.left, b.top, b.Width(), b.Height(),
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void Win32Window::Show() {
+  const Rect b = Bounds();
+  SetWindowPos(hwnd_, nullptr, b.left, b.top, b.Width(), b.Height(),
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+bool Win32Window::IsVisible() const { return hwnd_ != nullptr && IsWindowVisible(hwnd_); }
+
+Rect Win32Window::Bounds() const {
+  RECT r{};
+  if (hwnd_ != nullptr) GetWindowRect(hwnd_, &r);
+  return Rect{r.left, r.top, r.right, r.bottom};
+}
+
+Size Win32Window::ClientSize() const {
+  RECT r{};
+  if (hwnd_ != nullptr) GetClientRect(hwnd_, &r);
+  return Size{r.right - r.left, r.bottom - r.top};
+}
+
+void Win32Window::SetTimer(bool enabled, uint32_t intervalMs) {
+  if (hwnd_ == nullptr) return;
+  if (enabled) {
+    ::SetTimer(hwnd_, kTimerId, intervalMs, nullptr);
+  } else {
+    KillTimer(hwnd_, kTimerId);
+  }
+}
+
+void Win32Window::Present(const Picture8& picture, bool stretch) {
+  const auto& dib = static_cast<const DibPicture&>(picture);
+  if (hwnd_ == nullptr || dib.Dc() == nullptr) return;
+  HDC dc = GetDC(hwnd_);
+  if (stretch) {
+    const Size client = ClientSize();
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchBlt(dc, 0, 0, client.width, client.height, dib.Dc(), 0, 0, dib.Width(), dib.Height(), SRCCOPY);
+  } else {
+    BitBlt(dc, 0, 0, dib.Width(), dib.Height(), dib.Dc(), 0, 0, SRCCOPY);
+  }
+  ReleaseDC(hwnd_, dc);
+}
+
+void Win32Window::BeginCaptionDrag() {
+  PostMessageA(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+  ReleaseCapture();
+}
+
+void Win32Window::ReleaseMouseCapture() { ReleaseCapture(); }
+
+}  // namespace selv::win32

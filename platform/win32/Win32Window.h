@@ -1,0 +1,47 @@
+// The display window as a real borderless popup window with a timer.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/Platform.h"
+
+namespace selv::win32 {
+
+class Win32Platform;
+
+void RunInvocation(LPARAM lParam);
+
+class Win32Window final : public DisplayWindow {
+ public:
+  Win32Window(Win32Platform& platform, WindowEvents& events);
+  ~Win32Window() override;
+  Win32Window(const Win32Window&) = delete;
+  Win32Window& operator=(const Win32Window&) = delete;
+
+  void SetToolWindowStyle() override;
+  void Place(int32_t x, int32_t y, int32_t width, int32_t height, bool topMost) override;
+  void MoveTo(int32_t x, int32_t y, int32_t width, int32_t height) override;
+  void Resize(int32_t width, int32_t height) override;
+  void SetTopMost(bool topMost) override;
+  void Show() override;
+  bool IsVisible() const override;
+  Rect Bounds() const override;
+  Size ClientSize() const override;
+  void SetTimer(bool enabled, uint32_t intervalMs) override;
+  void Present(const Picture8& picture, bool stretch) override;
+  void BeginCaptionDrag() override;
+  void ReleaseMouseCapture() override;
+
+  HWND Handle() const { return hwnd_; }
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+  Win32Platform& platform_;
+  WindowEvents& events_;
+  HWND hwnd_ = nullptr;
+  Size clientSize_;
+};
+
+}  // namespace selv::win32

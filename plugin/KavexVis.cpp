@@ -1,0 +1,93 @@
+// The host's entry into the library. The host may call Render from a thread
+// other than the one that called Init (and so owns the window); such a frame
+// is copied and handed to the window's thread, so the core itself only ever
+// runs on that one thread.
+#include "plugin/KavexVis.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "plugin/FrameDriver.h"
+#include "plugin/PluginState.h"
+#include "plugin/Run.h"
+
+namespace selv {
+
+namespace {
+
+winampVisModule g_module = {
+    "Selvarinth",  // description
+    nullptr,       // hwndParent
+    nullptr,       // hDllInstance
+    0,             // sRate
+    0,             // nCh
+    20,            // latencyMs
+    30,            // delayMs
+    2,             // spectrumNch
+    0,             // waveformNch
+    {},            // spectrumData
+    {},            // waveformData
+    Config,
+    Init,
+    Render,
+    Quit,
+    nullptr,  // userData
+};
+
+winampVisHeader g_header = {kVisHeaderVersion, "Kavex's Plugs v3.05", getModule};
+
+// True from Init until Quit; read by host threads before they touch anything.
+std::atomic<bool> g_running{false};
+
+PluginState& Instance() {
+  static PluginState state(SystemPlatform(), g_module);
+  return state;
+}
+
+HostFrame FrameOf(const winampVisModule& module) {
+  HostFrame frame;
+  std::memcpy(frame.spectrum, module.spectrumData, sizeof(frame.spectrum));
+  frame.nCh = module.nCh;
+  return frame;
+}
+
+void EndRunOn(void* state) { EndRun(*static_cast<PluginState*>(state)); }
+
+}  // namespace
+
+winampVisModule* getModule(int32_t which) { return which == 0 ? &g_module : nullptr; }
+
+void Config(winampVisModule*) {
+  SystemPlatform().ShowMessage("Right-Click on the plugin window!", "Configure Selvarinth", MessageIcon::Information);
+}
+
+int Init(winampVisModule*) {
+  PluginState& state = Instance();
+  if (g_running.exchange(false)) EndRun(state);
+  StartRun(state);
+  g_running = true;
+  return 0;
+}
+
+int Render(winampVisModule* module) {
+  if (!g_running || module == nullptr) return 0;
+  PluginState& state = Instance();
+  if (state.platform.OnWindowThread()) {
+    state.input = FrameOf(*module);
+    return Render(state);
+  }
+  state.platform.ForwardHostFrame(FrameOf(*module));
+  return 0;
+}
+
+void Quit(winampVisModule*) {
+  if (!g_running.exchange(false)) return;
+  PluginState& state = Instance();
+  if (state.platform.OnWindowThread() || !state.platform.InvokeOnWindowThread(EndRunOn, &state)) EndRun(state);
+  // The quit message goes to the thread that called, ending its loop.
+  state.platform.TerminateApplication();
+}
+
+}  // namespace selv
+
+extern "C" selv::winampVisHeader* winampVisGetHeader() { return &selv::g_header; }

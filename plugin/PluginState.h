@@ -1,0 +1,57 @@
+// Everything one loaded library holds: the host's module record, the
+// settings, the band table, the frame buffers, the run flags, the pictures
+// and the display window, with the platform they run on.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "palette/colour.h"
+#include "platform/Platform.h"
+#include "plugin/BandTable.h"
+#include "plugin/FpsCounter.h"
+#include "plugin/HostRecords.h"
+#include "plugin/RunFlags.h"
+#include "plugin/Settings.h"
+#include "render/FrameBuffers.h"
+
+namespace selv {
+
+class TDisplay;
+
+struct PluginState {
+  PluginState(Platform& platform, winampVisModule& module);
+  ~PluginState();
+  PluginState(const PluginState&) = delete;
+  PluginState& operator=(const PluginState&) = delete;
+
+  Platform& platform;
+  winampVisModule& module;
+
+  Settings settings;
+  BandTable bands;
+  RunFlags flags;
+  FrameBuffers buffers;
+  ShadeTables shades;
+  PaletteState palette;
+  FpsCounter fps;
+
+  // The host's input of the frame being drawn (copied from the module
+  // record, or handed over from the host's thread).
+  HostFrame input;
+
+  // Face name of the banner's True-Text font; empty until one is chosen.
+  std::string TrueTextFontName;
+  // Full folder paths of the skins, one per entry of the skin submenu.
+  std::vector<std::string> SkinCatalogue;
+
+  // Created by Init, released by Quit.
+  std::unique_ptr<Picture8> displayBitmap;
+  std::unique_ptr<Picture8> trueTextBitmap;
+  std::unique_ptr<Picture8> skinBitmap;
+  std::unique_ptr<Picture8> backSkinBitmap;
+  std::unique_ptr<TDisplay> display;
+};
+
+}  // namespace selv

@@ -1,0 +1,164 @@
+#include "render/Compositor.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "palette/colour.h"
+#include "plugin/PluginState.h"
+#include "render/Analyser.h"
+#include "render/FrameBuffers.h"
+#include "render/MinMax.h"
+#include "render/ShadeTables.h"
+#include "window/Vis.h"
+
+namespace selv {
+
+namespace {
+
+constexpr int32_t W = kFrameWidth;
+constexpr int32_t H = kFrameHeight;
+
+// The banner box, which the trail rule leaves alone.
+constexpr int32_t kBannerLeft = 57;
+constexpr int32_t kBannerRight = 217;
+constexpr int32_t kBannerTop = 42;
+constexpr int32_t kBannerBottom = 73;
+
+void Fill2x2(FrameBuffers& b, int32_t x, int32_t y, uint8_t v) {
+  b.Background(x, y) = v;
+  b.Background(x + 1, y) = v;
+  b.Background(x, y + 1) = v;
+  b.Background(x + 1, y + 1) = v;
+}
+
+void TrailSpan(uint8_t* frame, const uint8_t* background, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    frame[i] = frame[i] > 136 ? static_cast<uint8_t>(frame[i] - 7) : background[i];
+  }
+}
+
+// The skin's pictures into the skin and background buffers. Pictures of
+// another size are cut or padded, never read past their end.
+void CopySkinPictures(PluginState& state) {
+  FrameBuffers& b = state.buffers;
+  std::memset(b.skin, kBackgroundIndex, kFrameBytes);
+  auto copy = [](const Picture8* picture, uint8_t* target) {
+    if (picture == nullptr) return;
+    const int32_t rows = Min(picture->Height(), H);
+    const int32_t columns = Min(picture->Width(), W);
+    for (int32_t y = 0; y < rows; ++y) std::memcpy(target + y * W, picture->Row(y), static_cast<size_t>(columns));
+  };
+  copy(state.skinBitmap.get(), b.skin);
+  copy(state.backSkinBitmap.get(), b.background);
+}
+
+AnalyserContext AnalyserContextOf(PluginState& state) {
+  return AnalyserContext{state.buffers, state.shades, state.bands, state.flags, state.settings};
+}
+
+}  // namespace
+
+void DrawDottedPattern(FrameBuffers& b, bool wireframe) {
+  const int32_t n = H / 7 + 2;
+  if (wireframe) {
+    for (int32_t e = 0; e <= n; ++e) {
+      // 2.7 e rounded to the nearest integer, halves to the even one.
+      const uint8_t v = static_cast<uint8_t>(64 + std::nearbyint(2.7 * e));
+      for (int32_t l = 0; l <= W / 3; ++l) {
+        b.Background(3 * l + 1, 3 * e + 1) = v;
+        b.Background(3 * l + 1, H - 4 - 3 * e) = v;
+      }
+    }
+    return;
+  }
+  for (int32_t e = 0; e <= n; ++e) {
+    for (int32_t l = 0; l <= (W / 3) / 2; ++l) {
+      const uint8_t v = static_cast<uint8_t>(Max(127 - 2 * e - l, 0));
+      Fill2x2(b, 3 * l, 3 * e, v);
+      Fill2x2(b, W - 2 - 3 * l, 3 * e, v);
+      Fill2x2(b, 3 * l, H - 5 - 3 * e, v);
+      Fill2x2(b, W - 2 - 3 * l, H - 5 - 3 * e, v);
+    }
+  }
+}
+
+void DrawBorder(FrameBuffers& b, int32_t stripHeight) {
+  const uint8_t outer = static_cast<uint8_t>(8 * stripHeight);
+  const uint8_t inner = static_cast<uint8_t>(10 * stripHeight);
+  for (int32_t y = 1; y <= H - 2; ++y) {
+    b.Background(0, y) = outer;
+    b.Background(1, y) = inner;
+    b.Background(W - 2, y) = inner;
+    b.Background(W - 1, y) = outer;
+  }
+  std::memset(&b.Background(0, 0), outer, W);
+  std::memset(&b.Background(2, 1), inner, W - 3);
+  std::memset(&b.Background(0, H - 1), outer, W);
+  std::memset(&b.Background(2, H - 2), inner, W - 3);
+}
+
+void ApplyTrail(FrameBuffers& b) {
+  TrailSpan(&b.Frame(0, 0), &b.Background(0, 0), W * kBannerTop);
+  for (int32_t y = kBannerTop; y <= kBannerBottom; ++y) {
+    TrailSpan(&b.Frame(0, y), &b.Background(0, y), kBannerLeft);
+    TrailSpan(&b.Frame(kBannerRight + 1, y), &b.Background(kBannerRight + 1, y), W - kBannerRight - 1);
+  }
+  TrailSpan(&b.Frame(0, kBannerBottom + 1), &b.Background(0, kBannerBottom + 1), W * (H - kBannerBottom - 1));
+}
+
+void RebuildShadeTables(PluginState& state) { BuildShadeTables(state.shades, state.settings.TopToBottom); }
+
+void ComposeFrame(PluginState& state) {
+  RunFlags& flags = state.flags;
+  const Settings& settings = state.settings;
+  FrameBuffers& b = state.buffers;
+
+  // Strip slide: two rows a frame in, one row a frame out; at the end of the
+  // exit animation the visualisation ends.
+  if (flags.StripRequested && !flags.ExitRequested) {
+    if (flags.StripHeight < kStripFullHeight) flags.StripHeight = Min(flags.StripHeight + 2, kStripFullHeight);
+  } else if (flags.StripHeight > kStripShut) {
+    flags.StripHeight -= 1;
+  }
+  if (flags.StripHeight <= kStripShut && flags.ExitRequested && state.display) {
+    state.display->mTerminateClick(*state.display->mTerminate);
+  }
+
+  if (flags.PaletteRequested) {
+    GeneratePalette(state.palette, LoadPreset, settings.PalettePreset, state.platform);
+    if (state.displayBitmap) ApplyPalette(state.palette, settings.Divisor, *state.displayBitmap);
+    RebuildShadeTables(state);
+    flags.PaletteRequested = false;
+  }
+
+  if (flags.ExitRequested) std::memset(b.background, kBackgroundIndex, kFrameBytes);
+
+  if (flags.RefreshRequested) {
+    std::memset(b.background, kBackgroundIndex, kFrameBytes);
+    if (settings.AnalyserBar == 3) {
+      CopySkinPictures(state);
+    } else if (settings.AnalyserBackground == 1) {
+      flags.ShadeRequest = true;
+      AnalyserContext context = AnalyserContextOf(state);
+      DrawAnalyser(context);
+    } else if (settings.AnalyserBackground == 2) {
+      DrawDottedPattern(b, settings.AnalyserBar == 2);
+    }
+  }
+
+  if (flags.RefreshRequested || flags.StripHeight > kStripShut) {
+    DrawBorder(b, flags.StripHeight);
+    std::memcpy(b.frame, b.background, kFrameBytes);
+  }
+
+  flags.RefreshRequested = false;
+  flags.SizeChanged = false;
+
+  if (settings.Blur && settings.Analyser == 0) {
+    ApplyTrail(b);
+  } else {
+    std::memcpy(b.frame, b.background, kFrameBytes);
+  }
+}
+
+}  // namespace selv

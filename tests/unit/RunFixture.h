@@ -1,0 +1,62 @@
+// A fresh plug-in on the headless platform, with a host window, for tests
+// that drive whole runs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "TempDir.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "platform/headless/IniFile.h"
+#include "plugin/FrameDriver.h"
+#include "plugin/PluginState.h"
+#include "plugin/Run.h"
+#include "window/Vis.h"
+
+namespace selv {
+
+using headless::HostWindowModel;
+using headless::WindowModel;
+
+class RunFixture : public ::testing::Test {
+ protected:
+  RunFixture() {
+    std::filesystem::create_directories(dir.path / "plugins");
+    std::filesystem::create_directories(dir.path / "windows");
+    platform.SetPluginDir(dir.path / "plugins");
+    platform.SetProfileDir(dir.path / "windows");
+    platform.SetTick(1'000'000);
+    module.hwndParent = kHost;
+    module.hDllInstance = reinterpret_cast<void*>(0x10000000);
+    module.delayMs = 30;
+    module.latencyMs = 20;
+    module.spectrumNch = 2;
+    Host().rect = Rect{300, 200, 575, 316};
+    Host().caption = "Winamp";
+    state = std::make_unique<PluginState>(platform, module);
+  }
+
+  static inline NativeHandle const kHost = reinterpret_cast<NativeHandle>(0x1234);
+
+  HostWindowModel& Host() { return platform.HostWindow(kHost); }
+  std::filesystem::path Ini() const { return dir.path / "plugins" / "plugin.ini"; }
+  void SetOption(std::string_view key, std::string_view value) {
+    headless::WriteIniString(Ini(), "Selvarinth", key, value);
+  }
+  std::string Saved(std::string_view key) {
+    return headless::ReadIniValue(Ini(), "Selvarinth", key).value_or("<missing>");
+  }
+  void Start() { StartRun(*state); }
+  TDisplay& Display() { return *state->display; }
+  WindowModel& Window() { return platform.Window(); }
+  void Frame() { Render(*state); }
+
+  TempDir dir;
+  headless::HeadlessPlatform platform;
+  winampVisModule module{};
+  std::unique_ptr<PluginState> state;
+};
+
+}  // namespace selv

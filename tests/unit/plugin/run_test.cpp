@@ -1,0 +1,177 @@
+#include "RunFixture.h"
+
+namespace selv {
+namespace {
+
+using RunTest = RunFixture;
+
+TEST_F(RunTest, FreshStartOpensTheDefaultWindow) {
+  Start();
+  const WindowModel& w = Window();
+  EXPECT_TRUE(w.visible);
+  EXPECT_TRUE(w.toolWindow);
+  EXPECT_FALSE(w.topMost);
+  EXPECT_EQ(w.bounds, (Rect{100, 100, 375, 216}));
+  EXPECT_TRUE(w.timerEnabled);
+  EXPECT_EQ(w.timerInterval, 500u);
+
+  TDisplay& d = Display();
+  EXPECT_TRUE(d.mSelvarinth->Checked());
+  EXPECT_TRUE(d.mASmooth->Checked());
+  EXPECT_TRUE(d.mPStarWars->Checked());
+  EXPECT_TRUE(d.mBFlat->Checked());
+  EXPECT_TRUE(d.mFSide->Checked());
+  EXPECT_TRUE(d.mDMShow->Checked());
+  EXPECT_TRUE(d.mVHigh->Checked());
+  EXPECT_TRUE(d.Nice1->Checked());
+  EXPECT_FALSE(d.ShowFPS1->Checked());
+  EXPECT_EQ(module.delayMs, 30);
+  // Interleaved order for the 3D layout.
+  EXPECT_EQ(state->bands.BandOrder[5], 4);
+  EXPECT_TRUE(state->flags.PaletteRequested);
+  EXPECT_TRUE(state->flags.RefreshRequested);
+}
+
+TEST_F(RunTest, DockedRightOpensAtTheHostsRightEdge) {
+  SetOption("Snapper", "3");
+  Start();
+  EXPECT_EQ(Window().bounds.left, 575);
+  EXPECT_EQ(Window().bounds.top, 200);
+  EXPECT_EQ(Display().DockOffset, (Point{275, 0}));
+}
+
+TEST_F(RunTest, DoubleSizeFreeWindowOpensAtTheSavedPlace) {
+  SetOption("DoubleSize", "1");
+  SetOption("x_pos", "40");
+  SetOption("y_pos", "300");
+  Start();
+  EXPECT_EQ(Window().bounds, (Rect{40, 300, 590, 532}));
+  EXPECT_TRUE(Display().DoubleSize1->Checked());
+}
+
+TEST_F(RunTest, OnTopPlacesTheWindowInTheTopMostBand) {
+  SetOption("OnTop", "1");
+  Start();
+  EXPECT_TRUE(Window().topMost);
+  EXPECT_TRUE(Display().AlwaysOnTop1->Checked());
+}
+
+TEST_F(RunTest, LoadedOptionsReachTheMenuThroughTheirHandlers) {
+  SetOption("Analyser", "1");
+  SetOption("AnalyserBar", "2");
+  SetOption("AnalyserBackground", "2");
+  SetOption("PeakBar", "1");
+  SetOption("Loudness", "90");
+  SetOption("UpdateSpeed", "20");
+  SetOption("BasePos", "2");
+  SetOption("Slinky", "1");
+  SetOption("CapsOnly", "1");
+  SetOption("TopToBottom", "1");
+  SetOption("Blur", "1");
+  SetOption("TrueText", "1");
+  SetOption("Matrix", "0");
+  Start();
+  TDisplay& d = Display();
+  EXPECT_TRUE(d.mOriginal->Checked());
+  EXPECT_FALSE(d.mSelvarinth->Checked());
+  EXPECT_FALSE(d.mMatrix1->Enabled);
+  EXPECT_EQ(d.mPFallen->Caption, "Faded");
+  EXPECT_EQ(d.mPStarWars->Caption, "Fallen");
+  EXPECT_TRUE(d.mAWireFrame->Checked());
+  EXPECT_TRUE(d.mBDotted->Checked());
+  EXPECT_TRUE(d.mPFallen->Checked());
+  EXPECT_TRUE(d.mVNormal->Checked());
+  EXPECT_TRUE(d.Crazy1->Checked());
+  EXPECT_TRUE(d.mFUpper->Checked());
+  EXPECT_TRUE(d.SlinkyDisplay1->Checked());
+  EXPECT_TRUE(d.mDMCaps->Checked());
+  EXPECT_TRUE(d.mFlipDrawing->Checked());
+  EXPECT_TRUE(d.mWeirdoEffect->Checked());
+  EXPECT_TRUE(d.mDMTrueText->Checked());
+  EXPECT_FALSE(d.mDMShow->Checked());
+  EXPECT_EQ(module.delayMs, 20);
+  // Low - Med - Hi in the Original layout.
+  EXPECT_EQ(state->bands.BandOrder[17], 32);
+}
+
+TEST_F(RunTest, QuitWritesTheSectionAsAFreshRunLeavesIt) {
+  Start();
+  for (int i = 0; i < 3; ++i) Frame();
+  EndRun(*state);
+  const std::pair<const char*, const char*> expected[] = {
+      {"yTextOffset", "0"}, {"TextColorIndex", "64"},     {"Font", "0"},         {"Divisor", "0"},
+      {"Skin", "0"},        {"Analyser", "0"},            {"TrueText", "0"},     {"AnalyserBar", "0"},
+      {"PeakBar", "2"},     {"AnalyserBackground", "0"},  {"Selvarinth", "9"},   {"OnTop", "0"},
+      {"DoubleSize", "0"},  {"UpdateSpeed", "30"},        {"TopToBottom", "0"},  {"CapsOnly", "0"},
+      {"Slinky", "0"},      {"Blur", "0"},                {"Matrix", "1"},       {"Loudness", "120"},
+      {"BasePos", "1"},     {"Snapper", "0"},             {"x_pos", "100"},      {"y_pos", "100"},
+  };
+  for (const auto& [key, value] : expected) EXPECT_EQ(Saved(key), value) << key;
+  EXPECT_EQ(headless::ReadIniValue(Ini(), "SelvarinthFonts", "FontCount"), "0");
+  EXPECT_FALSE(Window().exists);
+}
+
+TEST_F(RunTest, NothingIsDrawnAfterQuit) {
+  Start();
+  Frame();
+  const int presents = Window().presents;
+  EndRun(*state);
+  Frame();
+  EXPECT_EQ(Window().presents, presents);
+}
+
+TEST_F(RunTest, ASecondStartBeginsFromTheStartState) {
+  Start();
+  state->flags.ExitRequested = true;
+  state->bands.BandLevels[3] = 0;
+  Display().ShowFPS1Click(*Display().ShowFPS1);
+  EndRun(*state);
+  Start();
+  EXPECT_FALSE(state->flags.ExitRequested);
+  EXPECT_FALSE(state->flags.Closing);
+  EXPECT_EQ(state->bands.BandLevels[3], 32);
+  EXPECT_FALSE(Display().ShowFPS1->Checked());
+  EXPECT_TRUE(Window().exists);
+}
+
+TEST_F(RunTest, FirstFramePresentsTheBitmapUnscaled) {
+  Start();
+  Frame();
+  EXPECT_EQ(Window().presents, 1);
+  EXPECT_FALSE(Window().lastStretch);
+  EXPECT_EQ(Window().presentedWidth, 275);
+  EXPECT_EQ(Window().presentedHeight, 116);
+}
+
+TEST_F(RunTest, DoubleSizeStretchesThePicture) {
+  SetOption("DoubleSize", "1");
+  Start();
+  Frame();
+  EXPECT_TRUE(Window().lastStretch);
+  EXPECT_EQ(Window().bounds.Width(), 550);
+  EXPECT_EQ(Window().bounds.Height(), 232);
+}
+
+TEST_F(RunTest, FrameRateCounterShowsFramesOfTheLastSecond) {
+  Start();
+  Display().ShowFPS1Click(*Display().ShowFPS1);
+  FpsCounter& fps = state->fps;
+  Frame();
+  EXPECT_EQ(fps.shown, 1);
+  for (int i = 0; i < 25; ++i) {
+    platform.AdvanceClock(40);
+    Frame();
+  }
+  EXPECT_EQ(fps.shown, 25);  // 24 frames before the refresh and the one that made it
+}
+
+TEST_F(RunTest, SkinStyleWithoutSkinsFallsBackToSmooth) {
+  SetOption("AnalyserBar", "3");
+  SetOption("Skin", "4");
+  Start();
+  EXPECT_EQ(state->settings.AnalyserBar, 0);
+  EXPECT_TRUE(Display().mASmooth->Checked());
+}
+
+}  // namespace
+}  // namespace selv

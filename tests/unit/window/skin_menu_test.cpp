@@ -1,0 +1,219 @@
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "RunFixture.h"
+
+namespace selv {
+namespace {
+
+// A 275 x 116, 8-bit, bottom-up bitmap file whose every pixel is `index`.
+void WriteBmp(const std::filesystem::path& path, uint8_t index) {
+  const uint32_t width = 275, height = 116, stride = 276;
+  const uint32_t offset = 14 + 40 + 1024, size = offset + stride * height;
+  std::vector<uint8_t> b;
+  auto put = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  b = {'B', 'M'};
+  put(size, 4), put(0, 4), put(offset, 4);
+  put(40, 4), put(width, 4), put(height, 4), put(1, 2), put(8, 2), put(0, 4), put(stride * height, 4);
+  put(0, 4), put(0, 4), put(256, 4), put(0, 4);
+  b.resize(offset, 0);
+  b.resize(size, index);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+class SkinTest : public RunFixture {
+ protected:
+  std::filesystem::path SkinDir(const std::string& name) {
+    const auto p = dir.path / "plugins" / "selvskin" / name;
+    std::filesystem::create_directories(p);
+    return p;
+  }
+  void MakeSkin(const std::string& name, uint8_t bars, uint8_t back) {
+    const auto p = SkinDir(name);
+    WriteBmp(p / "skin.bmp", bars);
+    WriteBmp(p / "backskin.bmp", back);
+  }
+  MenuItem* Entry(const std::string& caption) {
+    MenuItem& skins = *Display().SkinOptions1;
+    for (size_t i = 0; i < skins.Count(); ++i) {
+      if (skins.Item(i).Caption == caption) return &skins.Item(i);
+    }
+    return nullptr;
+  }
+  std::vector<std::string> Captions() {
+    std::vector<std::string> c;
+    for (size_t i = 0; i < Display().SkinOptions1->Count(); ++i) c.push_back(Display().SkinOptions1->Item(i).Caption);
+    return c;
+  }
+};
+
+TEST_F(SkinTest, OnlyPlainFoldersBecomeEntries) {
+  MakeSkin("Alpha", 200, 10);
+  MakeSkin("Beta", 201, 11);
+  MakeSkin(".Gamma", 202, 12);  // hidden
+  std::ofstream(dir.path / "plugins" / "selvskin" / "notes.txt") << "not a skin";
+  Start();
+  std::vector<std::string> captions = Captions();
+  std::sort(captions.begin(), captions.end());
+  EXPECT_EQ(captions, (std::vector<std::string>{"Alpha", "Beta"}));
+  for (size_t i = 0; i < Display().SkinOptions1->Count(); ++i) {
+    const MenuItem& e = Display().SkinOptions1->Item(i);
+    EXPECT_EQ(e.Number, static_cast<int32_t>(i));
+    EXPECT_EQ(state->SkinCatalogue[i], "C:\\Plugins\\selvskin\\" + e.Caption);
+  }
+}
+
+TEST_F(SkinTest, ChoosingASkinFromAnotherStyleLoadsTheRememberedOneFirst) {
+  MakeSkin("Alpha", 200, 10);
+  Start();
+  MakeSkin("Beta", 201, 11);
+  Display().mAWireFrameClick(*Display().mALED);
+  Display().MyPopupPopup();
+  const int32_t beta = Entry("Beta")->Number;
+  state->settings.Skin = Entry("Alpha")->Number;
+  Display().Dummy1Click(*Entry("Beta"));
+  EXPECT_EQ(state->settings.AnalyserBar, 3);
+  EXPECT_TRUE(Display().mASkin->Checked());
+  EXPECT_TRUE(Entry("Beta")->Checked());
+  EXPECT_EQ(state->settings.Skin, beta);
+  EXPECT_EQ(state->skinBitmap->Row(50)[100], 201);
+  EXPECT_EQ(state->backSkinBitmap->Row(0)[0], 11);
+  EXPECT_TRUE(platform.Messages().empty());
+}
+
+TEST_F(SkinTest, AMissingBackgroundPictureIsReportedAndFallsBackToSmooth) {
+  WriteBmp(SkinDir("Half") / "skin.bmp", 220);
+  Start();
+  Display().Dummy1Click(Display().SkinOptions1->Item(0));
+  ASSERT_EQ(platform.Messages().size(), 1u);
+  const auto& m = platform.Messages()[0];
+  EXPECT_EQ(m.text, "Skin file \"C:\\Plugins\\selvskin\\Half\\backskin.bmp\" was not found!");
+  EXPECT_EQ(m.caption, "Selvarinth Error!");
+  EXPECT_EQ(m.icon, MessageIcon::Error);
+  EXPECT_EQ(state->settings.AnalyserBar, 0);
+  EXPECT_TRUE(Display().mASmooth->Checked());
+  EXPECT_TRUE(Display().SkinOptions1->Item(0).Checked());
+  EXPECT_EQ(state->settings.Skin, 0);
+}
+
+TEST_F(SkinTest, AHostileFileIsRefusedLikeAMissingOne) {
+  const auto p = SkinDir("Broken");
+  std::ofstream(p / "skin.bmp", std::ios::binary) << "BM\xff\xff\xff\xff garbage";
+  std::ofstream(p / "backskin.bmp", std::ios::binary) << "";
+  Start();
+  Display().Dummy1Click(Display().SkinOptions1->Item(0));
+  ASSERT_EQ(platform.Messages().size(), 2u);
+  EXPECT_NE(platform.Messages()[0].text.find("\\skin.bmp\""), std::string::npos);
+  EXPECT_NE(platform.Messages()[1].text.find("\\backskin.bmp\""), std::string::npos);
+  EXPECT_EQ(state->settings.AnalyserBar, 0);
+  EXPECT_EQ(state->skinBitmap->Width(), 275);
+  EXPECT_EQ(state->skinBitmap->Height(), 116);
+}
+
+TEST_F(SkinTest, StartInTheSkinStyleLoadsTheSavedSkin) {
+  MakeSkin("Only", 230, 20);
+  SetOption("AnalyserBar", "3");
+  SetOption("Skin", "7");  // gone: the first skin is taken
+  Start();
+  EXPECT_EQ(state->settings.AnalyserBar, 3);
+  EXPECT_EQ(state->settings.Skin, 0);
+  EXPECT_EQ(state->skinBitmap->Row(3)[3], 230);
+}
+
+TEST_F(SkinTest, PopupEnablesWhatTheStyleAllows) {
+  Start();
+  Display().MyPopupPopup();
+  EXPECT_FALSE(Display().SkinOptions1->Enabled);
+  EXPECT_FALSE(Display().mASkin->Enabled);
+  EXPECT_TRUE(Display().mBackground1->Enabled);
+  EXPECT_FALSE(Display().mTTFSelect->Enabled);
+
+  MakeSkin("Alpha", 200, 10);
+  Display().MyPopupPopup();
+  EXPECT_TRUE(Display().SkinOptions1->Enabled);
+  EXPECT_FALSE(Display().mASkin->Enabled);  // skins exist but the style is not Skin
+  Display().Dummy1Click(Display().SkinOptions1->Item(0));
+  Display().MyPopupPopup();
+  EXPECT_TRUE(Display().mASkin->Enabled);
+  EXPECT_FALSE(Display().mBackground1->Enabled);
+  EXPECT_TRUE(Display().SkinOptions1->Item(0).Checked());
+}
+
+class FontListTest : public RunFixture {
+ protected:
+  void SetFont(std::string_view key, std::string_view value) {
+    headless::WriteIniString(Ini(), "SelvarinthFonts", key, value);
+  }
+  std::string SavedFont(std::string_view key) {
+    return headless::ReadIniValue(Ini(), "SelvarinthFonts", key).value_or("<missing>");
+  }
+};
+
+TEST_F(FontListTest, EntriesComeFromTheSectionWithArialForAMissingKey) {
+  SetFont("FontCount", "3");
+  SetFont("Font0", "Verdana");
+  SetFont("Font2", "Courier New");
+  SetOption("Font", "2");
+  Start();
+  const MenuItem& fonts = *Display().mTTFSelect;
+  ASSERT_EQ(fonts.Count(), 3u);
+  EXPECT_EQ(fonts.Item(0).Caption, "Verdana");
+  EXPECT_EQ(fonts.Item(1).Caption, "Arial");
+  EXPECT_EQ(fonts.Item(2).Caption, "Courier New");
+  EXPECT_TRUE(fonts.Item(2).Checked());
+  EXPECT_EQ(state->TrueTextFontName, "Courier New");
+  EXPECT_TRUE(state->flags.BannerFontChanged);
+}
+
+TEST_F(FontListTest, LongNamesKeepTheirFirst31Characters) {
+  const std::string name(40, 'N');
+  SetFont("FontCount", "1");
+  SetFont("Font0", name);
+  Start();
+  EXPECT_EQ(Display().mTTFSelect->Item(0).Caption, std::string(31, 'N'));
+  EndRun(*state);
+  EXPECT_EQ(SavedFont("Font0"), std::string(31, 'N'));
+}
+
+TEST_F(FontListTest, ARememberedFontPastTheListChoosesNothing) {
+  SetFont("FontCount", "2");
+  SetOption("Font", "5");
+  state->TrueTextFontName = "Earlier";
+  Start();
+  EXPECT_EQ(Display().mTTFSelect->Count(), 2u);
+  EXPECT_EQ(state->TrueTextFontName, "Earlier");
+  EXPECT_FALSE(state->flags.BannerFontChanged);
+}
+
+TEST_F(FontListTest, SavingWritesTheEntriesAndKeepsLongerListsKeys) {
+  SetFont("FontCount", "2");
+  SetFont("Font0", "A");
+  SetFont("Font1", "B");
+  SetFont("Font2", "C");
+  Start();
+  EndRun(*state);
+  EXPECT_EQ(SavedFont("FontCount"), "2");
+  EXPECT_EQ(SavedFont("Font1"), "B");
+  EXPECT_EQ(SavedFont("Font2"), "C");
+}
+
+TEST_F(FontListTest, ChoosingAFontSetsTheBannersFont) {
+  SetFont("FontCount", "2");
+  SetFont("Font0", "A");
+  SetFont("Font1", "B");
+  Start();
+  state->flags.BannerFontChanged = false;
+  Display().DMDummyClick(Display().mTTFSelect->Item(1));
+  EXPECT_EQ(state->TrueTextFontName, "B");
+  EXPECT_EQ(state->settings.Font, 1);
+  EXPECT_TRUE(state->flags.BannerFontChanged);
+  EXPECT_TRUE(Display().mTTFSelect->Item(1).Checked());
+  EXPECT_FALSE(Display().mTTFSelect->Item(0).Checked());
+}
+
+}  // namespace
+}  // namespace selv

@@ -1,0 +1,302 @@
+#include "window/Vis.h"
+
+#include "plugin/FrameDriver.h"
+#include "plugin/PluginState.h"
+#include "render/Compositor.h"
+
+namespace selv {
+
+namespace {
+
+constexpr int32_t kNormalWidth = 275;
+constexpr int32_t kNormalHeight = 116;
+// How close an edge must come to another to snap to it.
+constexpr int32_t kSnap = 8;
+
+bool Between(int32_t low, int32_t v, int32_t high) { return low < v && v < high; }
+
+}  // namespace
+
+TDisplay::TDisplay(PluginState& state) : state_(state) {
+  BuildMenu();
+  window_ = state_.platform.CreateDisplayWindow(*this);
+}
+
+TDisplay::~TDisplay() { window_.reset(); }
+
+Size TDisplay::WindowSize() const {
+  return state_.settings.DoubleSize ? Size{2 * kNormalWidth, 2 * kNormalHeight} : Size{kNormalWidth, kNormalHeight};
+}
+
+void TDisplay::FollowHost() {
+  RunFlags& flags = state_.flags;
+  Settings& settings = state_.settings;
+  if (flags.ExitRequested && flags.SkipTimerFrame) return;
+
+  if (!window_->IsVisible()) {
+    window_->Show();
+    flags.SkipTimerFrame = true;
+    flags.RefreshRequested = true;
+  }
+
+  Rect host;
+  const bool hostKnown = state_.platform.WindowRect(state_.module.hwndParent, host);
+  const Size size = WindowSize();
+  if (hostKnown && settings.DockSide >= 1 && settings.DockSide <= 4) {
+    const Rect bounds = window_->Bounds();
+    const Size hostSize{host.Width(), host.Height()};
+    bool mustMove = false;
+    if (hostSize != LastHostSize || host.left + DockOffset.x != bounds.left ||
+        host.top + DockOffset.y != bounds.top || flags.SizeChanged) {
+      LastHostSize = hostSize;
+      mustMove = true;
+      const bool standardWidth = hostSize.width == 275 || hostSize.width == 550;
+      switch (settings.DockSide) {
+        case 3:
+          if (standardWidth) DockOffset.x = hostSize.width;
+          break;
+        case 1:
+          if (standardWidth) DockOffset.x = -size.width;
+          break;
+        case 4:
+          DockOffset.y = hostSize.height;
+          break;
+        case 2:
+          DockOffset.y = -size.height;
+          break;
+      }
+    }
+    if (mustMove || flags.SizeChanged) {
+      flags.RefreshRequested = true;
+      window_->MoveTo(host.left + DockOffset.x, host.top + DockOffset.y, size.width, size.height);
+    }
+  } else if (flags.SizeChanged) {
+    flags.RefreshRequested = true;
+    flags.SizeChanged = false;
+    window_->Resize(size.width, size.height);
+  }
+
+  if (hostKnown) LastHostSize = Size{host.Width(), host.Height()};
+  const Rect bounds = window_->Bounds();
+  settings.x_pos = bounds.left;
+  settings.y_pos = bounds.top;
+}
+
+void TDisplay::WMWindowPosChanging(WindowPos& pos) {
+  Settings& settings = state_.settings;
+  const Size screen = state_.platform.ScreenSize();
+  const int32_t SW = screen.width, SH = screen.height;
+  int32_t x = pos.x, y = pos.y;
+  const int32_t cx = pos.cx, cy = pos.cy;
+
+  // Screen edges; the bottom edge snaps to a line 28 pixels above the
+  // screen's bottom, clear of a task bar.
+  if (Between(-kSnap, x, kSnap)) x = 0;
+  if (Between(-kSnap, y, kSnap)) y = 0;
+  if (Between(SW - kSnap, x + cx, SW + kSnap)) x = SW - cx;
+  if (Between(SH - 36, y + cy, SH - 20)) y = SH - 28 - cy;
+
+  Rect host;
+  if (state_.platform.WindowRect(state_.module.hwndParent, host)) {
+    const int32_t L = host.left, T = host.top, R = host.right, B = host.bottom;
+    const bool buttonUp = !state_.platform.LeftButtonHeld();
+    auto record = [&](uint8_t side) {
+      if (!buttonUp) return;
+      settings.DockSide = side;
+      DockOffset = Point{x - L, y - T};
+      LastHostSize = Size{R - L, B - T};
+    };
+    auto alignX = [&] {
+      if (Between(L - kSnap, x, L + kSnap)) {
+        x = L;
+      } else if (Between(R - kSnap, x + cx, R + kSnap)) {
+        x = R - cx;
+      }
+    };
+    auto alignY = [&] {
+      if (Between(T - kSnap, y, T + kSnap)) {
+        y = T;
+      } else if (Between(B - kSnap, y + cy, B + kSnap)) {
+        y = B - cy;
+      }
+    };
+
+    const bool overlapsHorizontally = x + cx > L + kSnap && x < R - kSnap;
+    if (Between(B - kSnap, y, B + kSnap) && overlapsHorizontally) {
+      y = B;
+      alignX();
+      record(4);
+    } else if (Between(T - kSnap, y + cy, T + kSnap) && overlapsHorizontally) {
+      y = T - cy;
+      alignX();
+      record(2);
+    }
+
+    const bool overlapsVertically = y + cy > T + kSnap && y < B - kSnap;
+    if (overlapsVertically && Between(L - kSnap, x + cx, L + kSnap)) {
+      x = L - cx;
+      alignY();
+      record(1);
+    } else if (overlapsVertically && Between(R - kSnap, x, R + kSnap)) {
+      x = R;
+      alignY();
+      record(3);
+    }
+  }
+
+  if (window_ && window_->IsVisible() &&
+      ((cx > 0 && cx != kNormalWidth) || (cy > 0 && cy != kNormalHeight))) {
+    state_.flags.SkipTimerFrame = true;
+    state_.flags.RefreshRequested = true;
+    ComposeFrame(state_);
+  }
+
+  pos.x = x;
+  pos.y = y;
+}
+
+uint8_t TDisplay::StripHitTest(int32_t x, int32_t y) const {
+  const int32_t W = kNormalWidth;
+  if (!state_.settings.DoubleSize) {
+    if (y >= 1 && y <= 3) return kStripDrag;
+    if (y >= 4 && y <= 12) {
+      if (x >= 4 && x <= 14) return kStripAbout;
+      if (11 < x && x < W - 76) return kStripDrag;
+      const int32_t d = W - x - 4;
+      if (d >= 2 && d <= 12) return kStripClose;
+      if (d >= 14 && d <= 26) return kStripOnTop;
+      if (d >= 38 && d <= 48) return kStripNextPreset;
+      if (d >= 50 && d <= 60) return kStripNextDivisor;
+      if (d >= 62 && d <= 72) return kStripPreviousPreset;
+    }
+    return (0 < x && x < W && 0 < y && y < kNormalHeight) ? kStripElsewhere : kStripNowhere;
+  }
+  if (y >= 2 && y <= 6) return kStripDrag;
+  if (y >= 8 && y <= 24) {
+    if (x >= 8 && x <= 28) return kStripAbout;
+    if (22 < x && x < 2 * W - 152) return kStripDrag;
+    const int32_t e = 2 * W - x - 8;
+    if (e >= 4 && e <= 24) return kStripClose;
+    if (e >= 28 && e <= 52) return kStripOnTop;
+    if (e >= 76 && e <= 96) return kStripNextPreset;
+    if (e >= 100 && e <= 120) return kStripNextDivisor;
+    if (e >= 124 && e <= 144) return kStripPreviousPreset;
+  }
+  return kStripElsewhere;
+}
+
+void TDisplay::FormMouseDown(MouseButton button, Point p) {
+  if (button != MouseButton::Left) return;
+  RunFlags& flags = state_.flags;
+  flags.StripHit = StripHitTest(p.x, p.y);
+  switch (flags.StripHit) {
+    case kStripDrag:
+      state_.settings.DockSide = 0;
+      window_->BeginCaptionDrag();
+      break;
+    case kStripAbout:
+    case kStripClose:
+    case kStripPreviousPreset:
+    case kStripNextDivisor:
+    case kStripNextPreset:
+    case kStripOnTop:
+      flags.StripPressed = true;
+      window_->ReleaseMouseCapture();
+      break;
+    default:
+      break;
+  }
+}
+
+void TDisplay::FormMouseMove(Point p) {
+  RunFlags& flags = state_.flags;
+  flags.StripRequested = state_.settings.DoubleSize ? (2 < p.y && p.y < 28 && 4 < p.x && p.x < 546)
+                                                    : (2 < p.y && p.y < 14 && 2 < p.x && p.x < 273);
+  flags.StripHit = StripHitTest(p.x, p.y);
+}
+
+void TDisplay::FormMouseUp(MouseButton button, Point p) {
+  RunFlags& flags = state_.flags;
+  Settings& settings = state_.settings;
+  if (button == MouseButton::Left && flags.StripPressed) {
+    const uint8_t atRelease = StripHitTest(p.x, p.y);
+    switch (flags.StripHit) {
+      case kStripClose:
+        if (atRelease == kStripClose) {
+          flags.ExitRequested = true;
+          flags.StripRequested = false;
+        }
+        break;
+      case kStripAbout:
+        if (atRelease == kStripAbout) {
+          flags.StripRequested = false;
+          mAboutClick(*mAbout);
+        }
+        break;
+      case kStripPreviousPreset:
+        if (atRelease == kStripPreviousPreset) {
+          settings.PalettePreset = settings.PalettePreset == 0 ? 9 : static_cast<uint8_t>((settings.PalettePreset - 1) % 10);
+          flags.PaletteRequested = true;
+        }
+        break;
+      case kStripNextDivisor:
+        if (atRelease == kStripNextDivisor) {
+          settings.Divisor = settings.Divisor > 3 ? 1 : static_cast<uint8_t>(settings.Divisor + 1);
+          flags.PaletteRequested = true;
+        }
+        break;
+      case kStripNextPreset:
+        if (atRelease == kStripNextPreset) {
+          settings.PalettePreset = static_cast<uint8_t>((settings.PalettePreset + 1) % 10);
+          flags.PaletteRequested = true;
+        }
+        break;
+      case kStripOnTop:
+        AlwaysOnTop1Click(*AlwaysOnTop1);
+        break;
+      default:
+        break;
+    }
+  }
+  flags.StripPressed = false;
+}
+
+void TDisplay::TimerTimer() {
+  if (!window_->IsVisible()) return;
+  RunFlags& flags = state_.flags;
+  if (flags.StripRequested) {
+    const Rect b = window_->Bounds();
+    const Point c = state_.platform.CursorPos();
+    const bool inside = b.left <= c.x && c.x <= b.right && b.top <= c.y && c.y <= b.bottom;
+    if (!inside) flags.StripRequested = false;
+  }
+  if (flags.HostIdle) {
+    window_->SetTimer(true, 100);
+    if (flags.SkipTimerFrame) {
+      flags.SkipTimerFrame = false;
+    } else {
+      Render(state_);
+    }
+    flags.HostIdle = true;
+  } else {
+    flags.HostIdle = true;
+    window_->SetTimer(true, 100);
+  }
+}
+
+void TDisplay::FormPaint() {
+  if (state_.displayBitmap) window_->Present(*state_.displayBitmap, state_.settings.DoubleSize);
+}
+
+void TDisplay::FormResize() {
+  state_.flags.RefreshRequested = true;
+  ComposeFrame(state_);
+  if (window_ && window_->IsVisible()) Render(state_);
+}
+
+void TDisplay::HostFrameArrived(const HostFrame& frame) {
+  state_.input = frame;
+  Render(state_);
+}
+
+}  // namespace selv

@@ -1,0 +1,136 @@
+// The display window: a borderless tool window that docks to the host's
+// main window, snaps while dragged, carries the overlay strip's buttons,
+// keeps frames coming when the host is idle, and owns the popup menu with
+// the option handlers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/Platform.h"
+#include "window/Menu.h"
+
+namespace selv {
+
+struct PluginState;
+
+// Strip codes of StripHitTest.
+enum StripCode : uint8_t {
+  kStripNowhere = 0,
+  kStripAbout = 1,
+  kStripDrag = 2,
+  kStripClose = 3,
+  kStripPreviousPreset = 4,
+  kStripNextDivisor = 5,
+  kStripNextPreset = 6,
+  kStripOnTop = 7,
+  kStripElsewhere = 8,
+};
+
+class TDisplay final : public WindowEvents {
+ public:
+  explicit TDisplay(PluginState& state);
+  ~TDisplay() override;
+
+  DisplayWindow& Window() { return *window_; }
+
+  // Docking step of every frame.
+  void FollowHost();
+  uint8_t StripHitTest(int32_t x, int32_t y) const;
+
+  // WindowEvents
+  void FormPaint() override;
+  void FormResize() override;
+  void FormMouseDown(MouseButton button, Point client) override;
+  void FormMouseMove(Point client) override;
+  void FormMouseUp(MouseButton button, Point client) override;
+  void TimerTimer() override;
+  void WMWindowPosChanging(WindowPos& pos) override;
+  void HostFrameArrived(const HostFrame& frame) override;
+
+  // Option handlers shared by the menu, the keys, the strip and Init.
+  void mAboutClick(MenuItem& sender);
+  void mOriginalClick(MenuItem& sender);
+  void mAWireFrameClick(MenuItem& sender);
+  void mBDottedClick(MenuItem& sender);
+  void mPStarWarsClick(MenuItem& sender);
+  void mFSideClick(MenuItem& sender);
+  void mVLowClick(MenuItem& sender);
+  void Crazy1Click(MenuItem& sender);
+  void ShowFPS1Click(MenuItem& sender);
+  void AlwaysOnTop1Click(MenuItem& sender);
+  void DoubleSize1Click(MenuItem& sender);
+  void mDMShowClick(MenuItem& sender);
+  void mDMCapsClick(MenuItem& sender);
+  void mDMTrueTextClick(MenuItem& sender);
+  void mFlipDrawingClick(MenuItem& sender);
+  void SlinkyDisplay1Click(MenuItem& sender);
+  void mWeirdoEffectClick(MenuItem& sender);
+  void mTerminateClick(MenuItem& sender);
+  void Dummy1Click(MenuItem& sender);
+  void DMDummyClick(MenuItem& sender);
+  // Runs just before the popup menu opens.
+  void MyPopupPopup();
+  // The skin entry that entering the Skin style loads; null without skins.
+  MenuItem* RememberedSkinEntry();
+
+  // Placement state.
+  Point DockOffset;
+  Size LastHostSize;
+
+  // The menu tree and its named items.
+  MenuItem MyPopup{"MyPopup", "", MenuKind::Submenu};
+  MenuItem* mAbout;
+  MenuItem* mSelectPlugin;
+  MenuItem* mSelvarinth;
+  MenuItem* mOriginal;
+  MenuItem* mAnalyser1;
+  MenuItem* mASmooth;
+  MenuItem* mALED;
+  MenuItem* mAWireFrame;
+  MenuItem* mASkin;
+  MenuItem* mBackground1;
+  MenuItem* mBFlat;
+  MenuItem* mBShaded;
+  MenuItem* mBDotted;
+  MenuItem* SkinOptions1;
+  MenuItem* mPeak1;
+  MenuItem* mPNone;
+  MenuItem* mPFallen;
+  MenuItem* mPStarWars;
+  MenuItem* OtherOptions1;
+  MenuItem* mFrequency1;
+  MenuItem* mFUpper;
+  MenuItem* mFSide;
+  MenuItem* mFLower;
+  MenuItem* mVolume1;
+  MenuItem* mVLow;
+  MenuItem* mVNormal;
+  MenuItem* mVHigh;
+  MenuItem* UpdateSpeed1;
+  MenuItem* Slow1;
+  MenuItem* Nice1;
+  MenuItem* Crazy1;
+  MenuItem* ShowFPS1;
+  MenuItem* AlwaysOnTop1;
+  MenuItem* DoubleSize1;
+  MenuItem* SelvarinthOptions1;
+  MenuItem* mMatrix1;
+  MenuItem* mDMShow;
+  MenuItem* mDMCaps;
+  MenuItem* mDMTrueText;
+  MenuItem* mTTFSelect;
+  MenuItem* mFlipDrawing;
+  MenuItem* SlinkyDisplay1;
+  MenuItem* mWeirdoEffect;
+  MenuItem* mTerminate;
+
+ private:
+  void BuildMenu();
+  Size WindowSize() const;
+
+  PluginState& state_;
+  std::unique_ptr<DisplayWindow> window_;
+};
+
+}  // namespace selv
