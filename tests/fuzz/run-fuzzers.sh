@@ -16,17 +16,21 @@ seeds="$root/tests/fuzz/seeds"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DSELV_FUZZ=ON -DSELV_SANITIZE=ON >/dev/null
-cmake --build "$build" --target bmp_fuzzer ini_fuzzer
+cmake --build "$build" --target bmp_fuzzer ini_fuzzer | { grep -v '^\[' || true; }
 
 status=0
 for fuzzer in bmp_fuzzer ini_fuzzer; do
   corpus="$build/corpus/$fuzzer"
   findings="$build/findings/$fuzzer"
   mkdir -p "$corpus" "$findings"
-  echo "== $fuzzer for ${seconds}s"
-  if ! "$build/fuzzers/$fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
-      -artifact_prefix="$findings/" "$corpus" "$seeds/${fuzzer%_fuzzer}"; then
-    echo "!! $fuzzer found a fault; see $findings" >&2
+  log="$build/$fuzzer.log"
+  if "$build/fuzzers/$fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
+      -artifact_prefix="$findings/" "$corpus" "$seeds/${fuzzer%_fuzzer}" >"$log" 2>&1; then
+    runs=$(grep -o 'number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
+    echo "$fuzzer: ${seconds}s, $runs inputs, no fault"
+  else
+    tail -n 40 "$log" >&2
+    echo "!! $fuzzer found a fault; see $findings and $log" >&2
     status=1
   fi
 done
