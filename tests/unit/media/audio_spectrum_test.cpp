@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "WavFixture.h"
+#include "tools/render/AudioSpectrum.h"
+
+namespace selv::media {
+namespace {
+
+using fixture::BinSine;
+using fixture::WriteWav;
+
+size_t PeakBin(const uint8_t (&bins)[kSpectrumBins]) {
+  return static_cast<size_t>(std::max_element(std::begin(bins), std::end(bins)) - std::begin(bins));
+}
+
+bool AllZero(const SpectrumFrame& frame) { return frame == SpectrumFrame{}; }
+
+TEST(SpectrumFrameCountTest, OneFramePerPeriodStartingAtTimeZero) {
+  struct Case {
+    int64_t samples;
+    int32_t rate;
+    int32_t delayMs;
+    int64_t frames;
+  };
+  const Case cases[] = {
+      {44100, 44100, 30, 34},                     // frames at 0, 30, ..., 990 ms
+      {44100, 44100, 20, 50},                     // 980 ms is the last before the end at 1000 ms
+      {44101, 44100, 20, 51},                     // one sample more reaches past 1000 ms
+      {0, 44100, 30, 0},                          //
+      {1, 8000, 50, 1},                           //
+      {48000 * 60, 48000, 30, 2000},              //
+      {int64_t{1} << 40, 1, 60000, 18325193797},  // a huge claim does not overflow
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SpectrumFrameCount(c.samples, c.rate, c.delayMs), c.frames)
+        << c.samples << " samples at " << c.rate << " Hz, " << c.delayMs << " ms";
+  }
+}
+
+TEST(SpectrumFrameCountTest, FrameEndsAtItsTime) {
+  struct Case {
+    int64_t frame;
+    int32_t rate;
+    int32_t delayMs;
+    int64_t end;
+  };
+  const Case cases[] = {{0, 44100, 30, 0},
+                        {1, 44100, 30, 1323},
+                        {3, 48000, 25, 3600},
+                        {7, 22050, 20, 3087},
+                        {1, 44100, 25, 1102}};  // 1102.5 truncated
+  for (const Case& c : cases) {
+    EXPECT_EQ(SampleEndOfFrame(c.frame, c.rate, c.delayMs), c.end) << "frame " << c.frame;
+  }
+}
+
+// A sine exactly on one analysis value at several rates and sample encodings: the peak lies in
+// bin 2 * value + 1 with the height the 8-bit analysis gives an amplitude of 20 (5120 / 256).
+TEST(AudioSpectrumTest, SinePeaksInItsBin) {
+  struct Case {
+    int32_t rate;
+    int32_t value;
+    int encoding;
+  };
+  const Case cases[] = {{44100, 20, SF_FORMAT_PCM_16},
+                        {48000, 5, SF_FORMAT_PCM_16},
+                        {22050, 100, SF_FORMAT_PCM_24},
+                        {8000, 200, SF_FORMAT_FLOAT},
+                        {44100, 60, SF_FORMAT_PCM_U8}};
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, value " + std::to_string(c.value));
+    std::vector<int16_t> samples(static_cast<size_t>(c.rate));
+    for (size_t n = 0; n < samples.size(); ++n) samples[n] = BinSine(c.value, c.rate, n, 5120.0);
+    const auto file = dir.path / "sine.wav";
+    ASSERT_TRUE(WriteWav(file, c.rate, 1, samples, {}, {}, c.encoding));
+    std::string error;
+    AudioInfo info;
+    const auto frames = AnalyseAudioFile(file, 30, &info, error);
+    ASSERT_TRUE(frames) << error;
+    EXPECT_EQ(info.sampleRate, c.rate);
+    EXPECT_EQ(info.channels, 1);
+    ASSERT_GT(frames->size(), 10u);
+    const SpectrumFrame& frame = (*frames)[10];
+    const size_t peak = 2 * static_cast<size_t>(c.value) + 1;
+    EXPECT_EQ(PeakBin(frame.bins[0]), peak);
+    EXPECT_NEAR(frame.bins[0][peak], 160, 8);
+    // Mono feeds both channels.
+    EXPECT_TRUE(std::equal(std::begin(frame.bins[0]), std::end(frame.bins[0]), std::begin(frame.bins[1])));
+  }
+}
+
+TEST(AudioSpectrumTest, FirstTwoChannelsFeedTheTwoSpectra) {
+  // Channel c carries a sine on value kValues[c]; a third channel must not show anywhere. Its
+  // value is odd, so no distortion product of the 8-bit analysis of the even ones lands on it.
+  constexpr int32_t kValues[] = {20, 60, 77};
+  constexpr int32_t kRate = 44100;
+  TempDir dir;
+  for (int32_t channels : {2, 3}) {
+    SCOPED_TRACE(channels);
+    std::vector<int16_t> samples(static_cast<size_t>(kRate) * channels);
+    for (int64_t n = 0; n < kRate; ++n) {
+      for (int32_t c = 0; c < channels; ++c)
+        samples[n * channels + c] = BinSine(kValues[c], kRate, n, 5120.0);
+    }
+    const auto file = dir.path / "channels.wav";
+    ASSERT_TRUE(WriteWav(file, kRate, channels, samples));
+    std::string error;
+    const auto frames = AnalyseAudioFile(file, 30, nullptr, error);
+    ASSERT_TRUE(frames) << error;
+    const SpectrumFrame& frame = (*frames)[20];
+    EXPECT_EQ(PeakBin(frame.bins[0]), 41u);
+    EXPECT_EQ(PeakBin(frame.bins[1]), 121u);
+    EXPECT_EQ(frame.bins[0][155], 0);
+    EXPECT_EQ(frame.bins[1][155], 0);
+  }
+}
+
+TEST(AudioSpectrumTest, FrameUsesTheAudioUpToItsTime) {
+  // One second of silence, then a sine. With 20 ms frames, frame 50 ends exactly at 1 s and
+  // is silent; frame 51 ends 882 samples into the sine.
+  constexpr int32_t kRate = 44100;
+  TempDir dir;
+  std::vector<int16_t> samples(2 * kRate, 0);
+  for (size_t n = kRate; n < samples.size(); ++n) samples[n] = BinSine(30, kRate, n, 5120.0);
+  const auto file = dir.path / "late.wav";
+  ASSERT_TRUE(WriteWav(file, kRate, 1, samples));
+  std::string error;
+  const auto frames = AnalyseAudioFile(file, 20, nullptr, error);
+  ASSERT_TRUE(frames) << error;
+  ASSERT_EQ(frames->size(), 100u);
+  for (size_t k = 0; k <= 50; ++k) EXPECT_TRUE(AllZero((*frames)[k])) << "frame " << k;
+  EXPECT_EQ(PeakBin((*frames)[51].bins[0]), 61u);
+}
+
+TEST(AudioSpectrumTest, ReaderGivesFrameCountFramesThenStops) {
+  constexpr int32_t kRate = 44100;
+  TempDir dir;
+  const auto file = dir.path / "short.wav";
+  ASSERT_TRUE(WriteWav(file, kRate, 2, std::vector<int16_t>(2 * kRate, 0)));
+  std::string error;
+  auto reader = AudioSpectrumReader::Open(file, 30, error);
+  ASSERT_TRUE(reader) << error;
+  EXPECT_EQ(reader->Info().samples, kRate);
+  ASSERT_EQ(reader->FrameCount(), 34);
+  SpectrumFrame frame;
+  for (int64_t k = 0; k < 34; ++k) ASSERT_TRUE(reader->Next(frame, error)) << "frame " << k << ": " << error;
+  EXPECT_EQ(reader->FramesRead(), 34);
+  EXPECT_FALSE(reader->Next(frame, error));
+  EXPECT_NE(error.find("no spectrum frame after frame 34"), std::string::npos) << error;
+}
+
+TEST(AudioSpectrumTest, TagsComeFromTheFile) {
+  TempDir dir;
+  const std::vector<int16_t> samples(4410, 0);
+  struct Case {
+    std::string artist;
+    std::string title;
+  };
+  const Case cases[] = {{"Some Artist", "Some Title"}, {"", "Only A Title"}, {"", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const auto file = dir.path / "tagged.wav";
+    ASSERT_TRUE(WriteWav(file, 44100, 1, samples, c.artist, c.title));
+    std::string error;
+    auto reader = AudioSpectrumReader::Open(file, 30, error);
+    ASSERT_TRUE(reader) << error;
+    EXPECT_EQ(reader->Info().tags.artist, c.artist);
+    EXPECT_EQ(reader->Info().tags.title, c.title);
+  }
+}
+
+TEST(AudioSpectrumTest, UnreadableInputGivesAMessage) {
+  TempDir dir;
+  const auto text = dir.path / "notes.wav";
+  std::ofstream(text) << "this is not audio, only text that claims a .wav name\n";
+  const auto empty = dir.path / "empty.wav";
+  std::ofstream{empty};
+  const auto good = dir.path / "good.wav";
+  ASSERT_TRUE(WriteWav(good, 44100, 1, std::vector<int16_t>(441, 0)));
+  struct Case {
+    std::filesystem::path file;
+    int32_t delayMs;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {dir.path / "absent.wav", 30, "does not exist"},
+      {dir.path, 30, "not a regular file"},
+      {text, 30, "cannot read audio file"},
+      {empty, 30, "cannot read audio file"},
+      {good, 0, "frame period 0 ms"},
+      {good, 60001, "frame period 60001 ms"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.filename().string() + " " + std::to_string(c.delayMs));
+    std::string error;
+    EXPECT_FALSE(AudioSpectrumReader::Open(c.file, c.delayMs, error));
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    error.clear();
+    EXPECT_FALSE(AnalyseAudioFile(c.file, c.delayMs, nullptr, error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace
+}  // namespace selv::media

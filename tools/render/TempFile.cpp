@@ -1,0 +1,37 @@
+#include "tools/render/TempFile.h"
+
+#include <unistd.h>
+
+#include <system_error>
+#include <utility>
+
+#include "tools/render/Concat.h"
+
+namespace selv::media {
+
+TempFile::TempFile(std::filesystem::path target) : target_(std::move(target)) {
+  // Hidden and tagged with the process id, so a directory listing of frames does not pick it
+  // up and two renderers writing into one folder do not collide.
+  std::string name = Concat(".", target_.filename().string(), ".", ::getpid(), ".tmp");
+  temp_ = target_.parent_path() / name;
+}
+
+TempFile::~TempFile() {
+  if (!committed_) {
+    std::error_code ignored;
+    std::filesystem::remove(temp_, ignored);
+  }
+}
+
+bool TempFile::Commit(std::string& error) {
+  std::error_code ec;
+  std::filesystem::rename(temp_, target_, ec);
+  if (ec) {
+    error = Concat("cannot move the finished file to '", target_.string(), "': ", ec.message());
+    return false;
+  }
+  committed_ = true;
+  return true;
+}
+
+}  // namespace selv::media

@@ -1,0 +1,33 @@
+// A file written under a temporary name beside its target and renamed onto
+// the target only once it is complete, so that a failed write never leaves a
+// partial file under the target's name.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace selv::media {
+
+class TempFile {
+ public:
+  explicit TempFile(std::filesystem::path target);
+  // Removes the temporary file unless it was committed.
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  // Where to write: in the target's folder, so the rename stays on one file system.
+  const std::filesystem::path& Path() const { return temp_; }
+  const std::filesystem::path& Target() const { return target_; }
+
+  // Renames the written file onto the target. False, with a message, when that fails; the
+  // temporary file then goes with this object.
+  [[nodiscard]] bool Commit(std::string& error);
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  bool committed_ = false;
+};
+
+}  // namespace selv::media
