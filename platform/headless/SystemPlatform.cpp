@@ -1,12 +1,18 @@
-#include "platform/headless/HeadlessPlatform.h"
+#include "platform/headless/SystemPlatform.h"
 
 namespace selv {
 
-// The exported entry points run on one headless platform per process; the
-// renderer configures it before it calls Init.
-Platform& SystemPlatform() {
-  static headless::HeadlessPlatform platform;
+namespace headless {
+
+HeadlessPlatform& SystemHeadless() {
+  static HeadlessPlatform platform;
   return platform;
 }
+
+}  // namespace headless
+
+// The exported entry points run on one headless platform per process; the
+// renderer configures it before it calls Init.
+Platform& SystemPlatform() { return headless::SystemHeadless(); }
 
 }  // namespace selv

@@ -1,0 +1,130 @@
+#include "tools/render/RenderOptions.h"
+
+#include <cstdlib>
+
+namespace selv::render {
+
+namespace {
+
+bool ParseCount(const std::string& text, int64_t low, int64_t high, int64_t& value) {
+  if (text.empty() || text.size() > 12) return false;
+  int64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < low || v > high) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+std::string RenderUsage() {
+  return "usage: selvarinth-render (--spectrum FILE | --audio FILE) [options]\n"
+         "  --spectrum FILE      raw spectrum frames (1152 bytes each), one per frame\n"
+         "  --audio FILE         any audio file; spectra as the player makes them\n"
+         "  --frames N           render N frames (default: the whole input)\n"
+         "  --plugin-dir DIR     the plug-in's folder: plugin.ini, selvskin/ (default ~/.config/selvarinth)\n"
+         "  --profile-dir DIR    the folder of vis_kavex.ini (default: the plug-in's folder)\n"
+         "  --title TEXT         the player's window caption (default \"Winamp\", or from the audio's tags)\n"
+         "  --out DIR            write frame-00000.png, frame-00001.png, ... (8-bit indexed)\n"
+         "  --gif FILE           write an animated GIF at the frame rate\n"
+         "  --video -            write a Y4M video stream to stdout\n"
+         "  --scale N            enlarge GIF and video N times (1..16)\n"
+         "  --spectrum-out FILE  write the spectra made from --audio as raw spectrum frames\n"
+         "  --events FILE        scripted input, one event a line: FRAME KIND ARGS\n";
+}
+
+std::filesystem::path DefaultPluginDir() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg != '\0') {
+    return std::filesystem::path(xdg) / "selvarinth";
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    return std::filesystem::path(home) / ".config" / "selvarinth";
+  }
+  return std::filesystem::current_path() / "selvarinth";
+}
+
+std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& args, std::string& error) {
+  RenderOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+      return o;
+    }
+    if (a.rfind("--", 0) != 0) {
+      error = "unexpected argument '" + a + "'";
+      return std::nullopt;
+    }
+    if (i + 1 >= args.size()) {
+      error = "missing value after " + a;
+      return std::nullopt;
+    }
+    const std::string& v = args[++i];
+    if (a == "--spectrum") {
+      o.spectrum = v;
+    } else if (a == "--audio") {
+      o.audio = v;
+    } else if (a == "--frames") {
+      int64_t n = 0;
+      if (!ParseCount(v, 0, 100'000'000, n)) {
+        error = "--frames wants a count of frames, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.frames = n;
+    } else if (a == "--plugin-dir") {
+      o.pluginDir = v;
+    } else if (a == "--profile-dir") {
+      o.profileDir = v;
+    } else if (a == "--title") {
+      o.title = v;
+    } else if (a == "--out") {
+      o.out = v;
+    } else if (a == "--gif") {
+      o.gif = v;
+    } else if (a == "--video") {
+      if (v != "-") {
+        error = "--video writes to stdout only: give '--video -'";
+        return std::nullopt;
+      }
+      o.video = true;
+    } else if (a == "--scale") {
+      int64_t n = 0;
+      if (!ParseCount(v, 1, 16, n)) {
+        error = "--scale wants a whole number from 1 to 16, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.scale = static_cast<int32_t>(n);
+    } else if (a == "--spectrum-out") {
+      o.spectrumOut = v;
+    } else if (a == "--events") {
+      o.events = v;
+    } else {
+      error = "unknown option " + a;
+      return std::nullopt;
+    }
+    if (v.empty() && a != "--title") {
+      error = a + " wants a value";
+      return std::nullopt;
+    }
+  }
+  if (o.spectrum.empty() == o.audio.empty()) {
+    error = "give one input: --spectrum FILE or --audio FILE";
+    return std::nullopt;
+  }
+  if (!o.spectrumOut.empty() && o.audio.empty()) {
+    error = "--spectrum-out writes the spectra made from --audio";
+    return std::nullopt;
+  }
+  if (o.out.empty() && o.gif.empty() && !o.video && o.spectrumOut.empty()) {
+    error = "nothing to write: give --out, --gif, --video or --spectrum-out";
+    return std::nullopt;
+  }
+  if (o.pluginDir.empty()) o.pluginDir = DefaultPluginDir();
+  if (o.profileDir.empty()) o.profileDir = o.pluginDir;
+  return o;
+}
+
+}  // namespace selv::render

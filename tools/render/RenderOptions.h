@@ -1,0 +1,37 @@
+// The command line of selvarinth-render.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace selv::render {
+
+struct RenderOptions {
+  std::filesystem::path spectrum;  // raw spectrum frames in
+  std::filesystem::path audio;     // or an audio file
+  std::optional<int64_t> frames;   // default: the whole input
+  std::filesystem::path pluginDir;
+  std::filesystem::path profileDir;
+  std::optional<std::string> title;
+  std::filesystem::path out;  // a folder of frame-NNNNN.png
+  std::filesystem::path gif;
+  bool video = false;  // Y4M on stdout
+  int32_t scale = 1;
+  std::filesystem::path spectrumOut;
+  std::filesystem::path events;
+  bool help = false;
+};
+
+// Nothing, with one message naming the fault, for a bad command line.
+std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& args, std::string& error);
+
+std::string RenderUsage();
+
+// The folder that stands for the library's folder when none is given:
+// $XDG_CONFIG_HOME/selvarinth, else ~/.config/selvarinth.
+std::filesystem::path DefaultPluginDir();
+
+}  // namespace selv::render

@@ -1,0 +1,180 @@
+#include "tools/render/Renderer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "platform/headless/SystemPlatform.h"
+#include "plugin/KavexVis.h"
+#include "tools/render/AnimationFormat.h"
+#include "tools/render/AudioSpectrum.h"
+#include "tools/render/GifAnimation.h"
+#include "tools/render/IndexedPng.h"
+#include "tools/render/Progress.h"
+#include "tools/render/SpectrumFrames.h"
+#include "tools/render/Y4mStream.h"
+
+namespace selv::render {
+
+namespace {
+
+// The stand-ins for the host's main window and the library's module handle.
+NativeHandle const kHostWindow = reinterpret_cast<NativeHandle>(0x00010010);
+NativeHandle const kLibrary = reinterpret_cast<NativeHandle>(0x10000000);
+
+std::string FrameName(int64_t k) {
+  char name[32];
+  std::snprintf(name, sizeof(name), "frame-%05lld.png", static_cast<long long>(k));
+  return name;
+}
+
+// The outputs that every shown frame goes to.
+class Outputs {
+ public:
+  bool Open(const RenderOptions& o, int32_t delayMs, std::string& error) {
+    options_ = &o;
+    const media::AnimationFormat format{275, 116, o.scale, media::FrameRateForDelay(delayMs)};
+    if (!o.out.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(o.out, ec);
+      if (ec || !std::filesystem::is_directory(o.out)) {
+        error = "cannot create the folder " + o.out.string();
+        return false;
+      }
+    }
+    if (!o.gif.empty()) {
+      gif_ = media::GifAnimationWriter::Open(o.gif, format, error);
+      if (!gif_) return false;
+    }
+    if (o.video) {
+      std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a write error, not a kill
+      video_ = media::Y4mWriter::Open(stdout, format, error);
+      if (!video_) return false;
+    }
+    return true;
+  }
+
+  bool Write(int64_t k, const headless::WindowModel& window, std::string& error) {
+    if (window.presentedWidth != 275 || window.presentedHeight != 116) {
+      error = "the plug-in showed no frame " + std::to_string(k);
+      return false;
+    }
+    const media::IndexedImage image{275, 116, window.presentedPixels,
+                                    std::span<const PaletteEntry>(window.presentedColours, 256)};
+    if (!options_->out.empty() && !media::WriteIndexedPng(options_->out / FrameName(k), image, error)) return false;
+    if (gif_ && !gif_->AddFrame(image, error)) return false;
+    if (video_ && !video_->WriteFrame(image, error)) return false;
+    return true;
+  }
+
+  bool Finish(std::string& error) {
+    if (gif_ && !gif_->Finish(error)) return false;
+    if (video_ && std::fflush(stdout) != 0) {
+      error = "cannot write the video stream";
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  const RenderOptions* options_ = nullptr;
+  std::unique_ptr<media::GifAnimationWriter> gif_;
+  std::unique_ptr<media::Y4mWriter> video_;
+};
+
+}  // namespace
+
+int RunRenderer(const RenderOptions& o, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(o.pluginDir, ec);
+  std::filesystem::create_directories(o.profileDir, ec);
+  if (!std::filesystem::is_directory(o.pluginDir) || !std::filesystem::is_directory(o.profileDir)) {
+    error = "cannot use the folder " + (std::filesystem::is_directory(o.pluginDir) ? o.profileDir : o.pluginDir).string();
+    return 1;
+  }
+
+  // Raw frames are read before the run, so a bad file stops nothing half-way.
+  std::vector<media::SpectrumFrame> frames;
+  if (!o.spectrum.empty()) {
+    auto read = media::ReadSpectrumFrames(o.spectrum, error);
+    if (!read) return 1;
+    frames = std::move(*read);
+  }
+
+  headless::HeadlessPlatform& platform = headless::SystemHeadless();
+  platform.SetPluginDir(o.pluginDir);
+  platform.SetProfileDir(o.profileDir);
+  platform.SetTick(1'000'000);
+  headless::HostWindowModel& host = platform.HostWindow(kHostWindow);
+  host.rect = Rect{100, 100, 375, 216};
+  host.caption = o.title.value_or("Winamp");
+
+  winampVisHeader* header = winampVisGetHeader();
+  winampVisModule* module = header->getModule(0);
+  module->hwndParent = kHostWindow;
+  module->hDllInstance = kLibrary;
+  module->sRate = 44100;
+  module->nCh = 2;
+  module->Init(module);
+
+  // The audio's spectra come one per frame period of the loaded settings.
+  const int32_t delayMs = module->delayMs;
+  if (!o.audio.empty()) {
+    media::AudioInfo info;
+    auto made = media::AnalyseAudioFile(o.audio, delayMs, &info, error);
+    if (!made) {
+      module->Quit(module);
+      return 1;
+    }
+    frames = std::move(*made);
+    if (!o.title) host.caption = media::HostCaptionFor(o.audio, info.tags);
+    if (!o.spectrumOut.empty() && !media::WriteSpectrumFrames(o.spectrumOut, frames, error)) {
+      module->Quit(module);
+      return 1;
+    }
+  }
+
+  const int64_t total = o.frames.value_or(static_cast<int64_t>(frames.size()));
+  Outputs outputs;
+  if ((!o.out.empty() || !o.gif.empty() || o.video) && !outputs.Open(o, delayMs, error)) {
+    module->Quit(module);
+    return 1;
+  }
+
+  media::ProgressBar progress = media::ProgressBar::OnStderr(total, "rendering");
+  // The window's timer: first tick 500 ms after Init, then at its interval.
+  uint32_t nextTick = platform.TickCount() + 500;
+  const int terminatesBefore = platform.TerminateCount();
+  int64_t k = 0;
+  for (; k < total; ++k) {
+    // Past the end of the input (with --frames), the host feeds silence.
+    if (static_cast<size_t>(k) < frames.size()) {
+      std::memcpy(module->spectrumData, frames[static_cast<size_t>(k)].bins, sizeof(module->spectrumData));
+    } else {
+      std::memset(module->spectrumData, 0, sizeof(module->spectrumData));
+    }
+    module->Render(module);
+    // The plug-in ended the run itself (its Exit command).
+    if (platform.TerminateCount() != terminatesBefore) break;
+    if (!outputs.Write(k, platform.Window(), error)) {
+      module->Quit(module);
+      return 1;
+    }
+    progress.Update(k + 1);
+    platform.AdvanceClock(static_cast<uint32_t>(module->delayMs));
+    while (platform.Events() != nullptr && platform.Window().timerEnabled &&
+           static_cast<int32_t>(platform.TickCount() - nextTick) >= 0) {
+      platform.Events()->TimerTimer();
+      nextTick += platform.Window().timerInterval;
+    }
+  }
+  progress.Finish();
+  module->Quit(module);
+  if (!outputs.Finish(error)) return 1;
+  return 0;
+}
+
+}  // namespace selv::render
