@@ -1,6 +1,8 @@
 #include "tools/render/RenderOptions.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace selv::render {
 
@@ -56,6 +58,13 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
     }
     if (a.rfind("--", 0) != 0) {
       error = "unexpected argument '" + a + "'";
+      return std::nullopt;
+    }
+    static const char* const kOptions[] = {"--spectrum", "--audio",  "--frames", "--plugin-dir",   "--profile-dir",
+                                           "--title",    "--out",    "--gif",    "--video",        "--scale",
+                                           "--spectrum-out", "--events"};
+    if (std::find(std::begin(kOptions), std::end(kOptions), a) == std::end(kOptions)) {
+      error = "unknown option " + a;
       return std::nullopt;
     }
     if (i + 1 >= args.size()) {

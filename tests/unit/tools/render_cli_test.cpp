@@ -1,0 +1,212 @@
+// The renderer's command-line contract: arguments, determinism, errors, and
+// a whole frame checked against the picture the settings fully determine.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "TempDir.h"
+#include "platform/headless/IniFile.h"
+#include "tools/render/RenderOptions.h"
+
+namespace selv::render {
+namespace {
+
+TEST(RenderOptions, BadCommandLinesGetOneMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--out", "x"}, "give one input"},
+      {{"--spectrum", "a", "--audio", "b", "--out", "x"}, "give one input"},
+      {{"--spectrum", "a"}, "nothing to write"},
+      {{"--spectrum", "a", "--out", "x", "--frames", "ten"}, "--frames wants"},
+      {{"--spectrum", "a", "--out", "x", "--frames", "-1"}, "--frames wants"},
+      {{"--spectrum", "a", "--gif", "x", "--scale", "0"}, "--scale wants"},
+      {{"--spectrum", "a", "--gif", "x", "--scale", "17"}, "--scale wants"},
+      {{"--spectrum", "a", "--video", "out.y4m"}, "stdout only"},
+      {{"--spectrum", "a", "--out", "x", "--colour", "red"}, "unknown option --colour"},
+      {{"--spectrum", "a", "--out"}, "missing value after --out"},
+      {{"--spectrum", "a", "--out", "x", "stray"}, "unexpected argument 'stray'"},
+      {{"--spectrum", "a", "--spectrum-out", "s"}, "--spectrum-out writes the spectra made from --audio"},
+      {{"--spectrum", "", "--out", "x"}, "--spectrum wants a value"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseRenderOptions(c.args, error).has_value()) << c.message;
+    EXPECT_NE(error.find(c.message), std::string::npos) << "got: " << error;
+  }
+}
+
+TEST(RenderOptions, DefaultsAndValues) {
+  std::string error;
+  const auto o = ParseRenderOptions({"--audio", "song.flac", "--gif", "a.gif", "--scale", "3", "--frames", "12",
+                                     "--plugin-dir", "p", "--title", ""},
+                                    error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->scale, 3);
+  EXPECT_EQ(o->frames, 12);
+  EXPECT_EQ(o->pluginDir, "p");
+  EXPECT_EQ(o->profileDir, "p");
+  EXPECT_EQ(o->title, "");
+}
+
+struct Png {
+  int width = 0, height = 0;
+  std::vector<uint8_t> indexes;
+  std::vector<png_color> palette;
+};
+
+// Reads an 8-bit palette PNG as its indexes and colours.
+Png ReadPng(const std::filesystem::path& file) {
+  Png result;
+  FILE* f = std::fopen(file.c_str(), "rb");
+  if (f == nullptr) return result;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, f);
+    png_read_info(png, info);
+    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(png, info) == 8) {
+      result.width = static_cast<int>(png_get_image_width(png, info));
+      result.height = static_cast<int>(png_get_image_height(png, info));
+      png_colorp colours = nullptr;
+      int count = 0;
+      png_get_PLTE(png, info, &colours, &count);
+      result.palette.assign(colours, colours + count);
+      result.indexes.resize(static_cast<size_t>(result.width * result.height));
+      std::vector<png_bytep> rows(static_cast<size_t>(result.height));
+      for (int y = 0; y < result.height; ++y) rows[static_cast<size_t>(y)] = &result.indexes[static_cast<size_t>(y * result.width)];
+      png_read_image(png, rows.data());
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return result;
+}
+
+std::string Slurp(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class RenderCli : public ::testing::Test {
+ protected:
+  // Runs the renderer; returns its exit code and keeps its stderr.
+  int Run(const std::string& args) {
+    const std::string command =
+        std::string(SELV_RENDER_BIN) + " " + args + " 2>" + (dir.path / "stderr.txt").string() + " >/dev/null";
+    const int status = std::system(command.c_str());
+    stderrText = Slurp(dir.path / "stderr.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::filesystem::path P(const std::string& name) const { return dir.path / name; }
+  // Frames of a spectrum that moves every band.
+  void WriteSpectrum(const std::string& name, int frames) {
+    std::ofstream out(P(name), std::ios::binary);
+    for (int k = 0; k < frames; ++k) {
+      for (int i = 0; i < 1152; ++i) out.put(static_cast<char>((i * 7 + k * 13) % 200));
+    }
+  }
+  TempDir dir;
+  std::string stderrText;
+};
+
+TEST_F(RenderCli, SameInputSameBytes) {
+  WriteSpectrum("in.spectrum", 6);
+  for (const char* run : {"a", "b"}) {
+    ASSERT_EQ(Run("--spectrum " + P("in.spectrum").string() + " --plugin-dir " + P(std::string("cfg-") + run).string() +
+                  " --out " + P(std::string("out-") + run).string() + " --gif " + P(std::string(run) + ".gif").string()),
+              0)
+        << stderrText;
+  }
+  for (int k = 0; k < 6; ++k) {
+    const std::string name = "frame-0000" + std::to_string(k) + ".png";
+    EXPECT_EQ(Slurp(P("out-a") / name), Slurp(P("out-b") / name)) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(P("out-a") / "frame-00006.png"));
+  EXPECT_EQ(Slurp(P("a.gif")), Slurp(P("b.gif")));
+  EXPECT_FALSE(Slurp(P("a.gif")).empty());
+}
+
+TEST_F(RenderCli, FramesCountsRendersAndFeedsSilencePastTheInput) {
+  WriteSpectrum("in.spectrum", 2);
+  ASSERT_EQ(Run("--spectrum " + P("in.spectrum").string() + " --plugin-dir " + P("cfg").string() + " --frames 4 --out " +
+                P("out").string()),
+            0)
+      << stderrText;
+  EXPECT_TRUE(std::filesystem::exists(P("out") / "frame-00003.png"));
+  EXPECT_FALSE(std::filesystem::exists(P("out") / "frame-00004.png"));
+  const Png png = ReadPng(P("out") / "frame-00000.png");
+  EXPECT_EQ(png.width, 275);
+  EXPECT_EQ(png.height, 116);
+  EXPECT_EQ(png.palette.size(), 256u);
+  // The run saved its settings where the plug-in's folder is.
+  EXPECT_EQ(headless::ReadIniValue(P("cfg") / "plugin.ini", "Selvarinth", "Loudness"), "120");
+}
+
+TEST_F(RenderCli, UnreadableInputFailsWithAMessageAndNoFrames) {
+  struct Case {
+    std::string args;
+    const char* message;
+  };
+  std::ofstream(P("odd.spectrum"), std::ios::binary) << std::string(1000, 'x');
+  std::ofstream(P("text.wav")) << "not audio at all";
+  const Case cases[] = {
+      {"--spectrum " + P("missing.spectrum").string(), "missing.spectrum"},
+      {"--spectrum " + P("odd.spectrum").string(), "odd.spectrum"},
+      {"--audio " + P("text.wav").string(), "text.wav"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(P("out"));
+    EXPECT_NE(Run(c.args + " --plugin-dir " + P("cfg").string() + " --out " + P("out").string()), 0) << c.args;
+    EXPECT_NE(stderrText.find(c.message), std::string::npos) << stderrText;
+    EXPECT_FALSE(std::filesystem::exists(P("out") / "frame-00000.png")) << c.args;
+  }
+  EXPECT_EQ(Run("--bogus"), 2);
+  EXPECT_NE(stderrText.find("unknown option --bogus"), std::string::npos) << stderrText;
+}
+
+// The Original layout after a long silence shows no bar, no peak and no
+// banner: the flat background with the shut strip's border, in the default
+// scheme 9 with the default dim factor 0.4.
+TEST_F(RenderCli, SilentOriginalLayoutFrameIsTheBareBackground) {
+  std::ofstream(P("silence.spectrum"), std::ios::binary) << std::string(1152 * 120, '\0');
+  std::filesystem::create_directories(P("cfg"));
+  headless::WriteIniString(P("cfg") / "plugin.ini", "Selvarinth", "Analyser", "1");
+  ASSERT_EQ(Run("--spectrum " + P("silence.spectrum").string() + " --plugin-dir " + P("cfg").string() + " --out " +
+                P("out").string()),
+            0)
+      << stderrText;
+  const Png png = ReadPng(P("out") / "frame-00119.png");
+  ASSERT_EQ(png.width, 275);
+  std::vector<uint8_t> expected(275 * 116, 128);
+  for (int y = 0; y < 116; ++y) {
+    for (int x = 0; x < 275; ++x) {
+      uint8_t& e = expected[static_cast<size_t>(y * 275 + x)];
+      if (y == 0 || y == 115 || x == 0 || x == 274) {
+        e = 16;
+      } else if (y == 1 || y == 114 || x == 1 || x == 273) {
+        e = 20;
+      }
+    }
+  }
+  EXPECT_EQ(png.indexes, expected);
+  const auto rgb = [&](int i) {
+    const png_color c = png.palette[static_cast<size_t>(i)];
+    return std::vector<int>{c.red, c.green, c.blue};
+  };
+  EXPECT_EQ(rgb(128), (std::vector<int>{0, 15, 0}));   // key colour 0 of scheme 9
+  EXPECT_EQ(rgb(255), (std::vector<int>{255, 0, 0}));  // key colour 8
+  EXPECT_EQ(rgb(16), (std::vector<int>{0, 30, 0}));    // 0.4 x key colour 1 (0, 75, 0)
+  EXPECT_EQ(rgb(20), (std::vector<int>{0, 33, 0}));    // 0.4 x entry 148, 75 + 30 x 4 / 15 = 83
+}
+
+}  // namespace
+}  // namespace selv::render
