@@ -1,0 +1,33 @@
+// One line per host event, written through at once so that a crash keeps what came before.
+// Portable and thread-safe: the render thread and the dialog closer write to it too.
+#pragma once
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace vishost {
+
+class EventLog {
+ public:
+  EventLog() = default;
+  ~EventLog();
+  EventLog(const EventLog&) = delete;
+  EventLog& operator=(const EventLog&) = delete;
+
+  // An empty path keeps the log closed; every Write is then a no-op.
+  bool Open(const std::string& path, std::string& error);
+  void Write(std::string_view line);
+
+ private:
+  std::mutex mutex_;
+  std::FILE* file_ = nullptr;
+};
+
+// Quotes text for a log line: "..." with \" and \\ escaped, control characters as \xNN.
+std::string Quoted(std::string_view text);
+
+std::string Hex(unsigned long long value);
+
+}  // namespace vishost

@@ -1,0 +1,50 @@
+// Command line of vishost. Portable: no OS header, so it is tested natively.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vishost {
+
+struct HostRect {
+  int x = 100;
+  int y = 100;
+  int width = 275;
+  int height = 116;
+};
+
+struct CaptureRequest {
+  int64_t frame = 0;  // counted from 1: the capture follows the frame-th Render
+  std::string path;
+};
+
+struct Options {
+  std::string pluginPath;
+  int module = 0;
+  std::string caption = "Winamp";
+  HostRect hostRect;
+  std::string spectrumPath;  // empty: silence
+  bool loop = false;
+  std::optional<int64_t> frames;
+  std::optional<double> seconds;
+  std::optional<int64_t> idleAfter;
+  bool renderThread = false;
+  bool config = false;
+  bool autoCloseDialogs = false;
+  std::vector<CaptureRequest> captures;
+  bool destroyHostFirst = false;
+  int cycles = 1;
+  std::string logPath;
+  bool strict = false;
+  bool help = false;
+};
+
+// Parses the arguments after the program name. Returns an empty string on success, or the one
+// message that says what is wrong.
+std::string ParseOptions(const std::vector<std::string>& args, Options& options);
+
+std::string UsageText();
+
+}  // namespace vishost

@@ -1,0 +1,192 @@
+// vishost: a small Win32 host for visualisation plug-ins, for tests and demos.
+//
+// One cycle: host window, LoadLibrary, header and module, (Config), Init, frames, (host window
+// destroyed), Quit, FreeLibrary, check for leftovers. --reload repeats the cycle.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CrashReport.h"
+#include "DialogCloser.h"
+#include "EventLog.h"
+#include "FrameLoop.h"
+#include "HostWindow.h"
+#include "LeftoverAudit.h"
+#include "MessagePump.h"
+#include "Options.h"
+#include "PluginLibrary.h"
+#include "SpectrumSource.h"
+
+namespace vishost {
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitHostFailure = 1;
+constexpr int kExitBadArguments = 2;
+constexpr int kExitPluginFailure = 3;
+constexpr int kExitLeftovers = 4;
+constexpr int kExitCaptureFailed = 5;
+
+constexpr int kSampleRate = 44100;
+
+void Report(EventLog& log, const std::string& message) {
+  log.Write("error message=" + Quoted(message));
+  std::fprintf(stderr, "vishost: %s\n", message.c_str());
+}
+
+std::string Describe(const char* text) { return Quoted(text != nullptr ? text : ""); }
+
+class Cycle {
+ public:
+  Cycle(const Options& options, const SpectrumSource& spectrum, EventLog& log)
+      : options_(options), spectrum_(spectrum), log_(log) {}
+
+  int Run(int number) {
+    log_.Write("cycle n=" + std::to_string(number));
+    std::string error;
+    if (!host_.Create(options_.caption, options_.hostRect, error)) {
+      Report(log_, error);
+      return kExitHostFailure;
+    }
+    audit_.Begin();
+    if (!plugin_.Load(options_.pluginPath, options_.module, options_.config, error)) {
+      Report(log_, error);
+      return kExitPluginFailure;
+    }
+    VisHeader& header = *plugin_.header();
+    VisModule& module = *plugin_.module();
+    log_.Write("loaded path=" + Quoted(plugin_.fullPath()) + " version=" +
+               Hex(static_cast<unsigned>(header.version)) + " description=" + Describe(header.description));
+    log_.Write("module index=" + std::to_string(options_.module) +
+               " description=" + Describe(module.description) + " delayMs=" + std::to_string(module.delayMs));
+
+    module.hwndParent = host_.hwnd();
+    module.hDllInstance = plugin_.handle();
+    module.sRate = kSampleRate;
+    module.nCh = kChannels;
+
+    if (options_.config) {
+      log_.Write("config");
+      CallbackScope scope("Config", 0);
+      module.Config(&module);
+      log_.Write("config-returned");
+    }
+
+    int initResult;
+    {
+      CallbackScope scope("Init", 0);
+      initResult = module.Init(&module);
+    }
+    log_.Write("init result=" + std::to_string(initResult));
+    if (initResult != 0) {
+      Report(log_, "the plug-in's Init returned " + std::to_string(initResult));
+      Unload();
+      return kExitPluginFailure;
+    }
+
+    FrameLoop loop(module, spectrum_, options_, host_.hwnd(), log_);
+    LoopResult result = loop.Run();
+    log_.Write("frames count=" + std::to_string(result.frames) + " end=" + LoopEndName(result.end));
+    for (const CaptureRequest& capture : result.missedCaptures) {
+      ++result.captureFailures;
+      Report(log_, "no capture after frame " + std::to_string(capture.frame) + ": the run ended after " +
+                       std::to_string(result.frames) + " frame(s)");
+    }
+
+    if (options_.destroyHostFirst) {
+      host_.Destroy();
+      log_.Write("host-destroyed");
+    }
+    {
+      CallbackScope scope("Quit", 0);
+      module.Quit(&module);
+    }
+    log_.Write("quit");
+    // What Quit set in motion (its quit message, destroyed windows) runs while the code is still
+    // there; the quit message must not end the next cycle.
+    while (!PumpPending()) {
+    }
+
+    std::vector<std::string> leftovers = Unload();
+    if (!leftovers.empty() && options_.strict)
+      Report(log_, std::to_string(leftovers.size()) + " thing(s) outlived the plug-in (see the log)");
+    if (options_.strict && !leftovers.empty()) return kExitLeftovers;
+    if (result.captureFailures > 0) return kExitCaptureFailed;
+    return kExitOk;
+  }
+
+ private:
+  std::vector<std::string> Unload() {
+    HMODULE former = plugin_.handle();
+    plugin_.Unload();
+    log_.Write("unloaded");
+    std::vector<std::string> leftovers = audit_.CheckAfterUnload(former, plugin_.image(), host_.hwnd());
+    for (const std::string& line : leftovers) {
+      log_.Write(line);
+      if (!options_.strict) std::fprintf(stderr, "vishost: warning: %s\n", line.c_str());
+    }
+    if (options_.strict)
+      for (const std::string& line : leftovers) std::fprintf(stderr, "vishost: %s\n", line.c_str());
+    host_.Destroy();
+    return leftovers;
+  }
+
+  const Options& options_;
+  const SpectrumSource& spectrum_;
+  EventLog& log_;
+  // Destroyed in reverse: the plug-in goes before the audit and the host window.
+  HostWindow host_;
+  LeftoverAudit audit_;
+  PluginLibrary plugin_;
+};
+
+int Main(const std::vector<std::string>& args) {
+  Options options;
+  if (std::string error = ParseOptions(args, options); !error.empty()) {
+    std::fprintf(stderr, "vishost: %s\nRun vishost --help for the options.\n", error.c_str());
+    return kExitBadArguments;
+  }
+  if (options.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return kExitOk;
+  }
+
+  EventLog log;
+  SpectrumSource spectrum;
+  std::string error;
+  if (!log.Open(options.logPath, error) || !spectrum.Load(options.spectrumPath, error)) {
+    std::fprintf(stderr, "vishost: %s\n", error.c_str());
+    return kExitBadArguments;
+  }
+  // No system dialog for a DLL that fails to load; the host reports it itself.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  InstallCrashReport(log);
+  // Pacing at 20 ms needs a finer timer than the default tick.
+  timeBeginPeriod(1);
+
+  DialogCloser closer(log);
+  if (options.autoCloseDialogs && !closer.Start()) {
+    std::fprintf(stderr, "vishost: cannot start the dialog closer\n");
+    return kExitHostFailure;
+  }
+  int code = kExitOk;
+  for (int cycle = 1; cycle <= options.cycles && code == kExitOk; ++cycle) {
+    Cycle run(options, spectrum, log);
+    code = run.Run(cycle);
+  }
+  closer.Stop();
+  timeEndPeriod(1);
+  log.Write("exit code=" + std::to_string(code));
+  return code;
+}
+
+}  // namespace
+}  // namespace vishost
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return vishost::Main(args);
+}
