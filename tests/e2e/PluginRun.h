@@ -1,0 +1,39 @@
+// Runs the real plug-in DLL in vishost.exe under Wine, from a folder of its
+// own that holds its "plugin.ini" and skins, and the native renderer on the
+// same input, so both sides can be compared.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BmpFile.h"
+#include "HostRunner.h"
+
+namespace e2e {
+
+std::filesystem::path PluginDll();
+std::filesystem::path RendererExe();
+
+// An 8-bit palette PNG as RGB pixels through its palette; false with error.
+bool ReadIndexedPngAsRgb(const std::filesystem::path& path, Picture& picture, std::string& error);
+
+class PluginTest : public ::testing::Test {
+ protected:
+  PluginTest();
+  // The folder the DLL is copied into: "plugin.ini" and "selvskin" live here.
+  std::filesystem::path PluginFolder() const { return dir_.path / "plugin"; }
+  std::filesystem::path Path(const std::string& name) const { return dir_.path / name; }
+  void SetOption(const std::string& key, const std::string& value);
+  // vishost with args, its log, then the DLL.
+  HostRun RunPlugin(std::vector<std::string> args);
+  // The renderer on the same folder of settings (a copy, so the runs stay apart).
+  ProcessResult RunRenderer(const std::vector<std::string>& args);
+  std::string ReadIni() const;
+
+ private:
+  TempDir dir_;
+};
+
+}  // namespace e2e

@@ -1,0 +1,199 @@
+// The real plug-in in a host under Wine: a run's start, frames and end, the
+// window's placement and style, the settings file, odd host behaviour, and
+// frames that equal the native renderer's, colour for colour.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "PluginRun.h"
+
+namespace {
+
+using e2e::EventLine;
+using e2e::HostRun;
+using e2e::Only;
+
+// The host window stands apart from the plug-in's default place, so nothing
+// docks by accident.
+const std::vector<std::string> kHost = {"--host-rect", "400,300,275,116"};
+
+std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class PluginRun : public e2e::PluginTest {
+ protected:
+  // One run with a capture after frame 3; the capture line of its log.
+  EventLine Placement() {
+    HostRun run = RunPlugin(With(kHost, {"--frames", "4", "--capture-frame", "3", "--capture-file",
+                                         e2e::WinPath(Path("window.bmp")), "--strict"}));
+    EXPECT_EQ(run.process.exitCode, 0) << Describe(run);
+    const std::vector<EventLine> captures = Only(run.host, {"capture"});
+    if (captures.size() != 1) {
+      ADD_FAILURE() << Describe(run);
+      return EventLine{};
+    }
+    return captures[0];
+  }
+};
+
+TEST_F(PluginRun, AFreshRunOpensTheDefaultWindowAndWritesTheDefaultSection) {
+  const EventLine window = Placement();
+  EXPECT_EQ(window["rect"], "100,100,275,116");
+  EXPECT_EQ(window["size"], "275x116");
+  EXPECT_EQ(window["topmost"], "0");
+  // The extended style is the tool-window style alone (the top-most bit is
+  // the stacking band's).
+  EXPECT_EQ(std::stoul(window["exstyle"], nullptr, 16) & ~0x8ul, 0x80ul) << window.raw;
+  EXPECT_EQ(ReadIni(),
+            "[Selvarinth]\r\nyTextOffset=0\r\nTextColorIndex=64\r\nFont=0\r\nDivisor=0\r\nSkin=0\r\nAnalyser=0\r\n"
+            "TrueText=0\r\nAnalyserBar=0\r\nPeakBar=2\r\nAnalyserBackground=0\r\nSelvarinth=9\r\nOnTop=0\r\n"
+            "DoubleSize=0\r\nUpdateSpeed=30\r\nTopToBottom=0\r\nCapsOnly=0\r\nSlinky=0\r\nBlur=0\r\nMatrix=1\r\n"
+            "Loudness=120\r\nBasePos=1\r\nSnapper=0\r\nx_pos=100\r\ny_pos=100\r\n"
+            "[SelvarinthFonts]\r\nFontCount=0\r\n");
+}
+
+TEST_F(PluginRun, PlacementFollowsTheSettings) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> options;
+    const char* rect;
+    const char* topmost;
+  };
+  const Case cases[] = {
+      {"docked right", {{"Snapper", "3"}}, "675,300,275,116", "0"},
+      {"docked below", {{"Snapper", "4"}}, "400,416,275,116", "0"},
+      {"docked left", {{"Snapper", "1"}}, "125,300,275,116", "0"},
+      {"double size, free", {{"DoubleSize", "1"}, {"x_pos", "40"}, {"y_pos", "300"}}, "40,300,550,232", "0"},
+      {"always on top", {{"OnTop", "1"}, {"x_pos", "20"}, {"y_pos", "20"}}, "20,20,275,116", "1"},
+      {"off-screen position", {{"x_pos", "5000"}, {"y_pos", "-3"}}, "375,326,275,116", "0"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(PluginFolder() / "plugin.ini");
+    for (const auto& [key, value] : c.options) SetOption(key, value);
+    const EventLine window = Placement();
+    EXPECT_EQ(window["rect"], c.rect) << c.name << ": " << window.raw;
+    EXPECT_EQ(window["topmost"], c.topmost) << c.name << ": " << window.raw;
+  }
+}
+
+TEST_F(PluginRun, DoubleSizeShowsThePictureStretched) {
+  SetOption("DoubleSize", "1");
+  HostRun run = RunPlugin(With(kHost, {"--frames", "4", "--capture-frame", "3", "--capture-file",
+                                       e2e::WinPath(Path("big.bmp"))}));
+  ASSERT_EQ(run.process.exitCode, 0) << Describe(run);
+  e2e::Picture big;
+  std::string error;
+  ASSERT_TRUE(e2e::ReadBmp24(Path("big.bmp"), big, error)) << error;
+  ASSERT_EQ(big.width, 550);
+  ASSERT_EQ(big.height, 232);
+  // Every picture pixel covers a 2 x 2 block.
+  int unequal = 0;
+  for (int y = 0; y < 232; y += 2) {
+    for (int x = 0; x < 550; x += 2) {
+      const e2e::Rgb p = big.At(x, y);
+      unequal += !(big.At(x + 1, y) == p && big.At(x, y + 1) == p && big.At(x + 1, y + 1) == p);
+    }
+  }
+  EXPECT_EQ(unequal, 0);
+}
+
+TEST_F(PluginRun, OddHostsDoNothingHarmful) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"render from a second thread", {"--render-thread", "--frames", "40"}},
+      {"host window destroyed before quit", {"--destroy-host-first", "--frames", "10"}},
+      {"loaded, run and unloaded twice", {"--reload", "2", "--frames", "10"}},
+      {"idle host: the plug-in's timer draws", {"--idle-after", "3", "--seconds", "1"}},
+      {"config before init", {"--config", "--auto-close-dialogs", "--frames", "5"}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(PluginFolder() / "plugin.ini");
+    HostRun run = RunPlugin(With(With(kHost, c.args), {"--strict"}));
+    EXPECT_EQ(run.process.exitCode, 0) << c.name << "\n" << Describe(run);
+    EXPECT_EQ(Only(run.host, {"leftover-window", "leftover-class", "leftover-timer"}).size(), 0u) << c.name;
+    EXPECT_NE(ReadIni().find("Loudness=120"), std::string::npos) << c.name << ": settings not written";
+  }
+}
+
+TEST_F(PluginRun, RenderFromASecondThreadDrawsOnTheWindowsThread) {
+  HostRun run = RunPlugin(With(kHost, {"--render-thread", "--frames", "30", "--capture-frame", "29", "--capture-file",
+                                       e2e::WinPath(Path("threaded.bmp"))}));
+  ASSERT_EQ(run.process.exitCode, 0) << Describe(run);
+  e2e::Picture picture;
+  std::string error;
+  ASSERT_TRUE(e2e::ReadBmp24(Path("threaded.bmp"), picture, error)) << error;
+  // The border of the frame is drawn: the handed-over frames reached the window.
+  EXPECT_FALSE(picture.At(0, 0) == picture.At(100, 60)) << ToString(picture.At(0, 0));
+}
+
+// Frames of a spectrum that moves every band.
+void WriteSpectrum(const std::filesystem::path& file, int frames) {
+  std::ofstream out(file, std::ios::binary);
+  for (int k = 0; k < frames; ++k) {
+    for (int c = 0; c < 2; ++c) {
+      for (int i = 0; i < 576; ++i) out.put(static_cast<char>(((i * (7 + c) + k * 29) % 256) * (i < 288)));
+    }
+  }
+}
+
+TEST_F(PluginRun, WindowPixelsEqualTheRenderersFrame) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> options;
+  };
+  const Case cases[] = {
+      {"3D Smooth Flat", {}},
+      {"3D LED Flat", {{"AnalyserBar", "1"}}},
+      {"3D Wireframe Dotted", {{"AnalyserBar", "2"}, {"AnalyserBackground", "2"}}},
+      {"3D Smooth Shaded", {{"AnalyserBackground", "1"}}},
+      {"3D LED Dotted flip slinky", {{"AnalyserBar", "1"}, {"AnalyserBackground", "2"}, {"TopToBottom", "1"}, {"Slinky", "1"}}},
+      {"3D LED Shaded blur", {{"AnalyserBar", "1"}, {"AnalyserBackground", "1"}, {"Blur", "1"}}},
+      {"Original Smooth Flat", {{"Analyser", "1"}}},
+      {"Original LED Shaded", {{"Analyser", "1"}, {"AnalyserBar", "1"}, {"AnalyserBackground", "1"}}},
+      {"Original Wireframe Dotted faded", {{"Analyser", "1"}, {"AnalyserBar", "2"}, {"AnalyserBackground", "2"}, {"PeakBar", "1"}}},
+      {"preset 3, divisor 4", {{"Selvarinth", "3"}, {"Divisor", "4"}, {"AnalyserBackground", "2"}}},
+  };
+  WriteSpectrum(Path("input.spectrum"), 40);
+  const int kFrame = 36;  // captured after the 36th Render: the renderer's frame 35
+  for (const Case& c : cases) {
+    std::filesystem::remove(PluginFolder() / "plugin.ini");
+    SetOption("Snapper", "0");
+    for (const auto& [key, value] : c.options) SetOption(key, value);
+    // Both sides start from the same settings file.
+    const e2e::ProcessResult render =
+        RunRenderer({"--spectrum", Path("input.spectrum").string(), "--frames", "40", "--out", Path("frames").string()});
+    ASSERT_EQ(render.exitCode, 0) << c.name << ": " << render.err;
+    HostRun run = RunPlugin(With(kHost, {"--spectrum", e2e::WinPath(Path("input.spectrum")), "--frames", "40",
+                                         "--capture-frame", std::to_string(kFrame), "--capture-file",
+                                         e2e::WinPath(Path("window.bmp"))}));
+    ASSERT_EQ(run.process.exitCode, 0) << c.name << "\n" << Describe(run);
+
+    e2e::Picture window, frame;
+    std::string error;
+    ASSERT_TRUE(e2e::ReadBmp24(Path("window.bmp"), window, error)) << error;
+    char name[32];
+    std::snprintf(name, sizeof(name), "frame-%05d.png", kFrame - 1);
+    ASSERT_TRUE(e2e::ReadIndexedPngAsRgb(Path("frames") / name, frame, error)) << error;
+    ASSERT_EQ(window.width, frame.width) << c.name;
+    ASSERT_EQ(window.height, frame.height) << c.name;
+    int differ = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < frame.height; ++y) {
+      for (int x = 0; x < frame.width; ++x) {
+        if (!(window.At(x, y) == frame.At(x, y)) && differ++ == 0) firstX = x, firstY = y;
+      }
+    }
+    EXPECT_EQ(differ, 0) << c.name << ": first at " << firstX << "," << firstY << " window "
+                         << (differ ? ToString(window.At(firstX, firstY)) : "") << " renderer "
+                         << (differ ? ToString(frame.At(firstX, firstY)) : "");
+  }
+}
+
+}  // namespace
