@@ -113,6 +113,9 @@ TEST_F(PluginRun, OddHostsDoNothingHarmful) {
       {"loaded, run and unloaded twice", {"--reload", "2", "--frames", "10"}},
       {"idle host: the plug-in's timer draws", {"--idle-after", "3", "--seconds", "1"}},
       {"config before init", {"--config", "--auto-close-dialogs", "--frames", "5"}},
+      {"render after quit", {"--frames", "5", "--render-after-quit", "20"}},
+      {"decoder-thread host", {"--config", "--auto-close-dialogs", "--render-thread", "--destroy-host-first",
+                               "--frames", "20", "--render-after-quit", "5"}},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(PluginFolder() / "plugin.ini");

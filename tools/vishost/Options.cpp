@@ -165,6 +165,7 @@ const std::vector<OptionRow>& OptionTable() {
       {"--capture-frame", true, ParseCaptureFrames},
       {"--capture-file", true, ParseCaptureFile},
       {"--destroy-host-first", false, Flag(&Options::destroyHostFirst)},
+      {"--render-after-quit", true, Count(&Options::renderAfterQuit, 0)},
       {"--reload", true, ParseReload},
       {"--log", true, Text(&Options::logPath, false)},
       {"--strict", false, Flag(&Options::strict)},
@@ -242,6 +243,7 @@ std::string UsageText() {
          "  --capture-frame K[,K..] capture the plug-in window after the K-th Render\n"
          "  --capture-file PATH     24-bit BMP for the preceding --capture-frame (%d: frame number)\n"
          "  --destroy-host-first    destroy the host window before Quit\n"
+         "  --render-after-quit N   call Render N more times after Quit, as some hosts do\n"
          "  --reload N              run the whole load..unload cycle N times\n"
          "  --log FILE              write one line per event\n"
          "  --strict                fail when windows, classes or timers outlive the plug-in\n"

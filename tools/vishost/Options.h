@@ -35,6 +35,8 @@ struct Options {
   bool autoCloseDialogs = false;
   std::vector<CaptureRequest> captures;
   bool destroyHostFirst = false;
+  // Render calls made after Quit, before the quit message is handled.
+  std::optional<int64_t> renderAfterQuit;
   int cycles = 1;
   std::string logPath;
   bool strict = false;

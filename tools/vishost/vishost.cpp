@@ -105,6 +105,12 @@ class Cycle {
       module.Quit(&module);
     }
     log_.Write("quit");
+    // Some hosts go on calling Render until the quit message reaches them.
+    for (int64_t k = 0; k < options_.renderAfterQuit.value_or(0); ++k) {
+      CallbackScope scope("Render", result.frames + k + 1);
+      module.Render(&module);
+    }
+    if (options_.renderAfterQuit) log_.Write("render-after-quit count=" + std::to_string(*options_.renderAfterQuit));
     // What Quit set in motion (its quit message, destroyed windows) runs while the code is still
     // there; the quit message must not end the next cycle.
     while (!PumpPending()) {

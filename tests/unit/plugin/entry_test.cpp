@@ -1,0 +1,101 @@
+// The library's export and callbacks as a host sees them, on the headless
+// platform that the entry points use in this build.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "TempDir.h"
+#include "platform/headless/IniFile.h"
+#include "platform/headless/SystemPlatform.h"
+#include "plugin/KavexVis.h"
+
+namespace selv {
+namespace {
+
+TEST(Entry, HeaderAndModuleRecords) {
+  winampVisHeader* header = winampVisGetHeader();
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header, winampVisGetHeader());
+  EXPECT_EQ(header->version, 0x101);
+  EXPECT_STREQ(header->description, "Kavex's Plugs v3.05");
+  winampVisModule* module = header->getModule(0);
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module, header->getModule(0));
+  EXPECT_EQ(header->getModule(1), nullptr);
+  EXPECT_EQ(header->getModule(-1), nullptr);
+  EXPECT_STREQ(module->description, "Selvarinth");
+  EXPECT_EQ(module->latencyMs, 20);
+  EXPECT_EQ(module->spectrumNch, 2);
+  EXPECT_EQ(module->waveformNch, 0);
+  EXPECT_EQ(module->userData, nullptr);
+  EXPECT_NE(module->Config, nullptr);
+  EXPECT_NE(module->Init, nullptr);
+  EXPECT_NE(module->Render, nullptr);
+  EXPECT_NE(module->Quit, nullptr);
+}
+
+// One test walks a whole library lifetime in order, since the entry points
+// share the one instance of the process.
+TEST(Entry, CallsInAnyOrderDoNothingHarmful) {
+  TempDir dir;
+  headless::HeadlessPlatform& platform = headless::SystemHeadless();
+  platform.SetPluginDir(dir.path);
+  platform.SetProfileDir(dir.path);
+  platform.SetTick(1'000'000);
+  NativeHandle host = reinterpret_cast<NativeHandle>(0x4242);
+  platform.HostWindow(host).rect = Rect{500, 400, 775, 516};
+  winampVisModule* m = winampVisGetHeader()->getModule(0);
+  m->hwndParent = host;
+  m->hDllInstance = reinterpret_cast<NativeHandle>(0x10000000);
+  const std::filesystem::path ini = dir.path / "plugin.ini";
+
+  // Before Init: Render and Quit do nothing, Config only shows its box.
+  EXPECT_EQ(m->Render(m), 0);
+  m->Quit(m);
+  EXPECT_FALSE(std::filesystem::exists(ini));
+  EXPECT_EQ(platform.TerminateCount(), 0);
+  m->Config(m);
+  ASSERT_EQ(platform.Messages().size(), 1u);
+  EXPECT_EQ(platform.Messages()[0].text, "Right-Click on the plugin window!");
+  EXPECT_EQ(platform.Messages()[0].caption, "Configure Selvarinth");
+  EXPECT_EQ(platform.Messages()[0].icon, MessageIcon::Information);
+  EXPECT_FALSE(platform.Window().exists);
+
+  // A run.
+  EXPECT_EQ(m->Init(m), 0);
+  EXPECT_TRUE(platform.Window().visible);
+  m->nCh = 1;
+  std::memset(m->spectrumData, 200, sizeof(m->spectrumData));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(m->Render(m), 0);
+  EXPECT_EQ(platform.Window().presents, 3);
+
+  // Init again without Quit starts over with a fresh window.
+  EXPECT_EQ(m->Init(m), 0);
+  EXPECT_EQ(platform.Window().presents, 0);
+
+  m->Quit(m);
+  EXPECT_TRUE(std::filesystem::exists(ini));
+  EXPECT_EQ(platform.TerminateCount(), 1);
+  EXPECT_FALSE(platform.Window().exists);
+  EXPECT_EQ(headless::ReadIniValue(ini, "Selvarinth", "x_pos"), "100");
+
+  // After Quit: Render draws nothing, a second Quit changes nothing.
+  std::filesystem::remove(ini);
+  EXPECT_EQ(m->Render(m), 0);
+  m->Quit(m);
+  EXPECT_FALSE(std::filesystem::exists(ini));
+  EXPECT_EQ(platform.TerminateCount(), 1);
+  m->Config(m);
+  EXPECT_EQ(platform.Messages().size(), 2u);
+
+  // The next run starts from the saved settings.
+  headless::WriteIniString(ini, "Selvarinth", "DoubleSize", "1");
+  EXPECT_EQ(m->Init(m), 0);
+  EXPECT_EQ(platform.Window().bounds.Width(), 550);
+  m->Quit(m);
+}
+
+}  // namespace
+}  // namespace selv
