@@ -64,6 +64,29 @@ class Picture8 {
   virtual void DrawTextOpaque(int32_t x, int32_t y, std::string_view text) = 0;
 };
 
+// A picture of one byte a pixel that text is drawn into with a named font:
+// 0 where there is no ink, non-zero where there is. Empty (0 x 0) until
+// Prepare is called.
+class TextPicture {
+ public:
+  virtual ~TextPicture() = default;
+  // Gives the picture the size (contents then undefined) and chooses the
+  // font: the face name (empty: the platform's default face) at the size in
+  // points, white ink on a transparent background. A face name that no
+  // installed font matches gives the platform's closest or default face.
+  virtual void Prepare(int32_t width, int32_t height, std::string_view faceName, int32_t points) = 0;
+  virtual int32_t Width() const = 0;
+  virtual int32_t Height() const = 0;
+  // Every pixel 0.
+  virtual void Clear() = 0;
+  // Width in pixels of the text in the chosen font.
+  virtual int32_t TextWidth(std::string_view text) = 0;
+  // Draws the text with its cell's top-left corner at (x, y); ink outside
+  // the picture is cut off.
+  virtual void DrawText(int32_t x, int32_t y, std::string_view text) = 0;
+  virtual const uint8_t* Row(int32_t y) const = 0;
+};
+
 // The proposed placement carried by a window-position-changing notice.
 struct WindowPos {
   int32_t x = 0;
@@ -169,10 +192,15 @@ class Platform {
   virtual bool ReadFileBytes(std::string_view path, size_t maxBytes, std::vector<uint8_t>& bytes) = 0;
 
   virtual std::unique_ptr<Picture8> CreatePicture(int32_t width, int32_t height) = 0;
+  // Null when the platform offers no font service.
+  virtual std::unique_ptr<TextPicture> CreateTextPicture() = 0;
   virtual std::unique_ptr<DisplayWindow> CreateDisplayWindow(WindowEvents& events) = 0;
 
   // Modal message box with one OK button; returns when it is closed.
   virtual void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) = 0;
+
+  // Post a key-down message with the virtual-key code to another window.
+  virtual void PostKeyDown(NativeHandle window, uint16_t virtualKey) = 0;
 
   // Post a quit message to the calling thread's queue.
   virtual void TerminateApplication() = 0;

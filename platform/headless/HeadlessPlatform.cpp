@@ -231,6 +231,12 @@ std::unique_ptr<DisplayWindow> HeadlessPlatform::CreateDisplayWindow(WindowEvent
   return std::make_unique<HeadlessWindow>(*this, events);
 }
 
+std::unique_ptr<TextPicture> HeadlessPlatform::CreateTextPicture() { return nullptr; }
+
+void HeadlessPlatform::PostKeyDown(NativeHandle window, uint16_t virtualKey) {
+  postedKeys_.emplace_back(window, virtualKey);
+}
+
 void HeadlessPlatform::ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) {
   messages_.push_back(Message{std::string(text), std::string(caption), icon});
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -101,6 +102,8 @@ class HeadlessPlatform final : public Platform {
   };
   const std::vector<Message>& Messages() const { return messages_; }
   int TerminateCount() const { return terminateCount_; }
+  // Key-downs posted to other windows, in order.
+  const std::vector<std::pair<NativeHandle, uint16_t>>& PostedKeys() const { return postedKeys_; }
 
   // Platform
   std::string ModuleFileName(NativeHandle module) override;
@@ -120,6 +123,8 @@ class HeadlessPlatform final : public Platform {
   std::vector<FolderEntry> ListFolder(std::string_view pattern) override;
   bool ReadFileBytes(std::string_view path, size_t maxBytes, std::vector<uint8_t>& bytes) override;
   std::unique_ptr<Picture8> CreatePicture(int32_t width, int32_t height) override;
+  std::unique_ptr<TextPicture> CreateTextPicture() override;
+  void PostKeyDown(NativeHandle window, uint16_t virtualKey) override;
   std::unique_ptr<DisplayWindow> CreateDisplayWindow(WindowEvents& events) override;
   void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;
   void TerminateApplication() override { ++terminateCount_; }
@@ -142,6 +147,7 @@ class HeadlessPlatform final : public Platform {
   uint32_t randomState_ = 0x12345678u;
   std::vector<Message> messages_;
   int terminateCount_ = 0;
+  std::vector<std::pair<NativeHandle, uint16_t>> postedKeys_;
 };
 
 }  // namespace selv::headless

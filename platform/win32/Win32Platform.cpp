@@ -135,6 +135,13 @@ std::unique_ptr<DisplayWindow> Win32Platform::CreateDisplayWindow(WindowEvents& 
   return std::make_unique<Win32Window>(*this, events);
 }
 
+std::unique_ptr<TextPicture> Win32Platform::CreateTextPicture() { return nullptr; }
+
+void Win32Platform::PostKeyDown(NativeHandle window, uint16_t virtualKey) {
+  HWND hwnd = static_cast<HWND>(window);
+  if (hwnd != nullptr && IsWindow(hwnd)) PostMessageA(hwnd, WM_KEYDOWN, virtualKey, 0);
+}
+
 void Win32Platform::ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) {
   const UINT type = MB_OK | (icon == MessageIcon::Error ? MB_ICONERROR : MB_ICONINFORMATION);
   HWND owner = window_.load();

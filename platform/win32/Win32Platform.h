@@ -36,6 +36,8 @@ class Win32Platform final : public Platform {
   std::vector<FolderEntry> ListFolder(std::string_view pattern) override;
   bool ReadFileBytes(std::string_view path, size_t maxBytes, std::vector<uint8_t>& bytes) override;
   std::unique_ptr<Picture8> CreatePicture(int32_t width, int32_t height) override;
+  std::unique_ptr<TextPicture> CreateTextPicture() override;
+  void PostKeyDown(NativeHandle window, uint16_t virtualKey) override;
   std::unique_ptr<DisplayWindow> CreateDisplayWindow(WindowEvents& events) override;
   void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;
   void TerminateApplication() override;
