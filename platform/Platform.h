@@ -18,6 +18,10 @@ namespace selv {
 
 using NativeHandle = void*;
 
+// The popup menu's model lives in the core (window/Menu.h); the platform
+// shows it and reports the item chosen.
+class MenuItem;
+
 struct Point {
   int32_t x = 0;
   int32_t y = 0;
@@ -113,6 +117,14 @@ class WindowEvents {
   virtual void FormMouseDown(MouseButton button, Point client) = 0;
   virtual void FormMouseMove(Point client) = 0;
   virtual void FormMouseUp(MouseButton button, Point client) = 0;
+  // A key-down with its virtual-key code; ctrl tells whether Ctrl is held.
+  virtual void FormKeyDown(uint16_t key, bool ctrl) = 0;
+  // The system asks for the context menu at a screen point (right-button
+  // release or the context-menu key).
+  virtual void ContextMenu(Point screen) = 0;
+  // A click on the menu item with this component name, as the popup menu
+  // would make it (the automation path of scripted runs).
+  virtual void MenuCommand(std::string_view name) = 0;
   virtual void TimerTimer() = 0;
   virtual void WMWindowPosChanging(WindowPos& pos) = 0;
   // A host frame that arrived on another thread, handed over to this one.
@@ -142,6 +154,8 @@ class DisplayWindow {
   // Copy the picture to the client area: unscaled at the top-left corner, or
   // stretched to the client size.
   virtual void Present(const Picture8& picture, bool stretch) = 0;
+  // Shows the menu at a screen point and waits; the item chosen, or null.
+  virtual MenuItem* TrackPopupMenu(MenuItem& root, Point screen) = 0;
   // Start the system's move loop as a press on the caption would.
   virtual void BeginCaptionDrag() = 0;
   virtual void ReleaseMouseCapture() = 0;

@@ -44,9 +44,15 @@ class TDisplay final : public WindowEvents {
   void FormMouseDown(MouseButton button, Point client) override;
   void FormMouseMove(Point client) override;
   void FormMouseUp(MouseButton button, Point client) override;
+  void FormKeyDown(uint16_t key, bool ctrl) override;
+  void ContextMenu(Point screen) override;
+  void MenuCommand(std::string_view name) override;
   void TimerTimer() override;
   void WMWindowPosChanging(WindowPos& pos) override;
   void HostFrameArrived(const HostFrame& frame) override;
+
+  // Runs the item's handler with the item as sender.
+  void Click(MenuItem& item);
 
   // Option handlers shared by the menu, the keys, the strip and Init.
   void mAboutClick(MenuItem& sender);

@@ -6,6 +6,7 @@
 
 #include "platform/headless/BuiltInFont.h"
 #include "platform/headless/IniFile.h"
+#include "window/Menu.h"
 
 namespace selv::headless {
 
@@ -108,6 +109,13 @@ class HeadlessWindow final : public DisplayWindow {
                   picture.Row(y), static_cast<size_t>(m.presentedWidth));
     }
     std::memcpy(m.presentedColours, picture.ColourTable(), sizeof(m.presentedColours));
+  }
+  MenuItem* TrackPopupMenu(MenuItem& root, Point screen) override {
+    ++Model().popups;
+    Model().lastPopupAt = screen;
+    const std::string choice = std::move(Model().popupChoice);
+    Model().popupChoice.clear();
+    return choice.empty() ? nullptr : root.Find(choice);
   }
   void BeginCaptionDrag() override { ++Model().captionDrags; }
   void ReleaseMouseCapture() override {}

@@ -47,6 +47,11 @@ struct WindowModel {
   int placeCalls = 0;
   int moveCalls = 0;
   int captionDrags = 0;
+  // Popup menus opened, where, and the component name to choose in the next
+  // one (empty: the menu is dismissed).
+  int popups = 0;
+  Point lastPopupAt;
+  std::string popupChoice;
   int presents = 0;
   bool lastStretch = false;
   // The last presented frame: pixels and colour table of the picture.

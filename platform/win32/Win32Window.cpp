@@ -2,8 +2,13 @@
 
 #include <windowsx.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "platform/win32/DibPicture.h"
 #include "platform/win32/Win32Platform.h"
+#include "window/Menu.h"
 
 namespace selv::win32 {
 
@@ -25,6 +30,58 @@ ATOM RegisterDisplayClass(WNDPROC proc) {
 }
 
 Point ClientPoint(LPARAM lParam) { return Point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+// The tag of the automation message that clicks a menu item by its name.
+constexpr ULONG_PTR kMenuCommandTag = 0x554E4D53;  // "SMNU"
+
+// A menu caption for the system: a literal '&' is doubled so it does not
+// mark an accelerator.
+std::string MenuText(const MenuItem& item) {
+  std::string text;
+  for (char c : item.Caption) {
+    text += c;
+    if (c == '&') text += '&';
+  }
+  if (!item.ShortCutText.empty()) text += "\t" + item.ShortCutText;
+  return text;
+}
+
+// Builds the system menu for a model subtree; items gets the model item of
+// each command identifier (identifier = index + 1).
+HMENU BuildMenu(const MenuItem& parent, std::vector<MenuItem*>& items) {
+  HMENU menu = CreatePopupMenu();
+  for (size_t i = 0; i < parent.Count(); ++i) {
+    MenuItem& item = parent.Item(i);
+    const std::string text = MenuText(item);
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING;
+    info.fType = MFT_STRING;
+    info.fState = (item.Enabled ? MFS_ENABLED : MFS_GRAYED) | (item.Checked() ? MFS_CHECKED : MFS_UNCHECKED);
+    info.dwTypeData = const_cast<char*>(text.c_str());
+    switch (item.Kind) {
+      case MenuKind::Separator:
+        info.fMask = MIIM_FTYPE;
+        info.fType = MFT_SEPARATOR;
+        break;
+      case MenuKind::Submenu:
+        info.fMask |= MIIM_SUBMENU;
+        info.hSubMenu = BuildMenu(item, items);
+        // An empty submenu cannot open; it shows greyed.
+        if (item.Count() == 0) info.fState = MFS_GRAYED;
+        break;
+      case MenuKind::Radio:
+        info.fType |= MFT_RADIOCHECK;
+        [[fallthrough]];
+      default:
+        items.push_back(&item);
+        info.wID = static_cast<UINT>(items.size());
+        break;
+    }
+    InsertMenuItemA(menu, static_cast<UINT>(i), TRUE, &info);
+  }
+  return menu;
+}
 
 }  // namespace
 
@@ -102,7 +159,27 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_RBUTTONUP:
       events_.FormMouseUp(MouseButton::Right, ClientPoint(lParam));
+      return DefWindowProcA(hwnd_, message, wParam, lParam);  // asks for the context menu
+    case WM_CONTEXTMENU: {
+      Point at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (lParam == -1) {
+        // From the keyboard: at the window's top-left corner.
+        const Rect b = Bounds();
+        at = Point{b.left, b.top};
+      }
+      events_.ContextMenu(at);
       return 0;
+    }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      events_.FormKeyDown(static_cast<uint16_t>(wParam), GetKeyState(VK_CONTROL) < 0);
+      return DefWindowProcA(hwnd_, message, wParam, lParam);
+    case WM_COPYDATA: {
+      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      if (data == nullptr || data->dwData != kMenuCommandTag || data->lpData == nullptr) return FALSE;
+      events_.MenuCommand(std::string_view(static_cast<const char*>(data->lpData), data->cbData));
+      return TRUE;
+    }
     case WM_MOUSEMOVE:
       events_.FormMouseMove(ClientPoint(lParam));
       return 0;
@@ -188,6 +265,19 @@ void Win32Window::Present(const Picture8& picture, bool stretch) {
     BitBlt(dc, 0, 0, dib.Width(), dib.Height(), dib.Dc(), 0, 0, SRCCOPY);
   }
   ReleaseDC(hwnd_, dc);
+}
+
+MenuItem* Win32Window::TrackPopupMenu(MenuItem& root, Point screen) {
+  std::vector<MenuItem*> items;
+  HMENU menu = BuildMenu(root, items);
+  // The menu closes properly when the user clicks elsewhere only if its
+  // owner is the foreground window.
+  SetForegroundWindow(hwnd_);
+  const UINT chosen = static_cast<UINT>(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN,
+                                                         screen.x, screen.y, 0, hwnd_, nullptr));
+  PostMessageA(hwnd_, WM_NULL, 0, 0);
+  DestroyMenu(menu);
+  return chosen >= 1 && chosen <= items.size() ? items[chosen - 1] : nullptr;
 }
 
 void Win32Window::BeginCaptionDrag() {

@@ -29,6 +29,7 @@ class Win32Window final : public DisplayWindow {
   Size ClientSize() const override;
   void SetTimer(bool enabled, uint32_t intervalMs) override;
   void Present(const Picture8& picture, bool stretch) override;
+  MenuItem* TrackPopupMenu(MenuItem& root, Point screen) override;
   void BeginCaptionDrag() override;
   void ReleaseMouseCapture() override;
 

@@ -1,0 +1,137 @@
+// Single-key commands of the display window. Each key steps an option to
+// its next choice through the option's own handler, or changes a field
+// directly; every other key goes on to the host's main window.
+#include <initializer_list>
+#include <utility>
+
+#include "plugin/PluginState.h"
+#include "window/FontList.h"
+#include "window/Vis.h"
+
+namespace selv {
+
+namespace {
+
+// Virtual-key codes.
+enum : uint16_t {
+  kEscape = 27,
+  kPageUp = 33,
+  kPageDown = 34,
+  kMultiply = 106,
+  kAdd = 107,
+  kSubtract = 109,
+  kDivide = 111,
+};
+
+// The item that follows the current value in the cycle; null when the value
+// is not one of the cycle's.
+MenuItem* Next(int32_t current, std::initializer_list<std::pair<int32_t, MenuItem*>> cycle) {
+  for (const auto& [value, next] : cycle) {
+    if (value == current) return next;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void TDisplay::Click(MenuItem& item) {
+  if (item.OnClick != nullptr) (this->*(item.OnClick))(item);
+}
+
+void TDisplay::FormKeyDown(uint16_t key, bool ctrl) {
+  Settings& s = state_.settings;
+  RunFlags& flags = state_.flags;
+  auto clickNext = [this](MenuItem* item) {
+    if (item != nullptr) Click(*item);
+  };
+
+  if (ctrl && key == 'A') {
+    AlwaysOnTop1Click(*AlwaysOnTop1);
+  } else if (ctrl && key == 'D') {
+    DoubleSize1Click(*DoubleSize1);
+  } else if (key == kEscape) {
+    mTerminateClick(*mTerminate);
+  } else if (key == kPageDown) {
+    if (s.yTextOffset > -4) --s.yTextOffset;
+  } else if (key == kPageUp) {
+    if (s.yTextOffset < 4) ++s.yTextOffset;
+  } else if (key == 'S') {
+    const size_t count = SkinOptions1->Count();
+    if (count == 0) return;
+    if (s.AnalyserBar != 3) {
+      Dummy1Click(SkinOptions1->Item(0));
+    } else {
+      if (s.Skin >= static_cast<int32_t>(count) - 1) s.Skin = -1;
+      // A negative remembered number steps to the first skin.
+      const int32_t next = s.Skin < -1 ? 0 : s.Skin + 1;
+      Dummy1Click(SkinOptions1->Item(static_cast<size_t>(next)));
+    }
+  } else if (key == 'E') {
+    const int32_t count = static_cast<int32_t>(mTTFSelect->Count());
+    if (s.Font >= count - 1) s.Font = -1;
+    if (count > 0) {
+      const int32_t next = s.Font < -1 ? 0 : s.Font + 1;
+      DMDummyClick(mTTFSelect->Item(static_cast<size_t>(next)));
+    }
+  } else if (key == 'G') {
+    clickNext(Next(s.AnalyserBackground, {{0, mBShaded}, {1, mBDotted}, {2, mBFlat}}));
+  } else if (key == 'P') {
+    clickNext(Next(s.Analyser, {{0, mOriginal}, {1, mSelvarinth}}));
+  } else if (key == 'A') {
+    clickNext(Next(s.AnalyserBar, {{0, mALED}, {1, mAWireFrame}, {2, mASkin}, {3, mASmooth}}));
+  } else if (key == 'K') {
+    clickNext(Next(s.PeakBar, {{0, mPFallen}, {1, mPStarWars}, {2, mPNone}}));
+  } else if (key == 'R') {
+    clickNext(Next(s.Loudness, {{40, mVNormal}, {90, mVHigh}, {120, mVLow}}));
+  } else if (key == 'U') {
+    clickNext(Next(state_.module.delayMs, {{30, Crazy1}, {20, Slow1}, {50, Nice1}}));
+  } else if (key == 'F') {
+    clickNext(Next(s.BasePos, {{0, mFSide}, {1, mFUpper}, {2, mFLower}}));
+  } else if (key == 'O') {
+    mDMCapsClick(*mDMCaps);
+  } else if (key == 'W') {
+    mWeirdoEffectClick(*mWeirdoEffect);
+  } else if (key == 'Y') {
+    SlinkyDisplay1Click(*SlinkyDisplay1);
+  } else if (key == 'H') {
+    mDMShowClick(*mDMShow);
+  } else if (key == 'T') {
+    mDMTrueTextClick(*mDMTrueText);
+  } else if (key == 'D') {
+    mFlipDrawingClick(*mFlipDrawing);
+  } else if (key == kAdd) {
+    s.PalettePreset = static_cast<uint8_t>((s.PalettePreset + 1) % 10);
+    flags.PaletteRequested = true;
+  } else if (key == kSubtract) {
+    s.PalettePreset = s.PalettePreset == 0 ? 9 : static_cast<uint8_t>(s.PalettePreset - 1);
+    flags.PaletteRequested = true;
+  } else if (key == kMultiply) {
+    s.Divisor = s.Divisor > 3 ? 1 : static_cast<uint8_t>(s.Divisor + 1);
+    flags.PaletteRequested = true;
+  } else if (key == kDivide) {
+    s.TextColorIndex = s.TextColorIndex > 117 ? 0 : static_cast<uint8_t>(s.TextColorIndex + 10);
+    flags.PaletteRequested = true;
+  } else {
+    // Keys the window does not use keep the host's own controls working.
+    state_.platform.PostKeyDown(state_.module.hwndParent, key);
+  }
+}
+
+void TDisplay::ContextMenu(Point screen) {
+  MyPopupPopup();
+  if (MenuItem* chosen = window_->TrackPopupMenu(MyPopup, screen)) Click(*chosen);
+}
+
+void TDisplay::MenuCommand(std::string_view name) {
+  // As a click in the opened menu: the menu is brought up to date first, and
+  // a disabled item (or one under a disabled submenu) does nothing.
+  MyPopupPopup();
+  MenuItem* item = MyPopup.Find(name);
+  if (item == nullptr || item == &MyPopup || item->OnClick == nullptr) return;
+  for (const MenuItem* i = item; i != nullptr && i != &MyPopup; i = i->Parent()) {
+    if (!i->Enabled) return;
+  }
+  Click(*item);
+}
+
+}  // namespace selv
