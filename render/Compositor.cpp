@@ -31,9 +31,12 @@ void Fill2x2(FrameBuffers& b, int32_t x, int32_t y, uint8_t v) {
   b.Background(x + 1, y + 1) = v;
 }
 
-void TrailSpan(uint8_t* frame, const uint8_t* background, int32_t count) {
+// The buffers never overlap; saying so lets the loop run on whole vectors.
+void TrailSpan(uint8_t* __restrict frame, const uint8_t* __restrict background, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
-    frame[i] = frame[i] > 136 ? static_cast<uint8_t>(frame[i] - 7) : background[i];
+    const uint8_t p = frame[i];
+    const uint8_t fade = static_cast<uint8_t>(-(p > 136));  // all ones where the pixel fades
+    frame[i] = static_cast<uint8_t>((fade & static_cast<uint8_t>(p - 7)) | (~fade & background[i]));
   }
 }
 
