@@ -191,8 +191,9 @@ class Platform {
 
   // Another window (the host's main window). False when it cannot be read.
   virtual bool WindowRect(NativeHandle window, Rect& rect) = 0;
-  // Its caption, cut to maxChars characters.
-  virtual std::string WindowText(NativeHandle window, size_t maxChars) = 0;
+  // Its caption into buffer, cut to capacity - 1 characters and
+  // zero-terminated; returns the length (0 when it cannot be read).
+  virtual size_t WindowText(NativeHandle window, char* buffer, size_t capacity) = 0;
 
   virtual Size ScreenSize() = 0;
   virtual Point CursorPos() = 0;

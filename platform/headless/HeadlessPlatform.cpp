@@ -190,10 +190,15 @@ bool HeadlessPlatform::WindowRect(NativeHandle window, Rect& rect) {
   return true;
 }
 
-std::string HeadlessPlatform::WindowText(NativeHandle window, size_t maxChars) {
+size_t HeadlessPlatform::WindowText(NativeHandle window, char* buffer, size_t capacity) {
+  if (capacity == 0) return 0;
   const auto it = hosts_.find(window);
-  if (it == hosts_.end() || !it->second.exists) return {};
-  return it->second.caption.substr(0, maxChars);
+  size_t n = 0;
+  if (it != hosts_.end() && it->second.exists) {
+    n = it->second.caption.copy(buffer, capacity - 1);
+  }
+  buffer[n] = '\0';
+  return n;
 }
 
 int32_t HeadlessPlatform::RandomInt(int32_t range) {

@@ -119,7 +119,7 @@ class HeadlessPlatform final : public Platform {
   void WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                           std::string_view file) override;
   bool WindowRect(NativeHandle window, Rect& rect) override;
-  std::string WindowText(NativeHandle window, size_t maxChars) override;
+  size_t WindowText(NativeHandle window, char* buffer, size_t capacity) override;
   Size ScreenSize() override { return screen_; }
   Point CursorPos() override { return cursor_; }
   bool LeftButtonHeld() override { return leftHeld_; }

@@ -63,13 +63,13 @@ bool Win32Platform::WindowRect(NativeHandle window, Rect& rect) {
   return true;
 }
 
-std::string Win32Platform::WindowText(NativeHandle window, size_t maxChars) {
+size_t Win32Platform::WindowText(NativeHandle window, char* buffer, size_t capacity) {
+  if (capacity == 0) return 0;
+  buffer[0] = '\0';
   HWND hwnd = static_cast<HWND>(window);
-  if (hwnd == nullptr || !IsWindow(hwnd)) return {};
-  std::string buffer(maxChars + 1, '\0');
-  const int n = GetWindowTextA(hwnd, buffer.data(), static_cast<int>(maxChars + 1));
-  buffer.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return buffer;
+  if (hwnd == nullptr || !IsWindow(hwnd)) return 0;
+  const int n = GetWindowTextA(hwnd, buffer, static_cast<int>(capacity));
+  return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
 Size Win32Platform::ScreenSize() { return Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }

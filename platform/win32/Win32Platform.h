@@ -27,7 +27,7 @@ class Win32Platform final : public Platform {
   void WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                           std::string_view file) override;
   bool WindowRect(NativeHandle window, Rect& rect) override;
-  std::string WindowText(NativeHandle window, size_t maxChars) override;
+  size_t WindowText(NativeHandle window, char* buffer, size_t capacity) override;
   Size ScreenSize() override;
   Point CursorPos() override;
   bool LeftButtonHeld() override;

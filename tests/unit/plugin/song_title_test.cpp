@@ -30,13 +30,15 @@ TEST(SongTitle, CutFromTheHostCaption) {
       {"1. x. y - Winamp", false, "x. y"},  // the first ". " counts
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SongTitleFromCaption(c.caption, c.caps), c.title) << c.caption;
+    TitleBuffer buffer;
+    EXPECT_EQ(SongTitleFromCaption(c.caption, c.caps, buffer), c.title) << c.caption;
   }
 }
 
 TEST(SongTitle, LooksAtNoMoreThan255Characters) {
   std::string caption = "1. " + std::string(300, 'a') + " - Winamp";
-  const std::string title = SongTitleFromCaption(caption, false);
+  TitleBuffer buffer;
+  const std::string_view title = SongTitleFromCaption(caption, false, buffer);
   EXPECT_EQ(title.size(), 255u - 2 - 10);
   EXPECT_EQ(title, std::string(243, 'a'));
 }
