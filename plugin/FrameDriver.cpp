@@ -7,6 +7,7 @@
 #include "plugin/PluginState.h"
 #include "render/Analyser.h"
 #include "render/Compositor.h"
+#include "render/Strip.h"
 #include "window/Vis.h"
 
 namespace selv {
@@ -40,7 +41,12 @@ int32_t Render(PluginState& state) {
     AnalyserContext context{state.buffers, state.shades, state.bands, state.flags, state.settings};
     DrawAnalyser(context);
     // The 3D layout's text banner joins here, fed with SongTitleFromCaption
-    // of the host window's caption; the overlay strip follows it.
+    // of the host window's caption.
+  }
+
+  // The strip is drawn whenever it is not shut.
+  if (flags.StripHeight > kStripShut && flags.StripHeight <= kStripFullHeight + 1) {
+    DrawStrip(StripContext{state.buffers, state.flags, state.settings});
   }
 
   CopyFrameToBitmap(state.buffers, *state.displayBitmap);
