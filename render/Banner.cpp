@@ -1,0 +1,240 @@
+#include "render/Banner.h"
+
+#include <cstring>
+
+#include "render/MinMax.h"
+
+namespace selv {
+
+namespace {
+
+enum BarStyle : uint8_t { kSmooth = 0, kLed = 1, kWireframe = 2, kSkin = 3 };
+
+// Dot cell (i, d) of the dot grid has its top-left pixel here.
+constexpr int32_t CellX(int32_t i) { return 3 * i + 3; }
+constexpr int32_t CellY(int32_t d) { return 3 * d + 3; }
+
+// Text column j (from 1) and text row r (0..5) are drawn on dot cell
+// (18 + j, 16 + r): x = 57 + 3j, y = 51 + 3r.
+constexpr int32_t kTextCellColumn = 18;
+constexpr int32_t kTextCellRow = 16;
+
+struct CellRange {
+  int32_t firstI, lastI, firstD, lastD;
+};
+
+// The exit noise covers the whole frame while the strip is open; otherwise
+// the grid covers the banner's rows of the style.
+CellRange GridRange(const BannerContext& ctx) {
+  if (ctx.flags.ExitRequested && ctx.flags.StripHeight > kStripShut) return {0, 89, 0, 36};
+  if (ctx.settings.AnalyserBar == kSmooth) return {18, 71, 13, 23};
+  return {18, 71, 15, 21};
+}
+
+uint8_t ByteSum(int32_t a, int32_t b) { return static_cast<uint8_t>(a + b); }
+
+// The Skin style's clamped sum.
+uint8_t Brighten(uint8_t p, uint8_t t) { return static_cast<uint8_t>(Min(p + 128 + t, 255)); }
+
+void Rebuild(BannerContext& ctx, std::string_view text) {
+  BannerState& b = ctx.banner;
+  const bool trueText = ctx.settings.TrueText;
+  b.LastTrueText = trueText;
+  b.LastTitle.assign(text.data(), text.size());
+  ctx.flags.BannerFontChanged = false;
+
+  b.ScrollPos = 0;
+  b.ScrollStart = 0;
+  b.FirstPass = true;
+  b.ScrollBack = false;
+  b.Pausing = false;
+  b.PauseCount = 0;
+  for (std::string& row : b.BannerRows) row.clear();
+
+  if (trueText) {
+    if (!b.TrueTextPicture) b.TrueTextPicture = ctx.platform.CreateTextPicture();
+    if (b.TrueTextPicture) {
+      b.TrueTextPicture->Prepare(kBannerBoxWidth, kBannerBoxHeight, ctx.fontName, kBannerFontPoints);
+      return;
+    }
+    // No font service: the dot-matrix font stands in (see DrawBanner).
+  }
+  AppendGlyphRows(b.BannerRows, text);
+}
+
+void DrawGrid(BannerContext& ctx, bool trueText) {
+  const RunFlags& flags = ctx.flags;
+  const Settings& settings = ctx.settings;
+  if (!flags.ExitRequested && (trueText || settings.Blur)) return;
+  const CellRange range = GridRange(ctx);
+  FrameBuffers& fb = ctx.buffers;
+  for (int32_t d = range.firstD; d <= range.lastD; ++d) {
+    const int32_t y = CellY(d);
+    for (int32_t i = range.firstI; i <= range.lastI; ++i) {
+      const int32_t x = CellX(i);
+      uint8_t* top = &fb.Frame(x, y);
+      uint8_t* bottom = &fb.Frame(x, y + 1);
+      if (flags.ExitRequested) {
+        const int32_t g = 30 * ctx.platform.RandomInt(3) + flags.StripHeight;
+        top[0] = ByteSum(top[0], g + 10);
+        top[1] = ByteSum(top[1], g + 15);
+        bottom[0] = ByteSum(bottom[0], g + 5);
+        bottom[1] = ByteSum(bottom[1], g);
+        continue;
+      }
+      switch (settings.AnalyserBar) {
+        case kWireframe:
+          bottom[1] = 50;
+          break;
+        case kSkin:
+          top[0] = ByteSum(top[0], 10);
+          top[1] = ByteSum(top[1], 15);
+          bottom[0] = ByteSum(bottom[0], 5);
+          break;
+        default:  // Smooth and LED
+          top[0] = 30;
+          top[1] = 35;
+          bottom[0] = 25;
+          bottom[1] = 20;
+          break;
+      }
+    }
+  }
+}
+
+// Steps 5 and 6: one branch of the pause logic, then the step unless the
+// text rests in this frame.
+void Advance(BannerState& b, int32_t length, bool trueText) {
+  if (b.ScrollPos == length) {
+    ++b.PauseCount;
+    b.Pausing = true;
+    if (b.PauseCount == kBannerEndPause) {
+      b.FirstPass = false;
+      b.ScrollBack = true;
+      b.PauseCount = 0;
+      b.Pausing = false;
+    }
+  } else if (b.ScrollStart == 0 && !b.FirstPass) {
+    ++b.PauseCount;
+    b.Pausing = true;
+    if (b.PauseCount == kBannerEndPause) {
+      b.ScrollBack = false;
+      b.PauseCount = 0;
+      b.Pausing = false;
+    }
+  } else {
+    ++b.PauseCount;
+    b.Pausing = true;
+    if (b.PauseCount == kBannerStepPause) {
+      b.PauseCount = 0;
+      b.Pausing = false;
+    }
+  }
+  if (b.Pausing) return;
+
+  // Pixels with True-Text, columns without; the text starts to scroll out
+  // at the left once more than the visible columns are shown.
+  const int32_t step = trueText ? 3 : 1;
+  const int32_t scrollFrom = trueText ? 1 : kBannerVisibleColumns + 1;
+  const int32_t delta = b.ScrollBack ? -step : step;
+  b.ScrollPos += delta;
+  b.ScrollStart = b.ScrollPos < scrollFrom ? 0 : b.ScrollStart + delta;
+}
+
+void RestoreBox(FrameBuffers& fb) {
+  for (int32_t y = kBannerBoxTop; y < kBannerBoxTop + kBannerBoxHeight; ++y) {
+    std::memcpy(&fb.Frame(kBannerBoxLeft, y), &fb.Background(kBannerBoxLeft, y), kBannerBoxWidth);
+  }
+}
+
+void DrawTrueText(BannerContext& ctx, std::string_view text) {
+  TextPicture& picture = *ctx.banner.TrueTextPicture;
+  picture.Clear();
+  picture.DrawText(-ctx.banner.ScrollPos, ctx.settings.yTextOffset + 2, text);
+  const uint8_t t = ctx.settings.TextColorIndex;
+  const bool skin = ctx.settings.AnalyserBar == kSkin;
+  const uint8_t ink = ByteSum(t, 128);
+  // A picture of another size than it was prepared with is cut, never read
+  // past its end.
+  const int32_t rows = Min(kBannerBoxHeight, picture.Height());
+  const int32_t columns = Min(kBannerBoxWidth, picture.Width());
+  for (int32_t i = 0; i < rows; ++i) {
+    const uint8_t* source = picture.Row(i);
+    uint8_t* target = &ctx.buffers.Frame(kBannerBoxLeft, kBannerBoxTop + i);
+    for (int32_t k = 0; k < columns; ++k) {
+      if (source[k] == 0) continue;
+      target[k] = skin ? Brighten(target[k], t) : ink;
+    }
+  }
+}
+
+void DrawDots(BannerContext& ctx) {
+  const BannerState& b = ctx.banner;
+  const uint8_t t = ctx.settings.TextColorIndex;
+  const uint8_t style = ctx.settings.AnalyserBar;
+  // The scroll logic never shows more than the visible columns; the bound
+  // only keeps the dots inside the frame.
+  const int32_t shown = Min(b.ScrollPos - b.ScrollStart, kBannerVisibleColumns);
+  for (int32_t r = 0; r < kGlyphRows; ++r) {
+    const std::string& row = b.BannerRows[r];
+    const int32_t y = CellY(kTextCellRow + r);
+    for (int32_t j = 1; j <= shown; ++j) {
+      const int32_t position = b.ScrollStart + j;  // counted from 1
+      if (position < 1 || position > static_cast<int32_t>(row.size())) continue;
+      if (row[static_cast<size_t>(position - 1)] != kLitDot) continue;
+      const int32_t x = CellX(kTextCellColumn + j);
+      uint8_t* top = &ctx.buffers.Frame(x, y);
+      uint8_t* bottom = &ctx.buffers.Frame(x, y + 1);
+      switch (style) {
+        case kWireframe:
+          bottom[0] = ByteSum(t, 128);
+          bottom[1] = ByteSum(t, 128);
+          break;
+        case kSkin:
+          top[0] = Brighten(top[0], t);
+          top[1] = Brighten(top[1], t);
+          bottom[0] = Brighten(bottom[0], t);
+          bottom[1] = Brighten(bottom[1], t);
+          break;
+        default:  // Smooth and LED
+          top[0] = ByteSum(t, 138);
+          top[1] = ByteSum(t, 128);
+          bottom[0] = ByteSum(t, 138);
+          bottom[1] = ByteSum(t, 153);
+          break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool BannerUsesTrueText(const BannerContext& ctx) {
+  return ctx.settings.TrueText && ctx.banner.TrueTextPicture != nullptr;
+}
+
+void DrawBanner(BannerContext& ctx, std::string_view text) {
+  BannerState& b = ctx.banner;
+  if (ctx.flags.BannerFontChanged || text != b.LastTitle || ctx.settings.TrueText != b.LastTrueText) {
+    Rebuild(ctx, text);
+  }
+  const bool trueText = BannerUsesTrueText(ctx);
+
+  DrawGrid(ctx, trueText);
+  if (text.empty()) return;
+
+  const int32_t length = trueText ? Max(b.TrueTextPicture->TextWidth(text) - kBannerBoxWidth, 0)
+                                  : static_cast<int32_t>(b.BannerRows[0].size());
+  if (length < b.ScrollPos) b.ScrollPos = length;
+  Advance(b, length, trueText);
+
+  if (ctx.settings.Blur) RestoreBox(ctx.buffers);
+
+  if (trueText && !ctx.flags.ExitRequested) {
+    DrawTrueText(ctx, text);
+  } else {
+    DrawDots(ctx);
+  }
+}
+
+}  // namespace selv

@@ -1,0 +1,49 @@
+// The banner's built-in font: five tables of six row strings, one table per
+// range of character codes. Glyph k of a table occupies columns
+// k * width .. k * width + width - 1 of each of its six row strings; a column
+// holds '1' for a lit dot and a blank for a dark one. Codes outside 32..126
+// have no glyph and take six blank columns.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace selv {
+
+constexpr int32_t kGlyphRows = 6;
+constexpr char kLitDot = '1';
+constexpr char kDarkDot = ' ';
+// The columns a code without a glyph takes.
+constexpr int32_t kMissingGlyphWidth = 6;
+
+extern const std::string_view PunctGlyphs[kGlyphRows];   // codes 32..47, 6 columns a glyph
+extern const std::string_view DigitGlyphs[kGlyphRows];   // codes 48..57, 5 columns a glyph
+extern const std::string_view SymbolGlyphs[kGlyphRows];  // codes 58..64, 6 columns a glyph
+extern const std::string_view UpperGlyphs[kGlyphRows];   // codes 65..96, 6 columns a glyph
+extern const std::string_view LowerGlyphs[kGlyphRows];   // codes 97..126, 6 columns a glyph
+
+// One table and the codes it covers.
+struct GlyphTable {
+  const std::string_view* rows;  // kGlyphRows row strings
+  uint8_t firstCode;
+  uint8_t lastCode;
+  int32_t width;
+};
+
+// The five tables in code order.
+extern const GlyphTable kGlyphTables[5];
+
+// The table that holds the code's glyph, or null for a code without one.
+const GlyphTable* GlyphTableFor(uint8_t code);
+
+// Row r (0..5) of the code's glyph: its columns of row string r of its
+// table, or six blanks for a code without a glyph.
+std::string_view GlyphRow(uint8_t code, int32_t r);
+
+// Appends the columns of every character of the text, from the first, to
+// each of the six rows (row r from row r of the glyph). Allocates only when
+// a row outgrows its capacity.
+void AppendGlyphRows(std::string (&rows)[kGlyphRows], std::string_view text);
+
+}  // namespace selv
