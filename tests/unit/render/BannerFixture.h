@@ -121,7 +121,7 @@ class TextPicturePlatform final : public Platform {
     base.WriteProfileString(s, k, v, f);
   }
   bool WindowRect(NativeHandle w, Rect& r) override { return base.WindowRect(w, r); }
-  std::string WindowText(NativeHandle w, size_t n) override { return base.WindowText(w, n); }
+  size_t WindowText(NativeHandle w, char* b, size_t n) override { return base.WindowText(w, b, n); }
   Size ScreenSize() override { return base.ScreenSize(); }
   Point CursorPos() override { return base.CursorPos(); }
   bool LeftButtonHeld() override { return base.LeftButtonHeld(); }
