@@ -5,7 +5,9 @@
 
 #include "plugin/BandAnalysis.h"
 #include "plugin/PluginState.h"
+#include "plugin/SongTitle.h"
 #include "render/Analyser.h"
+#include "render/Banner.h"
 #include "render/Compositor.h"
 #include "render/Strip.h"
 #include "window/Vis.h"
@@ -36,12 +38,21 @@ int32_t Render(PluginState& state) {
   ComposeFrame(state);
 
   const Settings& settings = state.settings;
-  if (!flags.ExitRequested) {
+  BannerContext banner{state.buffers, state.settings, state.flags, state.banner, state.platform,
+                       state.TrueTextFontName};
+  if (flags.ExitRequested) {
+    // The exit animation: no analyser, the banner's noise over an empty text.
+    DrawBanner(banner, {});
+  } else {
     AnalyseSpectrum(state.bands, state.input.spectrum, state.input.nCh, settings);
     AnalyserContext context{state.buffers, state.shades, state.bands, state.flags, state.settings};
     DrawAnalyser(context);
-    // The 3D layout's text banner joins here, fed with SongTitleFromCaption
-    // of the host window's caption.
+    if (settings.Analyser == 0 && settings.Matrix) {
+      char caption[kMaxCaptionChars + 1];
+      const size_t length = state.platform.WindowText(state.module.hwndParent, caption, sizeof(caption));
+      TitleBuffer title;
+      DrawBanner(banner, SongTitleFromCaption(std::string_view(caption, length), settings.CapsOnly, title));
+    }
   }
 
   // The strip is drawn whenever it is not shut.

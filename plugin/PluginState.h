@@ -14,6 +14,7 @@
 #include "plugin/HostRecords.h"
 #include "plugin/RunFlags.h"
 #include "plugin/Settings.h"
+#include "render/Banner.h"
 #include "render/FrameBuffers.h"
 
 namespace selv {
@@ -35,6 +36,8 @@ struct PluginState {
   FrameBuffers buffers;
   ShadeTables shades;
   PaletteState palette;
+  // The banner's scroll state and text picture last for the library's load.
+  BannerState banner;
   FpsCounter fps;
 
   // The host's input of the frame being drawn (copied from the module
@@ -48,7 +51,6 @@ struct PluginState {
 
   // Created by Init, released by Quit.
   std::unique_ptr<Picture8> displayBitmap;
-  std::unique_ptr<Picture8> trueTextBitmap;
   std::unique_ptr<Picture8> skinBitmap;
   std::unique_ptr<Picture8> backSkinBitmap;
   std::unique_ptr<TDisplay> display;

@@ -45,7 +45,6 @@ int32_t StartRun(PluginState& state) {
 
   Platform& platform = state.platform;
   state.displayBitmap = platform.CreatePicture(kWidth, kHeight);
-  state.trueTextBitmap = platform.CreatePicture(0, 0);
   state.skinBitmap = platform.CreatePicture(kWidth, kHeight);
   state.backSkinBitmap = platform.CreatePicture(kWidth, kHeight);
 
@@ -128,7 +127,6 @@ void EndRun(PluginState& state) {
   if (state.display) SaveFontMenu(state);
   state.display.reset();
   state.displayBitmap.reset();
-  state.trueTextBitmap.reset();
   state.skinBitmap.reset();
   state.backSkinBitmap.reset();
 }
