@@ -37,6 +37,7 @@ TEST(HostOptions, DefaultsWithOnlyThePlugin) {
   EXPECT_FALSE(o.idleAfter.has_value());
   EXPECT_EQ(o.cycles, 1);
   EXPECT_TRUE(o.captures.empty());
+  EXPECT_EQ(o.eventsPath, "");
   EXPECT_FALSE(o.renderThread || o.config || o.autoCloseDialogs || o.destroyHostFirst || o.strict || o.loop);
 }
 
@@ -106,6 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(o.captures[2].frame, 9);
                     EXPECT_EQ(o.captures[2].path, "s-9.bmp");
                   }},
+        ValidCase{"EventsFile",
+                  {"--events", "input.txt", "p.dll"},
+                  [](const Options& o) { EXPECT_EQ(o.eventsPath, "input.txt"); }},
         ValidCase{"ModuleReloadIdle",
                   {"--module", "1", "--reload", "3", "--idle-after", "4", "p.dll"},
                   [](const Options& o) {
@@ -170,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"CaptureListWithoutMarker",
                   {"--capture-frame", "2,3", "--capture-file", "a.bmp", "p.dll"},
                   "needs %d"},
-        ErrorCase{"EmptySpectrumPath", {"--spectrum=", "p.dll"}, "--spectrum: needs a non-empty value"}),
+        ErrorCase{"EmptySpectrumPath", {"--spectrum=", "p.dll"}, "--spectrum: needs a non-empty value"},
+        ErrorCase{"EmptyEventsPath", {"--events=", "p.dll"}, "--events: needs a non-empty value"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Frame k of the file: channel 0 all k*2+1, channel 1 all k*2+2.

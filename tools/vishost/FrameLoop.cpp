@@ -23,17 +23,18 @@ const char* LoopEndName(LoopEnd end) {
   return "?";
 }
 
-FrameLoop::FrameLoop(VisModule& module, const SpectrumSource& spectrum, const Options& options, HWND host,
-                     EventLog& log)
+FrameLoop::FrameLoop(VisModule& module, const SpectrumSource& spectrum, const std::vector<InputEvent>& events,
+                     const Options& options, HWND host, EventLog& log)
     : module_(module),
       spectrum_(spectrum),
       options_(options),
       host_(host),
       log_(log),
-      captured_(options.captures.size(), false) {}
+      captured_(options.captures.size(), false),
+      input_(events, host, log) {}
 
 FrameLoop::~FrameLoop() {
-  for (HANDLE h : {stop_, captureRequest_, captureDone_})
+  for (HANDLE h : {stop_, handoverRequest_, handoverDone_})
     if (h != nullptr) CloseHandle(h);
 }
 
@@ -47,6 +48,8 @@ LoopResult FrameLoop::Run() {
   result.captureFailures = captureFailures_;
   for (size_t i = 0; i < options_.captures.size(); ++i)
     if (!captured_[i]) result.missedCaptures.push_back(options_.captures[i]);
+  result.eventFailures = input_.failures();
+  result.missedEvents = input_.NotReached();
   return result;
 }
 
@@ -123,6 +126,7 @@ LoopEnd FrameLoop::RunOnThisThread() {
     RenderStop done = RenderingDone();
     if (done == RenderStop::kFrames) return LoopEnd::kFrames;
     if (done == RenderStop::kNone && now >= nextRender) {
+      if (input_.Due(frames_) && !input_.ApplyDue(frames_)) return LoopEnd::kQuitMessage;
       if (!RenderNext()) return LoopEnd::kRenderResult;
       nextRender = now + Delay();
       // Let the frame's messages (paints, timers) run before the window is looked at.
@@ -138,12 +142,12 @@ LoopEnd FrameLoop::RunOnThisThread() {
   }
 }
 
-// Render on a second thread while this one pumps; captures still happen here, with the render
-// thread held until the picture is taken.
+// Render on a second thread while this one pumps; scripted input and captures still happen here,
+// with the render thread held until they are done.
 LoopEnd FrameLoop::RunWithRenderThread() {
   stop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  captureRequest_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  captureDone_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  handoverRequest_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  handoverDone_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   HANDLE thread = CreateThread(nullptr, 0, RenderThreadMain, this, 0, nullptr);
   if (thread == nullptr) {
     log_.Write("error message=\"cannot start the render thread; rendering on the main thread\"");
@@ -171,14 +175,20 @@ LoopEnd FrameLoop::RunWithRenderThread() {
         break;
       }
     }
-    HANDLE handles[2] = {captureRequest_, thread};
+    HANDLE handles[2] = {handoverRequest_, thread};
     DWORD count = renderThreadDone ? 1 : 2;
     DWORD wait = MsgWaitForMultipleObjectsEx(count, handles, end_ ? MillisecondsUntil(*end_) : INFINITE,
                                              QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     if (wait == WAIT_OBJECT_0) {
+      if (handover_ == Handover::kEvents) {
+        // A quit message ends the run before that frame: the render thread is not released.
+        if (!input_.ApplyDue(handoverFrame_)) break;
+        SetEvent(handoverDone_);
+        continue;
+      }
       bool quit = !PumpPending();
-      Capture(captureFrame_);
-      SetEvent(captureDone_);
+      Capture(handoverFrame_);
+      SetEvent(handoverDone_);
       if (quit) break;
     } else if (wait == WAIT_OBJECT_0 + 1) {
       renderThreadDone = true;
@@ -205,6 +215,7 @@ FrameLoop::RenderStop FrameLoop::RenderThreadLoop() {
     if ((stop = RenderingDone()) != RenderStop::kNone) break;
     if (WaitForSingleObject(stop_, MillisecondsUntil(nextRender)) != WAIT_TIMEOUT) break;
     Clock::time_point started = Clock::now();
+    if (input_.Due(frames_) && !HandOver(Handover::kEvents, frames_)) break;
     if (!RenderNext()) {
       stop = RenderStop::kRenderResult;
       break;
@@ -215,15 +226,18 @@ FrameLoop::RenderStop FrameLoop::RenderThreadLoop() {
       stop = RenderStop::kQuitMessage;
       break;
     }
-    if (CaptureDue(frames_)) {
-      captureFrame_ = frames_.load();
-      SetEvent(captureRequest_);
-      HANDLE handles[2] = {captureDone_, stop_};
-      if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0) break;
-    }
+    if (CaptureDue(frames_) && !HandOver(Handover::kCapture, frames_)) break;
   }
   LeftoverAudit::UntrackCurrentThread();
   return stop;
+}
+
+bool FrameLoop::HandOver(Handover what, int64_t frame) {
+  handover_ = what;
+  handoverFrame_ = frame;
+  SetEvent(handoverRequest_);
+  HANDLE handles[2] = {handoverDone_, stop_};
+  return WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0;
 }
 
 }  // namespace vishost

@@ -1,6 +1,7 @@
 // The frames of one run: fills the spectrum, calls Render paced by the module's delayMs, pumps
-// messages in between, captures the plug-in window after chosen frames, and ends on the frame
-// count, the time limit, a quit message or a non-zero Render result.
+// messages in between, plays scripted input before chosen frames, captures the plug-in window
+// after chosen frames, and ends on the frame count, the time limit, a quit message or a non-zero
+// Render result.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "EventLog.h"
+#include "EventScript.h"
+#include "InputPlayer.h"
 #include "MessagePump.h"
 #include "Options.h"
 #include "SpectrumSource.h"
@@ -28,12 +31,14 @@ struct LoopResult {
   LoopEnd end = LoopEnd::kQuitMessage;
   int captureFailures = 0;
   std::vector<CaptureRequest> missedCaptures;  // the run ended before they were due
+  int eventFailures = 0;
+  std::vector<InputEvent> missedEvents;  // the run ended before their frame
 };
 
 class FrameLoop {
  public:
-  FrameLoop(VisModule& module, const SpectrumSource& spectrum, const Options& options, HWND host,
-            EventLog& log);
+  FrameLoop(VisModule& module, const SpectrumSource& spectrum, const std::vector<InputEvent>& events,
+            const Options& options, HWND host, EventLog& log);
   ~FrameLoop();
   FrameLoop(const FrameLoop&) = delete;
   FrameLoop& operator=(const FrameLoop&) = delete;
@@ -67,11 +72,18 @@ class FrameLoop {
   int captureFailures_ = 0;
   std::vector<bool> captured_;  // per entry of options_.captures
 
-  // Render thread hand-over: the thread asks for a capture and waits until it is done.
+  InputPlayer input_;
+
+  // Render thread hand-over: the thread asks the pumping thread for the events before a frame or
+  // a capture after one, and waits until it is done.
+  enum class Handover { kEvents, kCapture };
+  // False when the run is to end (the stop event was set while waiting).
+  bool HandOver(Handover what, int64_t frame);
   HANDLE stop_ = nullptr;
-  HANDLE captureRequest_ = nullptr;
-  HANDLE captureDone_ = nullptr;
-  std::atomic<int64_t> captureFrame_{0};
+  HANDLE handoverRequest_ = nullptr;
+  HANDLE handoverDone_ = nullptr;
+  std::atomic<Handover> handover_{Handover::kCapture};
+  std::atomic<int64_t> handoverFrame_{0};
   std::atomic<RenderStop> renderStop_{RenderStop::kNone};
 };
 

@@ -162,6 +162,7 @@ const std::vector<OptionRow>& OptionTable() {
       {"--render-thread", false, Flag(&Options::renderThread)},
       {"--config", false, Flag(&Options::config)},
       {"--auto-close-dialogs", false, Flag(&Options::autoCloseDialogs)},
+      {"--events", true, Text(&Options::eventsPath, false)},
       {"--capture-frame", true, ParseCaptureFrames},
       {"--capture-file", true, ParseCaptureFile},
       {"--destroy-host-first", false, Flag(&Options::destroyHostFirst)},
@@ -240,6 +241,7 @@ std::string UsageText() {
          "  --render-thread         call Render from a second thread\n"
          "  --config                call Config before Init\n"
          "  --auto-close-dialogs    close message boxes the plug-in shows after a moment\n"
+         "  --events FILE           mouse, key and menu input, one 'FRAME KIND ARGS' a line\n"
          "  --capture-frame K[,K..] capture the plug-in window after the K-th Render\n"
          "  --capture-file PATH     24-bit BMP for the preceding --capture-frame (%d: frame number)\n"
          "  --destroy-host-first    destroy the host window before Quit\n"

@@ -33,6 +33,7 @@ struct Options {
   bool renderThread = false;
   bool config = false;
   bool autoCloseDialogs = false;
+  std::string eventsPath;  // empty: no scripted input
   std::vector<CaptureRequest> captures;
   bool destroyHostFirst = false;
   // Render calls made after Quit, before the quit message is handled.

@@ -12,8 +12,10 @@
 #include "CrashReport.h"
 #include "DialogCloser.h"
 #include "EventLog.h"
+#include "EventScript.h"
 #include "FrameLoop.h"
 #include "HostWindow.h"
+#include "InputPlayer.h"
 #include "LeftoverAudit.h"
 #include "MessagePump.h"
 #include "Options.h"
@@ -28,7 +30,8 @@ constexpr int kExitHostFailure = 1;
 constexpr int kExitBadArguments = 2;
 constexpr int kExitPluginFailure = 3;
 constexpr int kExitLeftovers = 4;
-constexpr int kExitCaptureFailed = 5;
+// A capture failed, or a scripted event was not applied.
+constexpr int kExitNotDone = 5;
 
 constexpr int kSampleRate = 44100;
 
@@ -41,8 +44,9 @@ std::string Describe(const char* text) { return Quoted(text != nullptr ? text : 
 
 class Cycle {
  public:
-  Cycle(const Options& options, const SpectrumSource& spectrum, EventLog& log)
-      : options_(options), spectrum_(spectrum), log_(log) {}
+  Cycle(const Options& options, const SpectrumSource& spectrum, const std::vector<InputEvent>& events,
+        EventLog& log)
+      : options_(options), spectrum_(spectrum), events_(events), log_(log) {}
 
   int Run(int number) {
     log_.Write("cycle n=" + std::to_string(number));
@@ -52,6 +56,10 @@ class Cycle {
       return kExitHostFailure;
     }
     audit_.Begin();
+    if (!events_.empty()) {
+      POINT p = ParkCursor();
+      log_.Write("cursor-parked screen=" + std::to_string(p.x) + "," + std::to_string(p.y));
+    }
     if (!plugin_.Load(options_.pluginPath, options_.module, options_.config, error)) {
       Report(log_, error);
       return kExitPluginFailure;
@@ -87,13 +95,23 @@ class Cycle {
       return kExitPluginFailure;
     }
 
-    FrameLoop loop(module, spectrum_, options_, host_.hwnd(), log_);
+    FrameLoop loop(module, spectrum_, events_, options_, host_.hwnd(), log_);
     LoopResult result = loop.Run();
     log_.Write("frames count=" + std::to_string(result.frames) + " end=" + LoopEndName(result.end));
     for (const CaptureRequest& capture : result.missedCaptures) {
       ++result.captureFailures;
       Report(log_, "no capture after frame " + std::to_string(capture.frame) + ": the run ended after " +
                        std::to_string(result.frames) + " frame(s)");
+    }
+    for (const InputEvent& event : result.missedEvents)
+      log_.Write("event-not-reached frame=" + std::to_string(event.frame) +
+                 " kind=" + InputKindName(event.kind) + " line=" + std::to_string(event.line));
+    if (!result.missedEvents.empty()) {
+      result.eventFailures += static_cast<int>(result.missedEvents.size());
+      const InputEvent& first = result.missedEvents.front();
+      Report(log_, std::to_string(result.missedEvents.size()) + " event(s) not applied, from line " +
+                       std::to_string(first.line) + " (frame " + std::to_string(first.frame) +
+                       "): the run ended after " + std::to_string(result.frames) + " frame(s)");
     }
 
     if (options_.destroyHostFirst) {
@@ -120,7 +138,7 @@ class Cycle {
     if (!leftovers.empty() && options_.strict)
       Report(log_, std::to_string(leftovers.size()) + " thing(s) outlived the plug-in (see the log)");
     if (options_.strict && !leftovers.empty()) return kExitLeftovers;
-    if (result.captureFailures > 0) return kExitCaptureFailed;
+    if (result.captureFailures > 0 || result.eventFailures > 0) return kExitNotDone;
     return kExitOk;
   }
 
@@ -142,6 +160,7 @@ class Cycle {
 
   const Options& options_;
   const SpectrumSource& spectrum_;
+  const std::vector<InputEvent>& events_;
   EventLog& log_;
   // Destroyed in reverse: the plug-in goes before the audit and the host window.
   HostWindow host_;
@@ -162,8 +181,10 @@ int Main(const std::vector<std::string>& args) {
 
   EventLog log;
   SpectrumSource spectrum;
+  std::vector<InputEvent> events;
   std::string error;
-  if (!log.Open(options.logPath, error) || !spectrum.Load(options.spectrumPath, error)) {
+  if (!log.Open(options.logPath, error) || !spectrum.Load(options.spectrumPath, error) ||
+      !LoadEventScript(options.eventsPath, events, error)) {
     std::fprintf(stderr, "vishost: %s\n", error.c_str());
     return kExitBadArguments;
   }
@@ -180,7 +201,7 @@ int Main(const std::vector<std::string>& args) {
   }
   int code = kExitOk;
   for (int cycle = 1; cycle <= options.cycles && code == kExitOk; ++cycle) {
-    Cycle run(options, spectrum, log);
+    Cycle run(options, spectrum, events, log);
     code = run.Run(cycle);
   }
   closer.Stop();

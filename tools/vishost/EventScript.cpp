@@ -1,0 +1,164 @@
+#include "EventScript.h"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "EventLog.h"
+
+namespace vishost {
+namespace {
+
+constexpr int64_t kMaxFrame = 1'000'000'000;
+// Client coordinates travel as signed 16-bit halves of lParam.
+constexpr int64_t kMinCoordinate = -32768;
+constexpr int64_t kMaxCoordinate = 32767;
+// Longer lines are cut in messages.
+constexpr size_t kShownLineLength = 120;
+
+struct KindRow {
+  InputKind kind;
+  const char* word;
+  const char* arguments;  // for messages
+};
+
+constexpr KindRow kKinds[] = {
+    {InputKind::kMove, "move", "X Y"},   {InputKind::kDown, "down", "X Y"},
+    {InputKind::kUp, "up", "X Y"},       {InputKind::kRightDown, "rdown", "X Y"},
+    {InputKind::kRightUp, "rup", "X Y"}, {InputKind::kKey, "key", "VK [ctrl]"},
+    {InputKind::kMenu, "menu", "NAME"},  {InputKind::kLeave, "leave", "no arguments"},
+};
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (true) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) return words;
+    size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    words.push_back(line.substr(start, i - start));
+  }
+}
+
+bool ParseInt(std::string_view text, int64_t low, int64_t high, int64_t& value) {
+  if (text.empty()) return false;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
+}
+
+std::string Shown(std::string_view text) {
+  if (text.size() <= kShownLineLength) return Quoted(text);
+  return Quoted(std::string(text.substr(0, kShownLineLength)) + "...");
+}
+
+// Fills `event` from the words of one line; returns what is wrong with them, or "".
+std::string ParseWords(const std::vector<std::string_view>& words, InputEvent& event) {
+  int64_t n = 0;
+  if (!ParseInt(words[0], 0, kMaxFrame, n))
+    return Quoted(words[0]) + " is not a frame number from 0 to " + std::to_string(kMaxFrame);
+  event.frame = n;
+  if (words.size() < 2) return "no event kind after the frame number";
+  const KindRow* row = nullptr;
+  for (const KindRow& k : kKinds)
+    if (words[1] == k.word) row = &k;
+  if (row == nullptr)
+    return "unknown event kind " + Quoted(words[1]) + " (move, down, up, rdown, rup, key, menu, leave)";
+  event.kind = row->kind;
+  std::vector<std::string_view> args(words.begin() + 2, words.end());
+  const std::string usage = std::string(row->word) + " takes " + row->arguments;
+  switch (row->kind) {
+    case InputKind::kMove:
+    case InputKind::kDown:
+    case InputKind::kUp:
+    case InputKind::kRightDown:
+    case InputKind::kRightUp: {
+      if (args.size() != 2) return usage;
+      int64_t x = 0;
+      int64_t y = 0;
+      for (auto [text, value] : {std::pair{args[0], &x}, std::pair{args[1], &y}})
+        if (!ParseInt(text, kMinCoordinate, kMaxCoordinate, *value))
+          return Quoted(text) + " is not a client coordinate from " + std::to_string(kMinCoordinate) +
+                 " to " + std::to_string(kMaxCoordinate);
+      event.x = static_cast<int>(x);
+      event.y = static_cast<int>(y);
+      return {};
+    }
+    case InputKind::kKey: {
+      if (args.empty() || args.size() > 2) return usage;
+      if (!ParseInt(args[0], 1, 254, n)) return Quoted(args[0]) + " is not a virtual-key code from 1 to 254";
+      event.vk = static_cast<int>(n);
+      if (args.size() == 2 && args[1] != "ctrl") return Quoted(args[1]) + " is not 'ctrl'; " + usage;
+      event.ctrl = args.size() == 2;
+      return {};
+    }
+    case InputKind::kMenu:
+      if (args.size() != 1) return usage;
+      event.name = std::string(args[0]);
+      return {};
+    case InputKind::kLeave:
+      if (!args.empty()) return usage;
+      return {};
+  }
+  return "unknown event kind";
+}
+
+}  // namespace
+
+const char* InputKindName(InputKind kind) {
+  for (const KindRow& k : kKinds)
+    if (k.kind == kind) return k.word;
+  return "?";
+}
+
+std::string ParseEventScript(std::string_view text, std::vector<InputEvent>& events) {
+  events.clear();
+  int number = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+    start = end == std::string_view::npos ? text.size() : end + 1;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::vector<std::string_view> words = Words(line);
+    if (words.empty() || words[0][0] == '#') continue;
+    InputEvent event;
+    event.line = number;
+    std::string problem = ParseWords(words, event);
+    if (problem.empty() && !events.empty() && event.frame < events.back().frame)
+      problem = "frame " + std::to_string(event.frame) + " comes after frame " +
+                std::to_string(events.back().frame) + " (line " + std::to_string(events.back().line) +
+                "); events must be sorted by frame";
+    if (!problem.empty()) {
+      events.clear();
+      return "line " + std::to_string(number) + " " + Shown(line) + ": " + problem;
+    }
+    events.push_back(std::move(event));
+  }
+  return {};
+}
+
+bool LoadEventScript(const std::string& path, std::vector<InputEvent>& events, std::string& error) {
+  events.clear();
+  if (path.empty()) return true;
+  std::error_code ec;
+  std::ifstream in(path, std::ios::binary);
+  if (!in || std::filesystem::is_directory(path, ec)) {
+    error = "cannot open the events file '" + path + "'";
+    return false;
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    error = "cannot read the events file '" + path + "'";
+    return false;
+  }
+  if (std::string problem = ParseEventScript(text, events); !problem.empty()) {
+    error = "events file '" + path + "' " + problem;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vishost
