@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/headless/BuiltInFont.h"
+#include "platform/headless/FontText.h"
 #include "platform/headless/IniFile.h"
 #include "window/Menu.h"
 
@@ -244,7 +245,7 @@ std::unique_ptr<DisplayWindow> HeadlessPlatform::CreateDisplayWindow(WindowEvent
   return std::make_unique<HeadlessWindow>(*this, events);
 }
 
-std::unique_ptr<TextPicture> HeadlessPlatform::CreateTextPicture() { return nullptr; }
+std::unique_ptr<TextPicture> HeadlessPlatform::CreateTextPicture() { return std::make_unique<FontText>(); }
 
 void HeadlessPlatform::PostKeyDown(NativeHandle window, uint16_t virtualKey) {
   postedKeys_.emplace_back(window, virtualKey);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/win32/DibPicture.h"
+#include "platform/win32/GdiText.h"
 #include "platform/win32/Win32Window.h"
 
 namespace selv::win32 {
@@ -135,7 +136,7 @@ std::unique_ptr<DisplayWindow> Win32Platform::CreateDisplayWindow(WindowEvents& 
   return std::make_unique<Win32Window>(*this, events);
 }
 
-std::unique_ptr<TextPicture> Win32Platform::CreateTextPicture() { return nullptr; }
+std::unique_ptr<TextPicture> Win32Platform::CreateTextPicture() { return std::make_unique<GdiText>(); }
 
 void Win32Platform::PostKeyDown(NativeHandle window, uint16_t virtualKey) {
   HWND hwnd = static_cast<HWND>(window);
