@@ -96,7 +96,6 @@ struct FontText::Font {
   int faceIndex = 0;
   int32_t em = 0;
   int32_t ascender = 0;
-  bool kerning = false;
   Glyph glyphs[256];
   std::vector<uint8_t> bits;
 
@@ -155,7 +154,6 @@ struct FontText::Font {
     face = nullptr;
     faceFile.clear();
     em = 0;
-    kerning = false;
     ascender = 0;
     bits.clear();
     for (Glyph& g : glyphs) g = Glyph{};
@@ -260,28 +258,20 @@ struct FontText::Font {
     }
     em = pixels;
     ascender = static_cast<int32_t>((face->size->metrics.ascender + 63) >> 6);
-    kerning = FT_HAS_KERNING(face);
     RenderGlyphs();
-  }
-
-  int32_t Kerning(FT_UInt left, FT_UInt right) const {
-    FT_Vector delta{0, 0};
-    if (FT_Get_Kerning(face, left, right, FT_KERNING_DEFAULT, &delta) != 0) return 0;
-    return static_cast<int32_t>((delta.x + 32) >> 6);
   }
 
   // Walks the text as it is set: calls visit(glyph, pen) for each byte with
   // the pen position of its origin; returns the pen after the last glyph.
+  // Glyphs follow their advances without kerning, as the system's text
+  // output on Windows sets them, so both platforms measure alike.
   template <typename Visit>
   int64_t Set(int64_t pen, std::string_view text, Visit visit) const {
     if (face == nullptr) return pen;
-    FT_UInt previous = 0;
     for (char c : text.substr(0, kMaxTextBytes)) {
       const Glyph& g = glyphs[static_cast<uint8_t>(c)];
-      if (kerning && previous != 0 && g.index != 0) pen += Kerning(previous, g.index);
       visit(g, pen);
       pen += g.advance;
-      previous = g.index;
     }
     return pen;
   }

@@ -16,6 +16,7 @@
 #include "tools/render/Progress.h"
 #include "tools/render/SpectrumFrames.h"
 #include "tools/render/Y4mStream.h"
+#include "tools/vishost/EventScript.h"
 
 namespace selv::render {
 
@@ -85,6 +86,54 @@ class Outputs {
   std::unique_ptr<media::Y4mWriter> video_;
 };
 
+// Scripted input, applied through the same handlers the window's messages
+// reach, as vishost.exe posts them to the real window.
+void ApplyEvent(const vishost::InputEvent& e, headless::HeadlessPlatform& platform) {
+  WindowEvents* window = platform.Events();
+  if (window == nullptr) return;
+  const Rect bounds = platform.Window().bounds;
+  const Point client{e.x, e.y};
+  const Point screen{bounds.left + e.x, bounds.top + e.y};
+  switch (e.kind) {
+    case vishost::InputKind::kMove:
+      platform.SetCursorPos(screen);
+      window->FormMouseMove(client);
+      break;
+    case vishost::InputKind::kDown:
+      platform.SetCursorPos(screen);
+      window->FormMouseDown(MouseButton::Left, client);
+      break;
+    case vishost::InputKind::kUp:
+      platform.SetCursorPos(screen);
+      window->FormMouseUp(MouseButton::Left, client);
+      break;
+    case vishost::InputKind::kRightDown:
+      platform.SetCursorPos(screen);
+      window->FormMouseDown(MouseButton::Right, client);
+      break;
+    case vishost::InputKind::kRightUp:
+      platform.SetCursorPos(screen);
+      window->FormMouseUp(MouseButton::Right, client);
+      // The release asks for the context menu, which is dismissed here.
+      window->ContextMenu(screen);
+      break;
+    case vishost::InputKind::kKey:
+      window->FormKeyDown(static_cast<uint16_t>(e.vk), e.ctrl);
+      break;
+    case vishost::InputKind::kMenu:
+      window->MenuCommand(e.name);
+      break;
+    case vishost::InputKind::kLeave: {
+      const Size s = platform.ScreenSize();
+      const Point corner{s.width - 1, s.height - 1};
+      const bool cornerInside = corner.x >= bounds.left && corner.x <= bounds.right && corner.y >= bounds.top &&
+                                corner.y <= bounds.bottom;
+      platform.SetCursorPos(cornerInside ? Point{bounds.left - 50, bounds.top} : corner);
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 int RunRenderer(const RenderOptions& o, std::string& error) {
@@ -95,6 +144,9 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
     error = "cannot use the folder " + (std::filesystem::is_directory(o.pluginDir) ? o.profileDir : o.pluginDir).string();
     return 1;
   }
+
+  std::vector<vishost::InputEvent> script;
+  if (!o.events.empty() && !vishost::LoadEventScript(o.events.string(), script, error)) return 1;
 
   // Raw frames are read before the run, so a bad file stops nothing half-way.
   std::vector<media::SpectrumFrame> frames;
@@ -148,8 +200,11 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
   // The window's timer: first tick 500 ms after Init, then at its interval.
   uint32_t nextTick = platform.TickCount() + 500;
   const int terminatesBefore = platform.TerminateCount();
+  size_t nextEvent = 0;
   int64_t k = 0;
   for (; k < total; ++k) {
+    while (nextEvent < script.size() && script[nextEvent].frame == k) ApplyEvent(script[nextEvent++], platform);
+    if (platform.TerminateCount() != terminatesBefore) break;
     // Past the end of the input (with --frames), the host feeds silence.
     if (static_cast<size_t>(k) < frames.size()) {
       std::memcpy(module->spectrumData, frames[static_cast<size_t>(k)].bins, sizeof(module->spectrumData));
@@ -174,6 +229,12 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
   progress.Finish();
   module->Quit(module);
   if (!outputs.Finish(error)) return 1;
+  if (nextEvent < script.size()) {
+    const vishost::InputEvent& e = script[nextEvent];
+    error = "the event on line " + std::to_string(e.line) + " (frame " + std::to_string(e.frame) +
+            ") was never reached: the run ended after " + std::to_string(k) + " frame(s)";
+    return 1;
+  }
   return 0;
 }
 

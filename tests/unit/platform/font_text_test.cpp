@@ -157,12 +157,13 @@ TEST(FontTextTest, WiderTextMeasuresWider) {
   EXPECT_LE(at36, 2 * at18 + 10);
 }
 
-TEST(FontTextTest, WidthIsTheSumOfAdvancesLessKerning) {
+TEST(FontTextTest, WidthIsTheSumOfAdvancesWithoutKerning) {
   FontText picture;
   picture.Prepare(kWidth, kHeight, "Liberation Sans", kPoints);
   ASSERT_EQ(picture.FaceDescription(), "Liberation Sans Regular") << "the set-up installs fonts-liberation";
-  // "AV" is a kerned pair in this face; "ab" is not.
-  EXPECT_LT(picture.TextWidth("AV"), picture.TextWidth("A") + picture.TextWidth("V"));
+  // "AV" is a kerned pair in this face; text is set without kerning, as the
+  // system's text output on Windows sets it.
+  EXPECT_EQ(picture.TextWidth("AV"), picture.TextWidth("A") + picture.TextWidth("V"));
   EXPECT_EQ(picture.TextWidth("ab"), picture.TextWidth("a") + picture.TextWidth("b"));
   // The second glyph of "ab" sits where "a" ends.
   picture.Clear();

@@ -828,21 +828,33 @@ TEST_F(BannerTest, WithoutATextPictureTrueTextFallsBackToTheDotMatrix) {
   EXPECT_TRUE(rig.banner.BannerRows[0].empty());
 }
 
-TEST_F(BannerTest, TheHeadlessPlatformsBannerFallsBack) {
-  headless::HeadlessPlatform platform;  // no font service today
+TEST_F(BannerTest, ARealFontInksTheBoxOnTheHeadlessPlatform) {
+  headless::HeadlessPlatform platform;
   auto buffers = std::make_unique<FrameBuffers>();
   Settings settings;
   settings.TrueText = true;
   RunFlags flags;
   BannerState banner;
-  const std::string font = "Arial";
+  const std::string font = "Liberation Sans";
   BannerContext ctx{*buffers, settings, flags, banner, platform, font};
-  for (int f = 0; f < 24; ++f) DrawBanner(ctx, "AB");
-  EXPECT_EQ(banner.ScrollPos, 12);
-  Picture expected = test::Filled(0);
-  AddGrid(expected, kSmooth);
-  AddDots(expected, banner.BannerRows, 0, 12, kSmooth, 64);
-  EXPECT_TRUE(SamePicture(buffers->frame, expected));
+  DrawBanner(ctx, "Selvarinth");
+  ASSERT_NE(banner.TrueTextPicture, nullptr);
+  int ink = 0, outside = 0, other = 0;
+  for (int y = 0; y < 116; ++y) {
+    for (int x = 0; x < 275; ++x) {
+      const uint8_t p = buffers->Frame(x, y);
+      const bool inBox = x >= 57 && x <= 217 && y >= 42 && y <= 73;
+      if (p == 64 + 128) {
+        ++ink;
+        outside += !inBox;
+      } else if (p != 0) {
+        ++other;  // True-Text draws no dot grid
+      }
+    }
+  }
+  EXPECT_GT(ink, 150);  // ten letters at 18 points
+  EXPECT_EQ(outside, 0);
+  EXPECT_EQ(other, 0);
 }
 
 }  // namespace
