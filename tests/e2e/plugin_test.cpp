@@ -200,3 +200,68 @@ TEST_F(PluginRun, WindowPixelsEqualTheRenderersFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// One script through both sides: the strip opens under the pointer, a
+// button is hot, pressed and released (the next preset), and the close
+// button plays the exit animation that ends the run.
+TEST_F(PluginRun, OneEventScriptGivesTheSameFramesOnBothSides) {
+  WriteSpectrum(Path("input.spectrum"), 60);
+  {
+    std::ofstream script(Path("events.txt"));
+    script << "# pointer over the picture, then into the strip zone\n"
+              "0 move 100 60\n"
+              "5 move 150 8\n"
+              "12 move 225 8\n"
+              "14 down 225 8\n"
+              "15 up 225 8\n"
+              "20 move 262 8\n"
+              "22 down 262 8\n"
+              "23 up 262 8\n";
+  }
+  const std::vector<int> captures = {6, 11, 15, 16, 19, 22, 23};  // after these Renders
+  SetOption("AnalyserBar", "1");
+  const e2e::ProcessResult render = RunRenderer({"--spectrum", Path("input.spectrum").string(), "--events",
+                                                 Path("events.txt").string(), "--out", Path("frames").string()});
+  ASSERT_EQ(render.exitCode, 0) << render.err;
+
+  std::string frames;
+  for (int k : captures) {
+    if (!frames.empty()) frames += ',';
+    frames += std::to_string(k);
+  }
+  HostRun run = RunPlugin(With(kHost, {"--spectrum", e2e::WinPath(Path("input.spectrum")), "--events",
+                                       e2e::WinPath(Path("events.txt")), "--capture-frame", frames, "--capture-file",
+                                       e2e::WinPath(Path("window-%d.bmp")), "--strict"}));
+  ASSERT_EQ(run.process.exitCode, 0) << Describe(run);
+
+  // The exit ends both runs after the same number of frames: 23, then the
+  // strip shuts one row a frame from 14 to 2, and that frame is the last.
+  const std::vector<EventLine> end = Only(run.host, {"frames"});
+  ASSERT_EQ(end.size(), 1u) << Describe(run);
+  EXPECT_EQ(end[0]["end"], "quit-message") << end[0].raw;
+  EXPECT_EQ(end[0]["count"], "35") << end[0].raw;
+  EXPECT_TRUE(std::filesystem::exists(Path("frames") / "frame-00034.png"));
+  EXPECT_FALSE(std::filesystem::exists(Path("frames") / "frame-00035.png"));
+  // Preset 9 stepped to 0 on the way.
+  EXPECT_NE(ReadIni().find("Selvarinth=0"), std::string::npos) << ReadIni();
+
+  for (int k : captures) {
+    e2e::Picture window, frame;
+    std::string error;
+    ASSERT_TRUE(e2e::ReadBmp24(Path("window-" + std::to_string(k) + ".bmp"), window, error)) << error;
+    char name[32];
+    std::snprintf(name, sizeof(name), "frame-%05d.png", k - 1);
+    ASSERT_TRUE(e2e::ReadIndexedPngAsRgb(Path("frames") / name, frame, error)) << error;
+    int differ = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < frame.height; ++y) {
+      for (int x = 0; x < frame.width; ++x) {
+        if (!(window.At(x, y) == frame.At(x, y)) && differ++ == 0) firstX = x, firstY = y;
+      }
+    }
+    EXPECT_EQ(differ, 0) << "after Render " << k << ": first at " << firstX << "," << firstY;
+  }
+}
+
+}  // namespace

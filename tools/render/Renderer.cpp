@@ -212,13 +212,17 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
       std::memset(module->spectrumData, 0, sizeof(module->spectrumData));
     }
     module->Render(module);
-    // The plug-in ended the run itself (its Exit command).
-    if (platform.TerminateCount() != terminatesBefore) break;
     if (!outputs.Write(k, platform.Window(), error)) {
       module->Quit(module);
       return 1;
     }
     progress.Update(k + 1);
+    // The plug-in ended the run itself (its Exit command): that frame was
+    // its last, as a host's loop ends on the quit message.
+    if (platform.TerminateCount() != terminatesBefore) {
+      ++k;
+      break;
+    }
     platform.AdvanceClock(static_cast<uint32_t>(module->delayMs));
     while (platform.Events() != nullptr && platform.Window().timerEnabled &&
            static_cast<int32_t>(platform.TickCount() - nextTick) >= 0) {
