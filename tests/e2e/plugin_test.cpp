@@ -265,3 +265,43 @@ TEST_F(PluginRun, OneEventScriptGivesTheSameFramesOnBothSides) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys and menu clicks reach the option handlers in the real window, and the
+// True-Text banner inks the box with a real font under Wine.
+TEST_F(PluginRun, KeysMenuClicksAndTrueTextInTheRealWindow) {
+  WriteSpectrum(Path("input.spectrum"), 30);
+  {
+    std::ofstream script(Path("events.txt"));
+    script << "1 menu mALED\n"
+              "2 key 71\n"       // G: the next background, Shaded
+              "3 key 65 ctrl\n"  // Ctrl+A: always on top
+              "4 key 84\n";      // T: True-Text on
+  }
+  HostRun run = RunPlugin(With(kHost, {"--spectrum", e2e::WinPath(Path("input.spectrum")), "--caption",
+                                       "1. Selvarinth - True Text - Winamp", "--events", e2e::WinPath(Path("events.txt")),
+                                       "--frames", "30", "--capture-frame", "29", "--capture-file",
+                                       e2e::WinPath(Path("window.bmp")), "--strict"}));
+  ASSERT_EQ(run.process.exitCode, 0) << Describe(run);
+  const std::string ini = ReadIni();
+  for (const char* expected : {"AnalyserBar=1", "AnalyserBackground=1", "OnTop=1", "TrueText=1"}) {
+    EXPECT_NE(ini.find(expected), std::string::npos) << expected << " in\n" << ini;
+  }
+  const std::vector<EventLine> window = Only(run.host, {"capture"});
+  ASSERT_EQ(window.size(), 1u);
+  EXPECT_EQ(window[0]["topmost"], "1");
+
+  // Ink is palette entry 64 + 128 of the default scheme: key colour 4 to 5
+  // at step 0, that is (0, 205, 0).
+  e2e::Picture picture;
+  std::string error;
+  ASSERT_TRUE(e2e::ReadBmp24(Path("window.bmp"), picture, error)) << error;
+  int ink = 0;
+  for (int y = 42; y <= 73; ++y) {
+    for (int x = 57; x <= 217; ++x) ink += picture.At(x, y) == e2e::Rgb{0, 205, 0};
+  }
+  EXPECT_GT(ink, 100) << "no True-Text ink in the banner box";
+}
+
+}  // namespace

@@ -210,3 +210,41 @@ TEST_F(RenderCli, SilentOriginalLayoutFrameIsTheBareBackground) {
 
 }  // namespace
 }  // namespace selv::render
+
+namespace selv::render {
+namespace {
+
+TEST_F(RenderCli, EventScriptsAreCheckedLineByLine) {
+  WriteSpectrum("in.spectrum", 5);
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"0 move 10 10\n1 wiggle 3 4\n", "line 2"},
+      {"2 move 10 10\n1 move 3 4\n", "line 2"},
+      {"0 key\n", "line 1"},
+      {"0 move 1 2 3\n", "line 1"},
+      {"9 move 10 10\n", "never reached"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(P("events.txt")) << c.script;
+    EXPECT_NE(Run("--spectrum " + P("in.spectrum").string() + " --plugin-dir " + P("cfg").string() + " --events " +
+                  P("events.txt").string() + " --out " + P("out").string()),
+              0)
+        << c.script;
+    EXPECT_NE(stderrText.find(c.message), std::string::npos) << c.script << "\n" << stderrText;
+  }
+  // Escape before frame 3 ends the run there: three frames are written.
+  std::filesystem::remove_all(P("out"));
+  std::ofstream(P("events.txt")) << "# the key that ends the run\n3 key 27\n";
+  ASSERT_EQ(Run("--spectrum " + P("in.spectrum").string() + " --plugin-dir " + P("cfg").string() + " --events " +
+                P("events.txt").string() + " --out " + P("out").string()),
+            0)
+      << stderrText;
+  EXPECT_TRUE(std::filesystem::exists(P("out") / "frame-00002.png"));
+  EXPECT_FALSE(std::filesystem::exists(P("out") / "frame-00003.png"));
+}
+
+}  // namespace
+}  // namespace selv::render
