@@ -11,17 +11,7 @@
 
 namespace selv {
 
-// Button codes, as StripHit reports them. StripHit 2 is the strip outside
-// the buttons, 8 the rest of the window, 0 outside the window.
-enum StripButton : uint8_t {
-  AboutButton = 1,
-  CloseButton = 3,
-  PrevPresetButton = 4,
-  DivisorButton = 5,
-  NextPresetButton = 6,
-  OnTopButton = 7,
-};
-
+// The buttons are drawn by their StripCode (plugin/RunFlags.h).
 enum StripButtonState : uint8_t { kButtonNormal = 0, kButtonHot = 1, kButtonPressed = 2 };
 
 // What the strip draws into and reads: StripHeight, StripHit, StripPressed

@@ -160,27 +160,27 @@ uint8_t TDisplay::StripHitTest(int32_t x, int32_t y) const {
   if (!state_.settings.DoubleSize) {
     if (y >= 1 && y <= 3) return kStripDrag;
     if (y >= 4 && y <= 12) {
-      if (x >= 4 && x <= 14) return kStripAbout;
+      if (x >= 4 && x <= 14) return AboutButton;
       if (11 < x && x < W - 76) return kStripDrag;
       const int32_t d = W - x - 4;
-      if (d >= 2 && d <= 12) return kStripClose;
-      if (d >= 14 && d <= 26) return kStripOnTop;
-      if (d >= 38 && d <= 48) return kStripNextPreset;
-      if (d >= 50 && d <= 60) return kStripNextDivisor;
-      if (d >= 62 && d <= 72) return kStripPreviousPreset;
+      if (d >= 2 && d <= 12) return CloseButton;
+      if (d >= 14 && d <= 26) return OnTopButton;
+      if (d >= 38 && d <= 48) return NextPresetButton;
+      if (d >= 50 && d <= 60) return DivisorButton;
+      if (d >= 62 && d <= 72) return PrevPresetButton;
     }
     return (0 < x && x < W && 0 < y && y < kNormalHeight) ? kStripElsewhere : kStripNowhere;
   }
   if (y >= 2 && y <= 6) return kStripDrag;
   if (y >= 8 && y <= 24) {
-    if (x >= 8 && x <= 28) return kStripAbout;
+    if (x >= 8 && x <= 28) return AboutButton;
     if (22 < x && x < 2 * W - 152) return kStripDrag;
     const int32_t e = 2 * W - x - 8;
-    if (e >= 4 && e <= 24) return kStripClose;
-    if (e >= 28 && e <= 52) return kStripOnTop;
-    if (e >= 76 && e <= 96) return kStripNextPreset;
-    if (e >= 100 && e <= 120) return kStripNextDivisor;
-    if (e >= 124 && e <= 144) return kStripPreviousPreset;
+    if (e >= 4 && e <= 24) return CloseButton;
+    if (e >= 28 && e <= 52) return OnTopButton;
+    if (e >= 76 && e <= 96) return NextPresetButton;
+    if (e >= 100 && e <= 120) return DivisorButton;
+    if (e >= 124 && e <= 144) return PrevPresetButton;
   }
   return kStripElsewhere;
 }
@@ -194,12 +194,12 @@ void TDisplay::FormMouseDown(MouseButton button, Point p) {
       state_.settings.DockSide = 0;
       window_->BeginCaptionDrag();
       break;
-    case kStripAbout:
-    case kStripClose:
-    case kStripPreviousPreset:
-    case kStripNextDivisor:
-    case kStripNextPreset:
-    case kStripOnTop:
+    case AboutButton:
+    case CloseButton:
+    case PrevPresetButton:
+    case DivisorButton:
+    case NextPresetButton:
+    case OnTopButton:
       flags.StripPressed = true;
       window_->ReleaseMouseCapture();
       break;
@@ -221,37 +221,37 @@ void TDisplay::FormMouseUp(MouseButton button, Point p) {
   if (button == MouseButton::Left && flags.StripPressed) {
     const uint8_t atRelease = StripHitTest(p.x, p.y);
     switch (flags.StripHit) {
-      case kStripClose:
-        if (atRelease == kStripClose) {
+      case CloseButton:
+        if (atRelease == CloseButton) {
           flags.ExitRequested = true;
           flags.StripRequested = false;
         }
         break;
-      case kStripAbout:
-        if (atRelease == kStripAbout) {
+      case AboutButton:
+        if (atRelease == AboutButton) {
           flags.StripRequested = false;
           mAboutClick(*mAbout);
         }
         break;
-      case kStripPreviousPreset:
-        if (atRelease == kStripPreviousPreset) {
+      case PrevPresetButton:
+        if (atRelease == PrevPresetButton) {
           settings.PalettePreset = settings.PalettePreset == 0 ? 9 : static_cast<uint8_t>((settings.PalettePreset - 1) % 10);
           flags.PaletteRequested = true;
         }
         break;
-      case kStripNextDivisor:
-        if (atRelease == kStripNextDivisor) {
+      case DivisorButton:
+        if (atRelease == DivisorButton) {
           settings.Divisor = settings.Divisor > 3 ? 1 : static_cast<uint8_t>(settings.Divisor + 1);
           flags.PaletteRequested = true;
         }
         break;
-      case kStripNextPreset:
-        if (atRelease == kStripNextPreset) {
+      case NextPresetButton:
+        if (atRelease == NextPresetButton) {
           settings.PalettePreset = static_cast<uint8_t>((settings.PalettePreset + 1) % 10);
           flags.PaletteRequested = true;
         }
         break;
-      case kStripOnTop:
+      case OnTopButton:
         AlwaysOnTop1Click(*AlwaysOnTop1);
         break;
       default:

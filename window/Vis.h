@@ -8,24 +8,12 @@
 #include <memory>
 
 #include "platform/Platform.h"
+#include "plugin/RunFlags.h"
 #include "window/Menu.h"
 
 namespace selv {
 
 struct PluginState;
-
-// Strip codes of StripHitTest.
-enum StripCode : uint8_t {
-  kStripNowhere = 0,
-  kStripAbout = 1,
-  kStripDrag = 2,
-  kStripClose = 3,
-  kStripPreviousPreset = 4,
-  kStripNextDivisor = 5,
-  kStripNextPreset = 6,
-  kStripOnTop = 7,
-  kStripElsewhere = 8,
-};
 
 class TDisplay final : public WindowEvents {
  public:

@@ -245,7 +245,10 @@ std::unique_ptr<DisplayWindow> HeadlessPlatform::CreateDisplayWindow(WindowEvent
   return std::make_unique<HeadlessWindow>(*this, events);
 }
 
-std::unique_ptr<TextPicture> HeadlessPlatform::CreateTextPicture() { return std::make_unique<FontText>(); }
+std::unique_ptr<TextPicture> HeadlessPlatform::CreateTextPicture() {
+  if (textPictureFactory_) return textPictureFactory_();
+  return std::make_unique<FontText>();
+}
 
 void HeadlessPlatform::PostKeyDown(NativeHandle window, uint16_t virtualKey) {
   postedKeys_.emplace_back(window, virtualKey);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -99,6 +100,10 @@ class HeadlessPlatform final : public Platform {
   void SetLeftButtonHeld(bool held) { leftHeld_ = held; }
   void AdvanceClock(uint32_t ms) { tick_ += ms; }
   void SetTick(uint32_t ms) { tick_ = ms; }
+  // Text pictures from this factory instead of the font service (for tests).
+  void SetTextPictureFactory(std::function<std::unique_ptr<TextPicture>()> factory) {
+    textPictureFactory_ = std::move(factory);
+  }
 
   struct Message {
     std::string text;
@@ -153,6 +158,7 @@ class HeadlessPlatform final : public Platform {
   std::vector<Message> messages_;
   int terminateCount_ = 0;
   std::vector<std::pair<NativeHandle, uint16_t>> postedKeys_;
+  std::function<std::unique_ptr<TextPicture>()> textPictureFactory_;
 };
 
 }  // namespace selv::headless

@@ -93,56 +93,20 @@ class FakeTextPicture final : public TextPicture {
 
 // The headless platform, except that text pictures are fakes (or, with
 // giveTextPictures false, none at all); counts the requests.
-class TextPicturePlatform final : public Platform {
- public:
+struct TextPicturePlatform {
+  TextPicturePlatform() {
+    base.SetTextPictureFactory([this]() -> std::unique_ptr<TextPicture> {
+      ++textPictureRequests;
+      if (!giveTextPictures) return nullptr;
+      auto picture = std::make_unique<FakeTextPicture>();
+      lastPicture = picture.get();
+      return picture;
+    });
+  }
   bool giveTextPictures = true;
   int textPictureRequests = 0;
   FakeTextPicture* lastPicture = nullptr;
   headless::HeadlessPlatform base;
-
-  std::unique_ptr<TextPicture> CreateTextPicture() override {
-    ++textPictureRequests;
-    if (!giveTextPictures) return nullptr;
-    auto picture = std::make_unique<FakeTextPicture>();
-    lastPicture = picture.get();
-    return picture;
-  }
-
-  std::string ModuleFileName(NativeHandle module) override { return base.ModuleFileName(module); }
-  int32_t ReadProfileInt(std::string_view s, std::string_view k, int32_t d, std::string_view f) override {
-    return base.ReadProfileInt(s, k, d, f);
-  }
-  std::string ReadProfileString(std::string_view s, std::string_view k, std::string_view d,
-                                std::string_view f, size_t n) override {
-    return base.ReadProfileString(s, k, d, f, n);
-  }
-  void WriteProfileString(std::string_view s, std::string_view k, std::string_view v,
-                          std::string_view f) override {
-    base.WriteProfileString(s, k, v, f);
-  }
-  bool WindowRect(NativeHandle w, Rect& r) override { return base.WindowRect(w, r); }
-  size_t WindowText(NativeHandle w, char* b, size_t n) override { return base.WindowText(w, b, n); }
-  Size ScreenSize() override { return base.ScreenSize(); }
-  Point CursorPos() override { return base.CursorPos(); }
-  bool LeftButtonHeld() override { return base.LeftButtonHeld(); }
-  uint32_t TickCount() override { return base.TickCount(); }
-  int32_t RandomInt(int32_t range) override { return base.RandomInt(range); }
-  std::vector<FolderEntry> ListFolder(std::string_view p) override { return base.ListFolder(p); }
-  bool ReadFileBytes(std::string_view p, size_t n, std::vector<uint8_t>& b) override {
-    return base.ReadFileBytes(p, n, b);
-  }
-  std::unique_ptr<Picture8> CreatePicture(int32_t w, int32_t h) override { return base.CreatePicture(w, h); }
-  std::unique_ptr<DisplayWindow> CreateDisplayWindow(WindowEvents& e) override {
-    return base.CreateDisplayWindow(e);
-  }
-  void ShowMessage(std::string_view t, std::string_view c, MessageIcon i) override {
-    base.ShowMessage(t, c, i);
-  }
-  void PostKeyDown(NativeHandle w, uint16_t k) override { base.PostKeyDown(w, k); }
-  void TerminateApplication() override { base.TerminateApplication(); }
-  bool OnWindowThread() override { return base.OnWindowThread(); }
-  void ForwardHostFrame(const HostFrame& f) override { base.ForwardHostFrame(f); }
-  bool InvokeOnWindowThread(void (*fn)(void*), void* c) override { return base.InvokeOnWindowThread(fn, c); }
 };
 
 // One banner with everything it draws with.
@@ -154,7 +118,7 @@ struct BannerRig {
   TextPicturePlatform platform;
   std::string fontName;
 
-  BannerContext Context() { return BannerContext{*buffers, settings, flags, banner, platform, fontName}; }
+  BannerContext Context() { return BannerContext{*buffers, settings, flags, banner, platform.base, fontName}; }
   void Draw(std::string_view text) {
     BannerContext ctx = Context();
     DrawBanner(ctx, text);
