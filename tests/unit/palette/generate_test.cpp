@@ -283,7 +283,11 @@ TEST_F(PaletteGenerateTest, SavePresetWritesTheSectionAndChangesNothing) {
     for (int i = 0; i < 9; ++i) {
       const Rgb& c = expected[i];
       const int value = letter == 'r' ? c.red : (letter == 'g' ? c.green : c.blue);
-      text += std::string{letter} + std::to_string(i) + "=" + std::to_string(value) + "\r\n";
+      text += letter;
+      text += std::to_string(i);
+      text += '=';
+      text += std::to_string(value);
+      text += "\r\n";
     }
   }
   EXPECT_EQ(FileText(), text);
