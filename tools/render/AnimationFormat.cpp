@@ -12,6 +12,17 @@ FrameRate FrameRateForDelay(int32_t delayMs) {
   return FrameRate{1000 / common, delayMs / common};
 }
 
+bool CheckAnimationFrame(const AnimationFormat& format, const IndexedImage& image, const char* what,
+                         std::string& error) {
+  if (!CheckIndexedImage(image, error)) return false;
+  if (image.width != format.width || image.height != format.height) {
+    error = Concat("frame is ", image.width, " x ", image.height, ", the ", what, " ", format.width, " x ",
+                   format.height);
+    return false;
+  }
+  return true;
+}
+
 bool CheckAnimationFormat(const AnimationFormat& format, std::string& error) {
   if (format.width <= 0 || format.height <= 0) {
     error = Concat("frame size ", format.width, " x ", format.height, " is empty");

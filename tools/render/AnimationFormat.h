@@ -2,6 +2,8 @@
 // number by which every pixel is enlarged, and the frame rate.
 #pragma once
 
+#include "tools/render/IndexedImage.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -34,6 +36,11 @@ struct AnimationFormat {
 // False, with a message, for an empty size, a scale below 1, an enlarged side above
 // kMaxScaledSide or a rate that is not positive.
 [[nodiscard]] bool CheckAnimationFormat(const AnimationFormat& format, std::string& error);
+
+// A frame for an animation of this format: a valid indexed image of its
+// size. what names the output in the message ("animation", "video").
+[[nodiscard]] bool CheckAnimationFrame(const AnimationFormat& format, const IndexedImage& image, const char* what,
+                                       std::string& error);
 
 // Nearest-neighbour enlargement of one row: every source byte repeated scale times.
 // scaled holds source.size() * scale bytes.

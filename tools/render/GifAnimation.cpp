@@ -105,13 +105,8 @@ bool GifAnimationWriter::AddFrame(const IndexedImage& image, std::string& error)
     error = Concat(where, "an earlier write failed");
     return false;
   }
-  if (!CheckIndexedImage(image, error)) {
+  if (!CheckAnimationFrame(s.format, image, "animation", error)) {
     error = Concat(where, error);
-    return false;
-  }
-  if (image.width != s.format.width || image.height != s.format.height) {
-    error = Concat(where, "frame is ", image.width, " x ", image.height, ", the animation ", s.format.width,
-                   " x ", s.format.height);
     return false;
   }
   for (size_t i = 0; i < kPaletteEntries; ++i) {
