@@ -327,3 +327,24 @@ TEST_F(PluginRun, KeysMenuClicksAndTrueTextInTheRealWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A right click opens the real popup menu, built from the model with the
+// captions of the tree; dismissed, it changes nothing.
+TEST_F(PluginRun, RightClickOpensThePopupMenu) {
+  {
+    std::ofstream script(Path("events.txt"));
+    script << "2 rdown 100 60\n2 rup 100 60\n";
+  }
+  HostRun run = RunPlugin(With(kHost, {"--events", e2e::WinPath(Path("events.txt")), "--auto-close-dialogs",
+                                       "--frames", "6", "--strict"}));
+  ASSERT_EQ(run.process.exitCode, 0) << Describe(run);
+  const std::vector<EventLine> menus = Only(run.host, {"menu-closed"});
+  ASSERT_EQ(menus.size(), 1u) << Describe(run);
+  EXPECT_EQ(menus[0]["items"],
+            "About Selvarinth...|(P)lugin||(A)nalyser|Pea(k)||General Options|Selvarinth Options||Exit");
+  EXPECT_NE(ReadIni().find("Loudness=120"), std::string::npos);
+}
+
+}  // namespace

@@ -11,6 +11,21 @@ constexpr DWORD kSweepMs = 100;
 constexpr int kSweepsBeforeOk = 3;      // "after a moment": about 0.3 s
 constexpr int kSweepsBeforeClose = 13;  // a dialog that ignores IDOK gets WM_CLOSE a second later
 constexpr int kMessageBoxTextId = 0xffff;
+// Asks a popup menu's window for its menu.
+constexpr UINT kMenuGetHmenu = 0x01E1;
+
+// The captions of a menu's items, '|' between them; separators are empty.
+std::string MenuCaptions(HMENU menu) {
+  std::string text;
+  const int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    char caption[256] = {};
+    GetMenuStringA(menu, static_cast<UINT>(i), caption, sizeof caption, MF_BYPOSITION);
+    if (i > 0) text += '|';
+    text += caption;
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -41,7 +56,21 @@ DWORD WINAPI DialogCloser::ThreadMain(void* self) {
 void DialogCloser::Sweep() {
   std::map<HWND, Seen> still;
   for (HWND hwnd : ProcessTopLevelWindows()) {
-    if (!IsWindowVisible(hwnd) || ClassNameOf(hwnd) != "#32770") continue;
+    if (!IsWindowVisible(hwnd)) continue;
+    if (ClassNameOf(hwnd) == "#32768") {
+      // A popup menu waits for a choice: note its items and dismiss it, as a
+      // press of Escape would.
+      Seen seen = seen_.count(hwnd) ? seen_[hwnd] : Seen{};
+      if (++seen.sweeps == kSweepsBeforeOk) {
+        DWORD_PTR menu = 0;
+        SendMessageTimeoutA(hwnd, kMenuGetHmenu, 0, 0, SMTO_ABORTIFHUNG, 1000, &menu);
+        log_.Write("menu-closed items=" + Quoted(menu != 0 ? MenuCaptions(reinterpret_cast<HMENU>(menu)) : ""));
+        PostMessageA(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+      }
+      still[hwnd] = seen;
+      continue;
+    }
+    if (ClassNameOf(hwnd) != "#32770") continue;
     Seen seen = seen_.count(hwnd) ? seen_[hwnd] : Seen{};
     ++seen.sweeps;
     // Posted, not sent: the dialog's thread may be busy, and this thread must never block on it.

@@ -240,7 +240,7 @@ std::string UsageText() {
          "  --idle-after N          stop calling Render after N frames, keep pumping messages\n"
          "  --render-thread         call Render from a second thread\n"
          "  --config                call Config before Init\n"
-         "  --auto-close-dialogs    close message boxes the plug-in shows after a moment\n"
+         "  --auto-close-dialogs    close message boxes and popup menus the plug-in opens, after a moment\n"
          "  --events FILE           mouse, key and menu input, one 'FRAME KIND ARGS' a line\n"
          "  --capture-frame K[,K..] capture the plug-in window after the K-th Render\n"
          "  --capture-file PATH     24-bit BMP for the preceding --capture-frame (%d: frame number)\n"
