@@ -103,8 +103,8 @@ void Register() {
     for (uint8_t bar = 0; bar < 4; ++bar) {
       for (uint8_t bg = 0; bg < 3; ++bg) {
         for (int e = 0; e < 4; ++e) {
-          const std::string name = std::string("frame ") + kLayouts[a] + " " + kStyles[bar] + " " + kBackgrounds[bg] +
-                                   " " + kEffects[e];
+          const std::string name = std::string("frame ") + kLayouts[a] + " " + kStyles[bar] + " " +
+                                   kBackgrounds[bg] + " " + kEffects[e];
           benchmark::RegisterBenchmark(name.c_str(), OneFrame, a, bar, bg, e);
         }
       }
@@ -112,12 +112,13 @@ void Register() {
   }
   for (uint8_t a = 0; a < 2; ++a) {
     for (uint8_t bar = 0; bar < 3; ++bar) {
-      const std::string name = std::string("background rebuild ") + kLayouts[a] + " " + kStyles[bar] + " Shaded";
+      const std::string name =
+          std::string("background rebuild ") + kLayouts[a] + " " + kStyles[bar] + " Shaded";
       benchmark::RegisterBenchmark(name.c_str(), BackgroundRebuild, a, bar, uint8_t{1});
     }
   }
-  benchmark::RegisterBenchmark("background rebuild 3D Smooth Dotted", BackgroundRebuild, uint8_t{0}, uint8_t{0},
-                               uint8_t{2});
+  benchmark::RegisterBenchmark("background rebuild 3D Smooth Dotted", BackgroundRebuild, uint8_t{0},
+                               uint8_t{0}, uint8_t{2});
 }
 
 // Prints the usual report, then a table of each benchmark's time as a ratio
@@ -138,7 +139,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (r.name.find("reference") != std::string::npos) reference = r.nanoseconds;
     }
     if (reference <= 0) return;
-    std::printf("\n| benchmark | ns | ratio to one frame copy | heap allocations per frame |\n|---|---|---|---|\n");
+    std::printf(
+        "\n| benchmark | ns | ratio to one frame copy | heap allocations per frame |\n|---|---|---|---|\n");
     for (const Row& r : rows_) {
       std::printf("| %s | %.0f | %.1f | %s |\n", r.name.c_str(), r.nanoseconds, r.nanoseconds / reference,
                   r.allocations < 0 ? "" : std::to_string(static_cast<int>(r.allocations + 0.5)).c_str());

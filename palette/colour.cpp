@@ -9,9 +9,7 @@ namespace {
 
 constexpr int kComponentCount = 3;
 
-uint8_t& Component(Rgb& colour, int c) {
-  return c == 0 ? colour.red : (c == 1 ? colour.green : colour.blue);
-}
+uint8_t& Component(Rgb& colour, int c) { return c == 0 ? colour.red : (c == 1 ? colour.green : colour.blue); }
 
 uint8_t Component(const Rgb& colour, int c) {
   return c == 0 ? colour.red : (c == 1 ? colour.green : colour.blue);
@@ -54,14 +52,10 @@ struct SchemeEnds {
 };
 
 constexpr SchemeEnds kGradientSchemes[9] = {
-    {{8, 8, 8}, {24, 32, 48}, {166, 222, 255}},
-    {{8, 8, 8}, {48, 48, 48}, {166, 244, 222}},
-    {{12, 0, 0}, {64, 24, 24}, {255, 24, 24}},
-    {{8, 12, 8}, {24, 64, 24}, {24, 255, 24}},
-    {{8, 8, 24}, {24, 24, 128}, {24, 24, 255}},
-    {{12, 12, 32}, {64, 64, 222}, {212, 212, 255}},
-    {{12, 12, 12}, {24, 24, 255}, {255, 24, 24}},
-    {{32, 12, 12}, {255, 11, 11}, {255, 255, 11}},
+    {{8, 8, 8}, {24, 32, 48}, {166, 222, 255}},    {{8, 8, 8}, {48, 48, 48}, {166, 244, 222}},
+    {{12, 0, 0}, {64, 24, 24}, {255, 24, 24}},     {{8, 12, 8}, {24, 64, 24}, {24, 255, 24}},
+    {{8, 8, 24}, {24, 24, 128}, {24, 24, 255}},    {{12, 12, 32}, {64, 64, 222}, {212, 212, 255}},
+    {{12, 12, 12}, {24, 24, 255}, {255, 24, 24}},  {{32, 12, 12}, {255, 11, 11}, {255, 255, 11}},
     {{12, 12, 12}, {64, 64, 64}, {255, 255, 255}},
 };
 
@@ -98,7 +92,8 @@ void AddToAll(Rgb (&keys)[kKeyColourCount], int32_t delta) {
     for (int c = 0; c < kComponentCount; ++c) {
       uint8_t& component = Component(key, c);
       const int32_t value = static_cast<int32_t>(component) + delta;
-      component = static_cast<uint8_t>(delta < 0 ? std::max<int32_t>(value, 0) : std::min<int32_t>(value, 255));
+      component =
+          static_cast<uint8_t>(delta < 0 ? std::max<int32_t>(value, 0) : std::min<int32_t>(value, 255));
     }
   }
 }
@@ -178,8 +173,8 @@ void ApplyPalette(PaletteState& state, uint8_t divisor, Picture8& picture) {
     state.PaletteTable->version = kLogicalPaletteVersion;
     state.PaletteTable->numEntries = kPaletteSize;
   }
-  PaletteEntry (&entries)[kPaletteSize] = state.PaletteTable->entries;
-  const Rgb (&keys)[kKeyColourCount] = state.KeyColours;
+  PaletteEntry(&entries)[kPaletteSize] = state.PaletteTable->entries;
+  const Rgb(&keys)[kKeyColourCount] = state.KeyColours;
 
   // Bright ramp: K[k] + (K[k+1] - K[k]) * t / 15, rounded to the nearest
   // integer (with a denominator of 15 the quotient is never a half).

@@ -180,14 +180,14 @@ class Platform {
 
   // Private-profile services with the system's semantics. A file name
   // without a folder lives in the system's default folder for INI files.
-  virtual int32_t ReadProfileInt(std::string_view section, std::string_view key,
-                                 int32_t defaultValue, std::string_view file) = 0;
+  virtual int32_t ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
+                                 std::string_view file) = 0;
   // The result is cut to bufferSize - 1 characters.
   virtual std::string ReadProfileString(std::string_view section, std::string_view key,
                                         std::string_view defaultValue, std::string_view file,
                                         size_t bufferSize) = 0;
-  virtual void WriteProfileString(std::string_view section, std::string_view key,
-                                  std::string_view value, std::string_view file) = 0;
+  virtual void WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                                  std::string_view file) = 0;
 
   // Another window (the host's main window). False when it cannot be read.
   virtual bool WindowRect(NativeHandle window, Rect& rect) = 0;

@@ -66,7 +66,8 @@ int32_t BandLevelFor(double bandValue, int32_t loudness, int32_t maxLevel) {
   return level;
 }
 
-void AnalyseSpectrum(BandTable& bands, const uint8_t (&spectrum)[2][576], int32_t nCh, const Settings& settings) {
+void AnalyseSpectrum(BandTable& bands, const uint8_t (&spectrum)[2][576], int32_t nCh,
+                     const Settings& settings) {
   const bool original = settings.Analyser == 1;
   const int32_t bandsPerChannel = original ? 16 : 12;
   const int32_t maxLevel = original ? 32 : 8;

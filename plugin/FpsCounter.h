@@ -6,8 +6,8 @@
 namespace selv {
 
 struct FpsCounter {
-  uint8_t frames = 0;   // frames since the last refresh, wraps at 256
-  uint8_t shown = 0;    // the value on show
+  uint8_t frames = 0;  // frames since the last refresh, wraps at 256
+  uint8_t shown = 0;   // the value on show
   uint32_t lastRefresh = 0;
 
   // Counts one frame at tick `now`; returns the value to show.

@@ -38,8 +38,8 @@ int32_t Render(PluginState& state) {
   ComposeFrame(state);
 
   const Settings& settings = state.settings;
-  BannerContext banner{state.buffers, state.settings, state.flags, state.banner, state.platform,
-                       state.TrueTextFontName};
+  BannerContext banner{state.buffers, state.settings, state.flags,
+                       state.banner,  state.platform, state.TrueTextFontName};
   if (flags.ExitRequested) {
     // The exit animation: no analyser, the banner's noise over an empty text.
     DrawBanner(banner, {});

@@ -58,7 +58,8 @@ void EndRunOn(void* state) { EndRun(*static_cast<PluginState*>(state)); }
 winampVisModule* getModule(int32_t which) { return which == 0 ? &g_module : nullptr; }
 
 void Config(winampVisModule*) {
-  SystemPlatform().ShowMessage("Right-Click on the plugin window!", "Configure Selvarinth", MessageIcon::Information);
+  SystemPlatform().ShowMessage("Right-Click on the plugin window!", "Configure Selvarinth",
+                               MessageIcon::Information);
 }
 
 int Init(winampVisModule*) {
@@ -83,7 +84,8 @@ int Render(winampVisModule* module) {
 void Quit(winampVisModule*) {
   if (!g_running.exchange(false)) return;
   PluginState& state = Instance();
-  if (state.platform.OnWindowThread() || !state.platform.InvokeOnWindowThread(EndRunOn, &state)) EndRun(state);
+  if (state.platform.OnWindowThread() || !state.platform.InvokeOnWindowThread(EndRunOn, &state))
+    EndRun(state);
   // The quit message goes to the thread that called, ending its loop.
   state.platform.TerminateApplication();
 }

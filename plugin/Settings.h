@@ -19,12 +19,12 @@ struct Settings {
   int32_t yTextOffset = 0;
   uint8_t Divisor = 0;
   uint8_t TextColorIndex = 64;
-  uint8_t AnalyserBar = 0;  // 0 Smooth, 1 LED, 2 Wireframe, 3 Skin
-  uint8_t PeakBar = 2;      // 0 None, 1 Fallen, 2 Star Wars
-  uint8_t DockSide = 0;     // key "Snapper": 0 free, 1 left, 2 above, 3 right, 4 below
+  uint8_t AnalyserBar = 0;         // 0 Smooth, 1 LED, 2 Wireframe, 3 Skin
+  uint8_t PeakBar = 2;             // 0 None, 1 Fallen, 2 Star Wars
+  uint8_t DockSide = 0;            // key "Snapper": 0 free, 1 left, 2 above, 3 right, 4 below
   uint8_t AnalyserBackground = 0;  // 0 Flat, 1 Shaded, 2 Dotted
-  uint8_t BasePos = 1;      // 0 Hi - Med - Lo, 1 Interleaved, 2 Low - Med - Hi
-  uint8_t Analyser = 0;     // 0 the 3D layout, 1 Original
+  uint8_t BasePos = 1;             // 0 Hi - Med - Lo, 1 Interleaved, 2 Low - Med - Hi
+  uint8_t Analyser = 0;            // 0 the 3D layout, 1 Original
   bool Matrix = true;
   bool Slinky = false;
   bool DoubleSize = false;

@@ -49,7 +49,8 @@ void CopySkinPictures(PluginState& state) {
     if (picture == nullptr) return;
     const int32_t rows = Min(picture->Height(), H);
     const int32_t columns = Min(picture->Width(), W);
-    for (int32_t y = 0; y < rows; ++y) std::memcpy(target + y * W, picture->Row(y), static_cast<size_t>(columns));
+    for (int32_t y = 0; y < rows; ++y)
+      std::memcpy(target + y * W, picture->Row(y), static_cast<size_t>(columns));
   };
   copy(state.skinBitmap.get(), b.skin);
   copy(state.backSkinBitmap.get(), b.background);
@@ -119,7 +120,8 @@ void ComposeFrame(PluginState& state) {
   // Strip slide: two rows a frame in, one row a frame out; at the end of the
   // exit animation the visualisation ends.
   if (flags.StripRequested && !flags.ExitRequested) {
-    if (flags.StripHeight < kStripFullHeight) flags.StripHeight = Min(flags.StripHeight + 2, kStripFullHeight);
+    if (flags.StripHeight < kStripFullHeight)
+      flags.StripHeight = Min(flags.StripHeight + 2, kStripFullHeight);
   } else if (flags.StripHeight > kStripShut) {
     flags.StripHeight -= 1;
   }

@@ -40,10 +40,12 @@ void TDisplay::BuildMenu() {
   mASkin = Add(mAnalyser1, "mASkin", "Skin", K::Radio, &TDisplay::mAWireFrameClick);
   AddSeparator(mAnalyser1);
   mBackground1 = Add(mAnalyser1, "mBackground1", "Back(g)round", K::Submenu);
-  mBFlat = Add(mBackground1, "mBFlat", "Flat", K::Radio, &TDisplay::mBDottedClick, "Black background - no shading");
+  mBFlat = Add(mBackground1, "mBFlat", "Flat", K::Radio, &TDisplay::mBDottedClick,
+               "Black background - no shading");
   mBShaded = Add(mBackground1, "mBShaded", "Shaded", K::Radio, &TDisplay::mBDottedClick,
                  "Shaded with current analyser mode");
-  mBDotted = Add(mBackground1, "mBDotted", "Dotted", K::Radio, &TDisplay::mBDottedClick, "Shaded with dotted pattern");
+  mBDotted = Add(mBackground1, "mBDotted", "Dotted", K::Radio, &TDisplay::mBDottedClick,
+                 "Shaded with dotted pattern");
   SkinOptions1 = Add(mAnalyser1, "SkinOptions1", "Select (S)kin", K::Submenu);
   mPeak1 = Add(root, "mPeak1", "Pea(k)", K::Submenu);
   mPNone = Add(mPeak1, "mPNone", "None", K::Radio, &TDisplay::mPStarWarsClick);
@@ -72,15 +74,16 @@ void TDisplay::BuildMenu() {
   SelvarinthOptions1 = Add(root, "SelvarinthOptions1", "Selvarinth Options", K::Submenu);
   mMatrix1 = Add(SelvarinthOptions1, "mMatrix1", "Text Display", K::Submenu, nullptr, "Selvarinth only!");
   mDMShow = Add(mMatrix1, "mDMShow", "S(h)ow Text", K::Check, &TDisplay::mDMShowClick);
-  mDMCaps = Add(mMatrix1, "mDMCaps", "(O)nly CAPS", K::Check, &TDisplay::mDMCapsClick, "Use upper case alphabet only");
+  mDMCaps = Add(mMatrix1, "mDMCaps", "(O)nly CAPS", K::Check, &TDisplay::mDMCapsClick,
+                "Use upper case alphabet only");
   mDMTrueText = Add(mMatrix1, "mDMTrueText", "(T)rue Text", K::Check, &TDisplay::mDMTrueTextClick);
   AddSeparator(mMatrix1);
   mTTFSelect = Add(mMatrix1, "mTTFSelect", "S(e)lect Font", K::Submenu);
   AddSeparator(SelvarinthOptions1);
-  mFlipDrawing = Add(SelvarinthOptions1, "mFlipDrawing", "Flip (D)rawing", K::Check, &TDisplay::mFlipDrawingClick,
-                     "Draw Analyser using mirror mode (Selvarinth Only!)");
-  SlinkyDisplay1 = Add(SelvarinthOptions1, "SlinkyDisplay1", "Slink(y) Display", K::Check,
-                       &TDisplay::SlinkyDisplay1Click);
+  mFlipDrawing = Add(SelvarinthOptions1, "mFlipDrawing", "Flip (D)rawing", K::Check,
+                     &TDisplay::mFlipDrawingClick, "Draw Analyser using mirror mode (Selvarinth Only!)");
+  SlinkyDisplay1 =
+      Add(SelvarinthOptions1, "SlinkyDisplay1", "Slink(y) Display", K::Check, &TDisplay::SlinkyDisplay1Click);
   mWeirdoEffect = Add(SelvarinthOptions1, "mWeirdoEffect", "(W)eird Blur Effect", K::Check,
                       &TDisplay::mWeirdoEffectClick);
   AddSeparator(root);

@@ -40,12 +40,14 @@ bool LoadPicture(Platform& platform, const std::string& path, Picture8& picture)
   if (!decoded) return false;
   const auto fitted = std::make_unique<uint8_t[][kFrameBytes]>(1);
   FitToFrame(*decoded, fitted[0]);
-  for (int32_t y = 0; y < kFrameHeight; ++y) std::memcpy(picture.Row(y), fitted[0] + y * kFrameWidth, kFrameWidth);
+  for (int32_t y = 0; y < kFrameHeight; ++y)
+    std::memcpy(picture.Row(y), fitted[0] + y * kFrameWidth, kFrameWidth);
   return true;
 }
 
 void ReportMissing(Platform& platform, const std::string& folder, const char* file) {
-  platform.ShowMessage("Skin file \"" + folder + file + "\" was not found!", "Selvarinth Error!", MessageIcon::Error);
+  platform.ShowMessage("Skin file \"" + folder + file + "\" was not found!", "Selvarinth Error!",
+                       MessageIcon::Error);
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ TDisplay::TDisplay(PluginState& state) : state_(state) {
 TDisplay::~TDisplay() { window_.reset(); }
 
 Size TDisplay::WindowSize() const {
-  return state_.settings.DoubleSize ? Size{2 * kNormalWidth, 2 * kNormalHeight} : Size{kNormalWidth, kNormalHeight};
+  return state_.settings.DoubleSize ? Size{2 * kNormalWidth, 2 * kNormalHeight}
+                                    : Size{kNormalWidth, kNormalHeight};
 }
 
 void TDisplay::FollowHost() {
@@ -235,7 +236,8 @@ void TDisplay::FormMouseUp(MouseButton button, Point p) {
         break;
       case PrevPresetButton:
         if (atRelease == PrevPresetButton) {
-          settings.PalettePreset = settings.PalettePreset == 0 ? 9 : static_cast<uint8_t>((settings.PalettePreset - 1) % 10);
+          settings.PalettePreset =
+              settings.PalettePreset == 0 ? 9 : static_cast<uint8_t>((settings.PalettePreset - 1) % 10);
           flags.PaletteRequested = true;
         }
         break;

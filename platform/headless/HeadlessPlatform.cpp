@@ -179,8 +179,8 @@ std::string HeadlessPlatform::ReadProfileString(std::string_view section, std::s
   return ReadIniString(MapPath(file), section, key, defaultValue, bufferSize);
 }
 
-void HeadlessPlatform::WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
-                                          std::string_view file) {
+void HeadlessPlatform::WriteProfileString(std::string_view section, std::string_view key,
+                                          std::string_view value, std::string_view file) {
   WriteIniString(MapPath(file), section, key, value);
 }
 

@@ -21,7 +21,9 @@ class MemoryPicture final : public Picture8 {
   MemoryPicture(int32_t width, int32_t height);
   int32_t Width() const override { return width_; }
   int32_t Height() const override { return height_; }
-  uint8_t* Row(int32_t y) override { return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
+  uint8_t* Row(int32_t y) override {
+    return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+  }
   const uint8_t* Row(int32_t y) const override {
     return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
   }

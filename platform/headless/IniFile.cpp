@@ -122,10 +122,14 @@ int32_t ParseProfileInt(std::string_view text) {
   for (; i < text.size(); ++i) {
     const char c = text[i];
     uint32_t digit;
-    if (c >= '0' && c <= '9') digit = static_cast<uint32_t>(c - '0');
-    else if (c >= 'a' && c <= 'f') digit = static_cast<uint32_t>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') digit = static_cast<uint32_t>(c - 'A' + 10);
-    else break;
+    if (c >= '0' && c <= '9')
+      digit = static_cast<uint32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      digit = static_cast<uint32_t>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+      digit = static_cast<uint32_t>(c - 'A' + 10);
+    else
+      break;
     if (digit >= base) break;
     value = value * base + digit;
   }
@@ -140,8 +144,8 @@ int32_t ReadIniInt(const std::filesystem::path& file, std::string_view section, 
   return ParseProfileInt(*value);
 }
 
-std::string ReadIniString(const std::filesystem::path& file, std::string_view section,
-                          std::string_view key, std::string_view defaultValue, size_t bufferSize) {
+std::string ReadIniString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                          std::string_view defaultValue, size_t bufferSize) {
   if (bufferSize == 0) return {};
   const auto value = ReadIniValue(file, section, key);
   // Like the system, the default loses its trailing blanks but keeps its leading ones.

@@ -22,8 +22,8 @@ std::optional<std::string> ReadIniValue(const std::filesystem::path& file, std::
 int32_t ReadIniInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
                    int32_t defaultValue);
 
-std::string ReadIniString(const std::filesystem::path& file, std::string_view section,
-                          std::string_view key, std::string_view defaultValue, size_t bufferSize);
+std::string ReadIniString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                          std::string_view defaultValue, size_t bufferSize);
 
 // False when the file could not be written.
 bool WriteIniString(const std::filesystem::path& file, std::string_view section, std::string_view key,

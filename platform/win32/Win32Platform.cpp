@@ -73,7 +73,9 @@ size_t Win32Platform::WindowText(NativeHandle window, char* buffer, size_t capac
   return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
-Size Win32Platform::ScreenSize() { return Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+Size Win32Platform::ScreenSize() {
+  return Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
 
 Point Win32Platform::CursorPos() {
   POINT p{};
@@ -117,7 +119,8 @@ bool Win32Platform::ReadFileBytes(std::string_view path, size_t maxBytes, std::v
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER size{};
-  bool ok = GetFileSizeEx(file, &size) && size.QuadPart >= 0 && static_cast<uint64_t>(size.QuadPart) <= maxBytes;
+  bool ok =
+      GetFileSizeEx(file, &size) && size.QuadPart >= 0 && static_cast<uint64_t>(size.QuadPart) <= maxBytes;
   if (ok) {
     bytes.resize(static_cast<size_t>(size.QuadPart));
     DWORD read = 0;

@@ -85,10 +85,11 @@ HMENU BuildMenu(const MenuItem& parent, std::vector<MenuItem*>& items) {
 
 }  // namespace
 
-Win32Window::Win32Window(Win32Platform& platform, WindowEvents& events) : platform_(platform), events_(events) {
+Win32Window::Win32Window(Win32Platform& platform, WindowEvents& events)
+    : platform_(platform), events_(events) {
   RegisterDisplayClass(&Win32Window::WindowProc);
-  hwnd_ = CreateWindowExA(0, kClassName, "Selvarinth", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, 275, 116, nullptr,
-                          nullptr, LibraryInstance(), this);
+  hwnd_ = CreateWindowExA(0, kClassName, "Selvarinth", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, 275, 116,
+                          nullptr, nullptr, LibraryInstance(), this);
   if (hwnd_ != nullptr) {
     RECT r{};
     GetClientRect(hwnd_, &r);
@@ -273,8 +274,8 @@ MenuItem* Win32Window::TrackPopupMenu(MenuItem& root, Point screen) {
   // The menu closes properly when the user clicks elsewhere only if its
   // owner is the foreground window.
   SetForegroundWindow(hwnd_);
-  const UINT chosen = static_cast<UINT>(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN,
-                                                         screen.x, screen.y, 0, hwnd_, nullptr));
+  const UINT chosen = static_cast<UINT>(::TrackPopupMenu(
+      menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN, screen.x, screen.y, 0, hwnd_, nullptr));
   PostMessageA(hwnd_, WM_NULL, 0, 0);
   DestroyMenu(menu);
   return chosen >= 1 && chosen <= items.size() ? items[chosen - 1] : nullptr;

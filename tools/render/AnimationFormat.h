@@ -2,11 +2,11 @@
 // number by which every pixel is enlarged, and the frame rate.
 #pragma once
 
-#include "tools/render/IndexedImage.h"
-
 #include <cstdint>
 #include <span>
 #include <string>
+
+#include "tools/render/IndexedImage.h"
 
 namespace selv::media {
 
@@ -39,8 +39,8 @@ struct AnimationFormat {
 
 // A frame for an animation of this format: a valid indexed image of its
 // size. what names the output in the message ("animation", "video").
-[[nodiscard]] bool CheckAnimationFrame(const AnimationFormat& format, const IndexedImage& image, const char* what,
-                                       std::string& error);
+[[nodiscard]] bool CheckAnimationFrame(const AnimationFormat& format, const IndexedImage& image,
+                                       const char* what, std::string& error);
 
 // Nearest-neighbour enlargement of one row: every source byte repeated scale times.
 // scaled holds source.size() * scale bytes.

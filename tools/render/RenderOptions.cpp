@@ -60,9 +60,9 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
       error = "unexpected argument '" + a + "'";
       return std::nullopt;
     }
-    static const char* const kOptions[] = {"--spectrum", "--audio",  "--frames", "--plugin-dir",   "--profile-dir",
-                                           "--title",    "--out",    "--gif",    "--video",        "--scale",
-                                           "--spectrum-out", "--events"};
+    static const char* const kOptions[] = {"--spectrum",    "--audio", "--frames",       "--plugin-dir",
+                                           "--profile-dir", "--title", "--out",          "--gif",
+                                           "--video",       "--scale", "--spectrum-out", "--events"};
     if (std::find(std::begin(kOptions), std::end(kOptions), a) == std::end(kOptions)) {
       error = "unknown option " + a;
       return std::nullopt;

@@ -65,7 +65,8 @@ class Outputs {
     }
     const media::IndexedImage image{275, 116, window.presentedPixels,
                                     std::span<const PaletteEntry>(window.presentedColours, 256)};
-    if (!options_->out.empty() && !media::WriteIndexedPng(options_->out / FrameName(k), image, error)) return false;
+    if (!options_->out.empty() && !media::WriteIndexedPng(options_->out / FrameName(k), image, error))
+      return false;
     if (gif_ && !gif_->AddFrame(image, error)) return false;
     if (video_ && !video_->WriteFrame(image, error)) return false;
     return true;
@@ -126,8 +127,8 @@ void ApplyEvent(const vishost::InputEvent& e, headless::HeadlessPlatform& platfo
     case vishost::InputKind::kLeave: {
       const Size s = platform.ScreenSize();
       const Point corner{s.width - 1, s.height - 1};
-      const bool cornerInside = corner.x >= bounds.left && corner.x <= bounds.right && corner.y >= bounds.top &&
-                                corner.y <= bounds.bottom;
+      const bool cornerInside = corner.x >= bounds.left && corner.x <= bounds.right &&
+                                corner.y >= bounds.top && corner.y <= bounds.bottom;
       platform.SetCursorPos(cornerInside ? Point{bounds.left - 50, bounds.top} : corner);
       break;
     }
@@ -141,7 +142,8 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
   std::filesystem::create_directories(o.pluginDir, ec);
   std::filesystem::create_directories(o.profileDir, ec);
   if (!std::filesystem::is_directory(o.pluginDir) || !std::filesystem::is_directory(o.profileDir)) {
-    error = "cannot use the folder " + (std::filesystem::is_directory(o.pluginDir) ? o.profileDir : o.pluginDir).string();
+    error = "cannot use the folder " +
+            (std::filesystem::is_directory(o.pluginDir) ? o.profileDir : o.pluginDir).string();
     return 1;
   }
 
@@ -203,7 +205,8 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
   size_t nextEvent = 0;
   int64_t k = 0;
   for (; k < total; ++k) {
-    while (nextEvent < script.size() && script[nextEvent].frame == k) ApplyEvent(script[nextEvent++], platform);
+    while (nextEvent < script.size() && script[nextEvent].frame == k)
+      ApplyEvent(script[nextEvent++], platform);
     if (platform.TerminateCount() != terminatesBefore) break;
     // Past the end of the input (with --frames), the host feeds silence.
     if (static_cast<size_t>(k) < frames.size()) {

@@ -64,7 +64,8 @@ void DialogCloser::Sweep() {
       if (++seen.sweeps == kSweepsBeforeOk) {
         DWORD_PTR menu = 0;
         SendMessageTimeoutA(hwnd, kMenuGetHmenu, 0, 0, SMTO_ABORTIFHUNG, 1000, &menu);
-        log_.Write("menu-closed items=" + Quoted(menu != 0 ? MenuCaptions(reinterpret_cast<HMENU>(menu)) : ""));
+        log_.Write("menu-closed items=" +
+                   Quoted(menu != 0 ? MenuCaptions(reinterpret_cast<HMENU>(menu)) : ""));
         PostMessageA(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
       }
       still[hwnd] = seen;

@@ -100,12 +100,12 @@ void FrameLoop::Capture(int64_t frame) {
       GetWindowRect(info.window, &r);
       const LONG_PTR exStyle = GetWindowLongPtrA(info.window, GWL_EXSTYLE);
       const LONG_PTR style = GetWindowLongPtrA(info.window, GWL_STYLE);
-      log_.Write("capture frame=" + std::to_string(frame) + " file=" + Quoted(request.path) +
-                 " window=" + Hex(reinterpret_cast<uintptr_t>(info.window)) +
-                 " size=" + std::to_string(info.width) + "x" + std::to_string(info.height) +
-                 " rect=" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
-                 std::to_string(r.right - r.left) + "," + std::to_string(r.bottom - r.top) +
-                 " exstyle=" + Hex(static_cast<uintptr_t>(exStyle)) + " style=" + Hex(static_cast<uintptr_t>(style)) +
+      log_.Write("capture frame=" + std::to_string(frame) + " file=" + Quoted(request.path) + " window=" +
+                 Hex(reinterpret_cast<uintptr_t>(info.window)) + " size=" + std::to_string(info.width) + "x" +
+                 std::to_string(info.height) + " rect=" + std::to_string(r.left) + "," +
+                 std::to_string(r.top) + "," + std::to_string(r.right - r.left) + "," +
+                 std::to_string(r.bottom - r.top) + " exstyle=" + Hex(static_cast<uintptr_t>(exStyle)) +
+                 " style=" + Hex(static_cast<uintptr_t>(style)) +
                  " topmost=" + ((exStyle & WS_EX_TOPMOST) ? "1" : "0"));
     } else {
       ++captureFailures_;

@@ -128,7 +128,8 @@ class Cycle {
       CallbackScope scope("Render", result.frames + k + 1);
       module.Render(&module);
     }
-    if (options_.renderAfterQuit) log_.Write("render-after-quit count=" + std::to_string(*options_.renderAfterQuit));
+    if (options_.renderAfterQuit)
+      log_.Write("render-after-quit count=" + std::to_string(*options_.renderAfterQuit));
     // What Quit set in motion (its quit message, destroyed windows) runs while the code is still
     // there; the quit message must not end the next cycle.
     while (!PumpPending()) {
