@@ -64,7 +64,9 @@ void Config(winampVisModule*) {
 
 int Init(winampVisModule*) {
   PluginState& state = Instance();
-  if (g_running.exchange(false)) EndRun(state);
+  // An Init without a Quit before it starts over; the run that ends this way
+  // saves nothing, as any run without Quit.
+  g_running = false;
   StartRun(state);
   g_running = true;
   return 0;

@@ -71,9 +71,11 @@ TEST(Entry, CallsInAnyOrderDoNothingHarmful) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(m->Render(m), 0);
   EXPECT_EQ(platform.Window().presents, 3);
 
-  // Init again without Quit starts over with a fresh window.
+  // Init again without Quit starts over with a fresh window; the run that
+  // ended without Quit saved nothing.
   EXPECT_EQ(m->Init(m), 0);
   EXPECT_EQ(platform.Window().presents, 0);
+  EXPECT_FALSE(std::filesystem::exists(ini));
 
   m->Quit(m);
   EXPECT_TRUE(std::filesystem::exists(ini));
