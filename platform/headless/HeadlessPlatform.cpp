@@ -202,12 +202,7 @@ size_t HeadlessPlatform::WindowText(NativeHandle window, char* buffer, size_t ca
   return n;
 }
 
-int32_t HeadlessPlatform::RandomInt(int32_t range) {
-  if (range <= 0) return 0;
-  // A fixed-seed generator keeps the renderer's output the same on every run.
-  randomState_ = randomState_ * 1664525u + 1013904223u;
-  return static_cast<int32_t>((static_cast<uint64_t>(randomState_) * static_cast<uint32_t>(range)) >> 32);
-}
+int32_t HeadlessPlatform::RandomInt(int32_t range) { return random_.Next(range); }
 
 std::vector<FolderEntry> HeadlessPlatform::ListFolder(std::string_view pattern) {
   std::vector<FolderEntry> entries;

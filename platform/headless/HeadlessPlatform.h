@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/RandomSource.h"
 
 namespace selv::headless {
 
@@ -156,7 +157,7 @@ class HeadlessPlatform final : public Platform {
   Point cursor_{-1000, -1000};
   bool leftHeld_ = false;
   uint32_t tick_ = 0;
-  uint32_t randomState_ = 0x12345678u;
+  RandomSource random_;
   std::vector<Message> messages_;
   int terminateCount_ = 0;
   std::vector<std::pair<NativeHandle, uint16_t>> postedKeys_;

@@ -91,14 +91,7 @@ bool Win32Platform::LeftButtonHeld() {
 
 uint32_t Win32Platform::TickCount() { return GetTickCount(); }
 
-int32_t Win32Platform::RandomInt(int32_t range) {
-  if (range <= 0) return 0;
-  if (randomState_ == 0) randomState_ = GetTickCount() | 1u;
-  randomState_ ^= randomState_ << 13;
-  randomState_ ^= randomState_ >> 17;
-  randomState_ ^= randomState_ << 5;
-  return static_cast<int32_t>((static_cast<uint64_t>(randomState_) * static_cast<uint32_t>(range)) >> 32);
-}
+int32_t Win32Platform::RandomInt(int32_t range) { return random_.Next(range); }
 
 std::vector<FolderEntry> Win32Platform::ListFolder(std::string_view pattern) {
   std::vector<FolderEntry> entries;

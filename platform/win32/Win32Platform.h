@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "platform/Platform.h"
+#include "platform/RandomSource.h"
 
 namespace selv::win32 {
 
@@ -57,7 +58,7 @@ class Win32Platform final : public Platform {
   CRITICAL_SECTION mailboxLock_;
   HostFrame mailbox_;
   bool mailboxFull_ = false;
-  uint32_t randomState_ = 0;
+  RandomSource random_;
 };
 
 // Private window messages of the display window.

@@ -227,7 +227,8 @@ namespace {
 
 // One script through both sides: the strip opens under the pointer, a
 // button is hot, pressed and released (the next preset), and the close
-// button plays the exit animation that ends the run.
+// button plays the exit animation that ends the run. Both platforms draw
+// the noise from the same seeded source, so even its frames are equal.
 TEST_F(PluginRun, OneEventScriptGivesTheSameFramesOnBothSides) {
   WriteSpectrum(Path("input.spectrum"), 60);
   {
@@ -242,7 +243,8 @@ TEST_F(PluginRun, OneEventScriptGivesTheSameFramesOnBothSides) {
               "22 down 262 8\n"
               "23 up 262 8\n";
   }
-  const std::vector<int> captures = {6, 11, 15, 16, 19, 22, 23};  // after these Renders
+  // After these Renders; from 24 on the exit animation's noise fills the frame.
+  const std::vector<int> captures = {6, 11, 15, 16, 19, 22, 23, 24, 29, 33};
   SetOption("AnalyserBar", "1");
   const e2e::ProcessResult render = RunRenderer({"--spectrum", Path("input.spectrum").string(), "--events",
                                                  Path("events.txt").string(), "--out", Path("frames").string()});
