@@ -1,8 +1,6 @@
 #include "plugin/Run.h"
 
 #include <cstring>
-#include <initializer_list>
-#include <utility>
 
 #include "plugin/PluginState.h"
 #include "window/FontList.h"
@@ -15,19 +13,6 @@ namespace {
 
 constexpr int32_t kWidth = 275;
 constexpr int32_t kHeight = 116;
-
-// The menu item that stands for a loaded setting, or null for a value that
-// has none.
-MenuItem* ItemFor(uint8_t value, std::initializer_list<std::pair<int32_t, MenuItem*>> items) {
-  for (const auto& [v, item] : items) {
-    if (v == value) return item;
-  }
-  return nullptr;
-}
-
-void Invoke(TDisplay& d, MenuItem* item) {
-  if (item != nullptr) (d.*(item->OnClick))(*item);
-}
 
 }  // namespace
 
@@ -84,18 +69,18 @@ int32_t StartRun(PluginState& state) {
   d.Window().Place(at.x, at.y, w, h, s.OnTop);
   d.Window().Show();
 
-  // Bring every option into line through the handlers the menu uses.
-  Invoke(d, ItemFor(s.AnalyserBackground, {{0, d.mBFlat}, {1, d.mBShaded}, {2, d.mBDotted}}));
-  Invoke(d, ItemFor(s.Analyser, {{0, d.mSelvarinth}, {1, d.mOriginal}}));
-  Invoke(d, ItemFor(s.AnalyserBar, {{0, d.mASmooth}, {1, d.mALED}, {2, d.mAWireFrame}, {3, d.mASkin}}));
-  Invoke(d, ItemFor(s.PeakBar, {{0, d.mPNone}, {1, d.mPFallen}, {2, d.mPStarWars}}));
-  if (s.Loudness == 40) Invoke(d, d.mVLow);
-  if (s.Loudness == 90) Invoke(d, d.mVNormal);
-  if (s.Loudness == 120) Invoke(d, d.mVHigh);
-  if (state.module.delayMs == 20) Invoke(d, d.Crazy1);
-  if (state.module.delayMs == 30) Invoke(d, d.Nice1);
-  if (state.module.delayMs == 50) Invoke(d, d.Slow1);
-  Invoke(d, ItemFor(s.BasePos, {{0, d.mFLower}, {1, d.mFSide}, {2, d.mFUpper}}));
+  // Bring every option into line through the handlers the menu uses; a value
+  // without an item invokes nothing.
+  auto invoke = [&d](MenuItem* item) {
+    if (item != nullptr) d.Click(*item);
+  };
+  invoke(ItemForValue(s.AnalyserBackground, {{0, d.mBFlat}, {1, d.mBShaded}, {2, d.mBDotted}}));
+  invoke(ItemForValue(s.Analyser, {{0, d.mSelvarinth}, {1, d.mOriginal}}));
+  invoke(ItemForValue(s.AnalyserBar, {{0, d.mASmooth}, {1, d.mALED}, {2, d.mAWireFrame}, {3, d.mASkin}}));
+  invoke(ItemForValue(s.PeakBar, {{0, d.mPNone}, {1, d.mPFallen}, {2, d.mPStarWars}}));
+  invoke(ItemForValue(s.Loudness, {{40, d.mVLow}, {90, d.mVNormal}, {120, d.mVHigh}}));
+  invoke(ItemForValue(state.module.delayMs, {{20, d.Crazy1}, {30, d.Nice1}, {50, d.Slow1}}));
+  invoke(ItemForValue(s.BasePos, {{0, d.mFLower}, {1, d.mFSide}, {2, d.mFUpper}}));
 
   d.SlinkyDisplay1->SetChecked(s.Slinky);
   d.mWeirdoEffect->SetChecked(s.Blur);

@@ -1,9 +1,6 @@
 // Single-key commands of the display window. Each key steps an option to
 // its next choice through the option's own handler, or changes a field
 // directly; every other key goes on to the host's main window.
-#include <initializer_list>
-#include <utility>
-
 #include "plugin/PluginState.h"
 #include "window/FontList.h"
 #include "window/Vis.h"
@@ -22,15 +19,6 @@ enum : uint16_t {
   kSubtract = 109,
   kDivide = 111,
 };
-
-// The item that follows the current value in the cycle; null when the value
-// is not one of the cycle's.
-MenuItem* Next(int32_t current, std::initializer_list<std::pair<int32_t, MenuItem*>> cycle) {
-  for (const auto& [value, next] : cycle) {
-    if (value == current) return next;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -74,19 +62,19 @@ void TDisplay::FormKeyDown(uint16_t key, bool ctrl) {
       DMDummyClick(mTTFSelect->Item(static_cast<size_t>(next)));
     }
   } else if (key == 'G') {
-    clickNext(Next(s.AnalyserBackground, {{0, mBShaded}, {1, mBDotted}, {2, mBFlat}}));
+    clickNext(ItemForValue(s.AnalyserBackground, {{0, mBShaded}, {1, mBDotted}, {2, mBFlat}}));
   } else if (key == 'P') {
-    clickNext(Next(s.Analyser, {{0, mOriginal}, {1, mSelvarinth}}));
+    clickNext(ItemForValue(s.Analyser, {{0, mOriginal}, {1, mSelvarinth}}));
   } else if (key == 'A') {
-    clickNext(Next(s.AnalyserBar, {{0, mALED}, {1, mAWireFrame}, {2, mASkin}, {3, mASmooth}}));
+    clickNext(ItemForValue(s.AnalyserBar, {{0, mALED}, {1, mAWireFrame}, {2, mASkin}, {3, mASmooth}}));
   } else if (key == 'K') {
-    clickNext(Next(s.PeakBar, {{0, mPFallen}, {1, mPStarWars}, {2, mPNone}}));
+    clickNext(ItemForValue(s.PeakBar, {{0, mPFallen}, {1, mPStarWars}, {2, mPNone}}));
   } else if (key == 'R') {
-    clickNext(Next(s.Loudness, {{40, mVNormal}, {90, mVHigh}, {120, mVLow}}));
+    clickNext(ItemForValue(s.Loudness, {{40, mVNormal}, {90, mVHigh}, {120, mVLow}}));
   } else if (key == 'U') {
-    clickNext(Next(state_.module.delayMs, {{30, Crazy1}, {20, Slow1}, {50, Nice1}}));
+    clickNext(ItemForValue(state_.module.delayMs, {{30, Crazy1}, {20, Slow1}, {50, Nice1}}));
   } else if (key == 'F') {
-    clickNext(Next(s.BasePos, {{0, mFSide}, {1, mFUpper}, {2, mFLower}}));
+    clickNext(ItemForValue(s.BasePos, {{0, mFSide}, {1, mFUpper}, {2, mFLower}}));
   } else if (key == 'O') {
     mDMCapsClick(*mDMCaps);
   } else if (key == 'W') {

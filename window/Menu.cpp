@@ -33,4 +33,11 @@ MenuItem* MenuItem::Find(std::string_view name) {
   return nullptr;
 }
 
+MenuItem* ItemForValue(int32_t value, std::initializer_list<std::pair<int32_t, MenuItem*>> items) {
+  for (const auto& [v, item] : items) {
+    if (v == value) return item;
+  }
+  return nullptr;
+}
+
 }  // namespace selv

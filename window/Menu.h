@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace selv {
@@ -53,5 +55,9 @@ class MenuItem {
   MenuItem* parent_ = nullptr;
   std::vector<std::unique_ptr<MenuItem>> items_;
 };
+
+// The item paired with value, or null when no pair has it: the item that
+// stands for a setting's value, or the next choice of a cycle.
+MenuItem* ItemForValue(int32_t value, std::initializer_list<std::pair<int32_t, MenuItem*>> items);
 
 }  // namespace selv
