@@ -16,13 +16,7 @@
 
 namespace selv {
 
-// One key colour: red, green, blue, 0..255 each.
-struct Rgb {
-  uint8_t red = 0;
-  uint8_t green = 0;
-  uint8_t blue = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
+// A key colour is an Rgb (platform/Platform.h).
 
 constexpr int kKeyColourCount = 9;
 constexpr int kPaletteSize = 256;

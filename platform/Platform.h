@@ -21,6 +21,9 @@ using NativeHandle = void*;
 // The popup menu's model lives in the core (window/Menu.h); the platform
 // shows it and reports the item chosen.
 class MenuItem;
+// So does the configuration dialog's (dialog/AboutBox.h); the platform shows
+// it as real controls and routes their events back to it.
+class TAboutBoxDlg;
 
 struct Point {
   int32_t x = 0;
@@ -42,6 +45,14 @@ struct Rect {
   int32_t Width() const { return right - left; }
   int32_t Height() const { return bottom - top; }
   friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// A colour: red, green, blue, 0..255 each.
+struct Rgb {
+  uint8_t red = 0;
+  uint8_t green = 0;
+  uint8_t blue = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
 // One colour-table entry of an 8-bit picture: red, green, blue, flags.
@@ -161,6 +172,19 @@ class DisplayWindow {
   virtual void ReleaseMouseCapture() = 0;
 };
 
+// The configuration dialog's window. The model holds every control's state;
+// the window shows it and feeds the user's input back into the model's
+// input operations, then brings the real controls in line with the model.
+class DialogWindow {
+ public:
+  virtual ~DialogWindow() = default;
+  // Shows the dialog centred on the screen and runs its modal loop on the
+  // calling thread until the model's ModalResult is set; the dialog is
+  // hidden again when this returns. The model's FormActivate and
+  // FormDeactivate run as the dialog gains and loses the activation.
+  virtual void ShowModal() = 0;
+};
+
 enum class MessageIcon { Information, Error };
 
 // A directory entry as the system reports it; attributes are the system's
@@ -210,6 +234,16 @@ class Platform {
   // Null when the platform offers no font service.
   virtual std::unique_ptr<TextPicture> CreateTextPicture() = 0;
   virtual std::unique_ptr<DisplayWindow> CreateDisplayWindow(WindowEvents& events) = 0;
+  virtual std::unique_ptr<DialogWindow> CreateDialogWindow(TAboutBoxDlg& dialog) = 0;
+
+  // The face names of the font families installed when the library was
+  // loaded, taken once (later calls return the same list).
+  virtual std::vector<std::string> ScreenFontNames() = 0;
+
+  // Asks the system shell to open the target (a web address, or "mailto:"
+  // and an address) with the verb "open", shown normally. The target is
+  // one argument, never part of a command line; the result is ignored.
+  virtual void ShellOpen(std::string_view target) = 0;
 
   // Modal message box with one OK button; returns when it is closed.
   virtual void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) = 0;

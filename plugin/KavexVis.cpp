@@ -10,6 +10,7 @@
 #include "plugin/FrameDriver.h"
 #include "plugin/PluginState.h"
 #include "plugin/Run.h"
+#include "window/Vis.h"
 
 namespace selv {
 
@@ -76,7 +77,10 @@ int Render(winampVisModule* module) {
   if (!g_running || module == nullptr) return 0;
   PluginState& state = Instance();
   if (state.platform.OnWindowThread()) {
-    state.input = FrameOf(*module);
+    const HostFrame frame = FrameOf(*module);
+    // A host that renders from the loop the dialog runs in waits for it.
+    if (state.display && state.display->HoldFrameWhileDialogOpen(frame)) return 0;
+    state.input = frame;
     return Render(state);
   }
   state.platform.ForwardHostFrame(FrameOf(*module));

@@ -99,11 +99,6 @@ void TDisplay::BuildMenu() {
   Nice1->SetChecked(true);
 }
 
-void TDisplay::mAboutClick(MenuItem&) {
-  // The configuration dialog opens from here once it exists; while it is
-  // shown a top-most window steps down into the normal band.
-}
-
 void TDisplay::mOriginalClick(MenuItem& sender) {
   sender.SetChecked(true);
   Settings& s = state_.settings;

@@ -3,6 +3,7 @@
 #include "plugin/FrameDriver.h"
 #include "plugin/PluginState.h"
 #include "render/Compositor.h"
+#include "window/FontList.h"
 
 namespace selv {
 
@@ -20,9 +21,28 @@ bool Between(int32_t low, int32_t v, int32_t high) { return low < v && v < high;
 TDisplay::TDisplay(PluginState& state) : state_(state) {
   BuildMenu();
   window_ = state_.platform.CreateDisplayWindow(*this);
+  AboutBoxDlg = std::make_unique<TAboutBoxDlg>(DialogContext{state_.platform, state_.module, state_.settings,
+                                                             state_.flags, state_.palette, *this});
 }
 
-TDisplay::~TDisplay() { window_.reset(); }
+TDisplay::~TDisplay() {
+  AboutBoxDlg.reset();
+  window_.reset();
+}
+
+void TDisplay::SetDisplayTimer(bool enabled) {
+  if (window_) window_->SetTimer(enabled, 100);
+}
+
+void TDisplay::RebuildFontMenu() { BuildFontMenu(state_); }
+
+Picture8* TDisplay::DisplayBitmap() { return state_.displayBitmap.get(); }
+
+bool TDisplay::HoldFrameWhileDialogOpen(const HostFrame& frame) {
+  if (!AboutBoxDlg || !AboutBoxDlg->IsShowing()) return false;
+  heldFrame_ = frame;
+  return true;
+}
 
 Size TDisplay::WindowSize() const {
   return state_.settings.DoubleSize ? Size{2 * kNormalWidth, 2 * kNormalHeight}
@@ -297,8 +317,25 @@ void TDisplay::FormResize() {
 }
 
 void TDisplay::HostFrameArrived(const HostFrame& frame) {
+  if (HoldFrameWhileDialogOpen(frame)) return;
   state_.input = frame;
   Render(state_);
+}
+
+void TDisplay::mAboutClick(MenuItem&) {
+  if (!AboutBoxDlg || AboutBoxDlg->IsShowing()) return;
+  // A top-most window steps down into the normal band while the dialog is
+  // shown, so that the dialog is not hidden behind it.
+  const bool onTop = state_.settings.OnTop;
+  if (onTop) window_->SetTopMost(false);
+  AboutBoxDlg->ShowModal();
+  if (onTop) window_->SetTopMost(true);
+  if (heldFrame_ && !state_.flags.Closing) {
+    state_.input = *heldFrame_;
+    heldFrame_.reset();
+    Render(state_);
+  }
+  heldFrame_.reset();
 }
 
 }  // namespace selv

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+#include "dialog/AboutBox.h"
 #include "platform/Platform.h"
 #include "plugin/RunFlags.h"
 #include "window/Menu.h"
@@ -15,7 +17,7 @@ namespace selv {
 
 struct PluginState;
 
-class TDisplay final : public WindowEvents {
+class TDisplay final : public WindowEvents, public DialogHost {
  public:
   explicit TDisplay(PluginState& state);
   ~TDisplay() override;
@@ -38,6 +40,16 @@ class TDisplay final : public WindowEvents {
   void TimerTimer() override;
   void WMWindowPosChanging(WindowPos& pos) override;
   void HostFrameArrived(const HostFrame& frame) override;
+
+  // DialogHost
+  void SetDisplayTimer(bool enabled) override;
+  void RebuildFontMenu() override;
+  Picture8* DisplayBitmap() override;
+
+  // While the configuration dialog is open no frame is drawn: a host frame
+  // that arrives meanwhile is kept (the latest one) and drawn when the
+  // dialog closes. True when the frame was kept.
+  bool HoldFrameWhileDialogOpen(const HostFrame& frame);
 
   // Runs the item's handler with the item as sender.
   void Click(MenuItem& item);
@@ -119,12 +131,16 @@ class TDisplay final : public WindowEvents {
   MenuItem* mWeirdoEffect;
   MenuItem* mTerminate;
 
+  // Created with the window and freed with it.
+  std::unique_ptr<TAboutBoxDlg> AboutBoxDlg;
+
  private:
   void BuildMenu();
   Size WindowSize() const;
 
   PluginState& state_;
   std::unique_ptr<DisplayWindow> window_;
+  std::optional<HostFrame> heldFrame_;
 };
 
 }  // namespace selv

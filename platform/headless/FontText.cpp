@@ -277,6 +277,30 @@ struct FontText::Font {
   }
 };
 
+std::vector<std::string> InstalledFamilyNames() {
+  std::vector<std::string> names;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (config == nullptr) return names;
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* fonts = (pattern != nullptr && objects != nullptr) ? FcFontList(config, pattern, objects) : nullptr;
+  if (fonts != nullptr) {
+    for (int i = 0; i < fonts->nfont; ++i) {
+      FcChar8* family = nullptr;
+      // The first family name of a font is its own; later ones are
+      // translations.
+      if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch || family == nullptr) continue;
+      std::string name(reinterpret_cast<const char*>(family));
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+    }
+    FcFontSetDestroy(fonts);
+  }
+  if (objects != nullptr) FcObjectSetDestroy(objects);
+  if (pattern != nullptr) FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  return names;
+}
+
 FontText::FontText(std::string configFile) : font_(std::make_unique<Font>()) {
   font_->configFile = std::move(configFile);
 }

@@ -13,6 +13,10 @@
 
 namespace selv::headless {
 
+// The family names of the fonts fontconfig knows (the system's
+// configuration), each once, in no particular order.
+std::vector<std::string> InstalledFamilyNames();
+
 class FontText final : public TextPicture {
  public:
   // configFile: a fontconfig configuration to match face names against

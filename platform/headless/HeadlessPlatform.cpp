@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "dialog/AboutBox.h"
 #include "platform/headless/BuiltInFont.h"
 #include "platform/headless/FontText.h"
 #include "platform/headless/IniFile.h"
@@ -143,6 +144,27 @@ class HeadlessWindow final : public DisplayWindow {
   WindowEvents& events_;
 };
 
+// The dialog without a display: the driver is its modal loop.
+class HeadlessDialog final : public DialogWindow {
+ public:
+  HeadlessDialog(HeadlessPlatform& platform, TAboutBoxDlg& dialog) : platform_(platform), dialog_(dialog) {}
+
+  void ShowModal() override {
+    ++platform_.dialogsShown_;
+    dialog_.FormActivate();
+    if (platform_.dialogDriver_) platform_.dialogDriver_(dialog_);
+    if (dialog_.Result() == ModalResult::None) {
+      ++platform_.dialogsLeftOpen_;
+      dialog_.CloseBox();
+    }
+    dialog_.FormDeactivate();
+  }
+
+ private:
+  HeadlessPlatform& platform_;
+  TAboutBoxDlg& dialog_;
+};
+
 HeadlessPlatform::HeadlessPlatform() {
   std::error_code ec;
   pluginDir_ = std::filesystem::temp_directory_path(ec);
@@ -238,6 +260,18 @@ std::unique_ptr<Picture8> HeadlessPlatform::CreatePicture(int32_t width, int32_t
 
 std::unique_ptr<DisplayWindow> HeadlessPlatform::CreateDisplayWindow(WindowEvents& events) {
   return std::make_unique<HeadlessWindow>(*this, events);
+}
+
+std::unique_ptr<DialogWindow> HeadlessPlatform::CreateDialogWindow(TAboutBoxDlg& dialog) {
+  return std::make_unique<HeadlessDialog>(*this, dialog);
+}
+
+std::vector<std::string> HeadlessPlatform::ScreenFontNames() {
+  if (!screenFontsTaken_) {
+    screenFontsTaken_ = true;
+    screenFonts_ = InstalledFamilyNames();
+  }
+  return screenFonts_;
 }
 
 std::unique_ptr<TextPicture> HeadlessPlatform::CreateTextPicture() {

@@ -114,6 +114,23 @@ class HeadlessPlatform final : public Platform {
     MessageIcon icon;
   };
   const std::vector<Message>& Messages() const { return messages_; }
+
+  // The configuration dialog. Without a display its modal loop is the
+  // driver: it acts on the dialog as a user would and returns; a dialog
+  // that the driver leaves open (or that opens without a driver) closes
+  // when the driver returns and is counted as left open.
+  using DialogDriver = std::function<void(TAboutBoxDlg& dialog)>;
+  void SetDialogDriver(DialogDriver driver) { dialogDriver_ = std::move(driver); }
+  int DialogsShown() const { return dialogsShown_; }
+  int DialogsLeftOpen() const { return dialogsLeftOpen_; }
+  // Targets handed to the shell, in order.
+  const std::vector<std::string>& ShellRequests() const { return shellRequests_; }
+  // The installed fonts as the dialog lists them (for tests; by default
+  // fontconfig's family names, taken on the first request).
+  void SetScreenFontNames(std::vector<std::string> names) {
+    screenFonts_ = std::move(names);
+    screenFontsTaken_ = true;
+  }
   int TerminateCount() const { return terminateCount_; }
   // Key-downs posted to other windows, in order.
   const std::vector<std::pair<NativeHandle, uint16_t>>& PostedKeys() const { return postedKeys_; }
@@ -139,6 +156,9 @@ class HeadlessPlatform final : public Platform {
   std::unique_ptr<TextPicture> CreateTextPicture() override;
   void PostKeyDown(NativeHandle window, uint16_t virtualKey) override;
   std::unique_ptr<DisplayWindow> CreateDisplayWindow(WindowEvents& events) override;
+  std::unique_ptr<DialogWindow> CreateDialogWindow(TAboutBoxDlg& dialog) override;
+  std::vector<std::string> ScreenFontNames() override;
+  void ShellOpen(std::string_view target) override { shellRequests_.emplace_back(target); }
   void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;
   void TerminateApplication() override { ++terminateCount_; }
   bool OnWindowThread() override { return true; }
@@ -147,6 +167,7 @@ class HeadlessPlatform final : public Platform {
 
  private:
   friend class HeadlessWindow;
+  friend class HeadlessDialog;
   std::filesystem::path pluginDir_;
   std::filesystem::path profileDir_;
   std::string moduleFileName_ = kLibraryFile;
@@ -162,6 +183,12 @@ class HeadlessPlatform final : public Platform {
   int terminateCount_ = 0;
   std::vector<std::pair<NativeHandle, uint16_t>> postedKeys_;
   std::function<std::unique_ptr<TextPicture>()> textPictureFactory_;
+  DialogDriver dialogDriver_;
+  int dialogsShown_ = 0;
+  int dialogsLeftOpen_ = 0;
+  std::vector<std::string> shellRequests_;
+  std::vector<std::string> screenFonts_;
+  bool screenFontsTaken_ = false;
 };
 
 }  // namespace selv::headless

@@ -124,6 +124,9 @@ void ApplyEvent(const vishost::InputEvent& e, headless::HeadlessPlatform& platfo
     case vishost::InputKind::kMenu:
       window->MenuCommand(e.name);
       break;
+    case vishost::InputKind::kDialog:
+      // Played inside the dialog's modal loop by the line that opens it.
+      break;
     case vishost::InputKind::kLeave: {
       const Size s = platform.ScreenSize();
       const Point corner{s.width - 1, s.height - 1};

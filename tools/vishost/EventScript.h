@@ -9,7 +9,23 @@
 
 namespace vishost {
 
-enum class InputKind { kMove, kDown, kUp, kRightDown, kRightUp, kKey, kMenu, kLeave };
+enum class InputKind { kMove, kDown, kUp, kRightDown, kRightUp, kKey, kMenu, kLeave, kDialog };
+
+// What a `dlg` line does in the dialog that the line before it opened.
+enum class DialogVerb { kClick, kDown, kUp, kEnter, kLeave, kText, kBlur, kSpin, kSelect, kDblClick, kScroll,
+                        kFocus, kKey, kClose, kDump };
+
+const char* DialogVerbName(DialogVerb verb);
+
+struct DialogAction {
+  DialogVerb verb = DialogVerb::kClick;
+  std::string name;          // the control, for the verbs that take one
+  bool right = false;        // click, down, up: the right mouse button
+  bool up = false;           // spin: the up arrow
+  std::string text;          // text: what is typed (may be empty); dump: the path
+  std::vector<int> items;    // select: the items, the first the current one; dblclick: the item
+  int value = 0;             // scroll: the position; key: the virtual-key code
+};
 
 // The word of the kind in the file and in the log.
 const char* InputKindName(InputKind kind);
@@ -22,8 +38,13 @@ struct InputEvent {
   int vk = 0;  // key: virtual-key code
   bool ctrl = false;
   std::string name;  // menu: the item's component name
+  DialogAction dialog;  // dlg
   int line = 0;      // where it stands in the file, for messages
 };
+
+// The `dlg` lines that follow events[i] in its frame: they are played inside
+// the dialog that events[i] opens. Returns how many there are.
+size_t DialogLinesAfter(const std::vector<InputEvent>& events, size_t i);
 
 // Parses the text of an events file. Empty lines and lines starting with '#' are skipped; frames
 // must not decrease. Returns an empty string, or the one message naming the first bad line.

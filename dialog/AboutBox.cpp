@@ -1,0 +1,353 @@
+#include "dialog/AboutBox.h"
+
+#include "plugin/Settings.h"
+
+#ifndef SELV_EMAIL_ADDRESS
+#define SELV_EMAIL_ADDRESS "selvarinth@example.org"
+#endif
+#ifndef SELV_HOME_PAGE
+#define SELV_HOME_PAGE "http://selvarinth.example.org/"
+#endif
+#ifndef SELV_MIRROR_PAGE
+#define SELV_MIRROR_PAGE "http://mirror.selvarinth.example.org/"
+#endif
+
+namespace selv {
+
+namespace {
+
+constexpr uint16_t kKeyEnter = 13;
+constexpr uint16_t kKeyEscape = 27;
+constexpr uint16_t kKeyUp = 38;
+constexpr uint16_t kKeyDown = 40;
+
+ControlFont SansSerif(int32_t points, Rgb colour = {0, 0, 0}) {
+  ControlFont f;
+  f.Points = points;
+  f.Colour = colour;
+  return f;
+}
+
+ControlFont LinkFont() {
+  ControlFont f = SansSerif(8, Rgb{0, 0, 64});
+  f.Underline = true;
+  return f;
+}
+
+ControlFont Arial(int32_t pixels) {
+  ControlFont f;
+  f.Face = "Arial";
+  f.PixelHeight = pixels;
+  return f;
+}
+
+ControlFont PixelSansSerif(int32_t pixels) {
+  ControlFont f;
+  f.PixelHeight = pixels;
+  return f;
+}
+
+const Rgb kPageButtonColour{32, 0, 96};
+const Rgb kPaletteButtonColour{128, 0, 128};
+const Rgb kFontButtonColour{128, 0, 0};
+const Rgb kGlow{200, 220, 200};
+const Rgb kSwatchStart{0, 128, 0};
+
+// The title's pieces: large letters with their top at 11, small ones at 14,
+// laid out from x = 22 with Arial's advance widths.
+struct TitlePiece {
+  const char* text;
+  int32_t left;
+  bool large;
+};
+constexpr TitlePiece kTitle[] = {
+    {"K", 22, true},   {"AVEX'S", 38, false}, {"P", 110, true},       {"LUGS", 126, false},
+    {"III", 183, true}, {"(S", 210, true},    {"ELVARINTH", 234, false}, {")", 341, true},
+};
+
+}  // namespace
+
+DialogAddresses BuildAddresses() { return DialogAddresses{SELV_EMAIL_ADDRESS, SELV_HOME_PAGE, SELV_MIRROR_PAGE}; }
+
+TAboutBoxDlg::TAboutBoxDlg(DialogContext context)
+    : Version("Version", nullptr, 24, 38, "Version 3.05", SansSerif(10)),
+      Comments("Comments", nullptr, 24, 54, "Selvarinth, by the Selvarinth developers; released December 2026",
+               SansSerif(10)),
+      Email("Email", nullptr, 28, 78, 53, 17, "[ E-Mail ]", SansSerif(8, kPageButtonColour)),
+      Web("Web", nullptr, 78, 78, 51, 17, "[ WEB ]", SansSerif(8, kPageButtonColour)),
+      Configure("Configure", nullptr, 124, 78, 77, 17, "[ True - Text ]", SansSerif(8, kPageButtonColour)),
+      SelvColorPicker("SelvColorPicker", nullptr, 196, 78, 125, 17, "[ Selv - Color - Picker ]",
+                      SansSerif(8, kPageButtonColour)),
+      InfoLabel1("InfoLabel1", nullptr, 24, 104, "", SansSerif(10)),
+      InfoLabel2("InfoLabel2", nullptr, 24, 168, "", SansSerif(10)),
+      EmailBtn("EmailBtn", nullptr, 32, 120, 145, 17, BuildAddresses().email, LinkFont()),
+      HomePageBtn("HomePageBtn", nullptr, 32, 120, 208, 17, BuildAddresses().homePage, LinkFont()),
+      MirrorBtn("MirrorBtn", nullptr, 32, 136, 209, 17, BuildAddresses().mirror, LinkFont()),
+      PreviewLabel("PreviewLabel", nullptr, 24, 208, "ABC abc 123", PixelSansSerif(24)),
+      Button1("Button1", 168, 232, 75, 25, "OK"),
+      plColours("plColours", 16, 96, 361, 129),
+      StepsBtn("StepsBtn", &plColours, 8, 8, 73, 17, "Step-by-Step", SansSerif(8, kPaletteButtonColour)),
+      GradientBtn("GradientBtn", &plColours, 8, 24, 73, 17, "First-to-Last", SansSerif(8, kPaletteButtonColour)),
+      DarkerBtn("DarkerBtn", &plColours, 88, 8, 49, 17, "Darker", SansSerif(8, kPaletteButtonColour)),
+      LighterBtn("LighterBtn", &plColours, 88, 24, 49, 17, "Lighter", SansSerif(8, kPaletteButtonColour)),
+      MirroredBtn("MirroredBtn", &plColours, 144, 8, 57, 17, "Mirror", SansSerif(8, kPaletteButtonColour)),
+      DefaultBtn("DefaultBtn", &plColours, 144, 24, 49, 17, "Default", SansSerif(8, kPaletteButtonColour)),
+      SaveBtn("SaveBtn", &plColours, 208, 8, 73, 17, "Save Preset", SansSerif(8, kPaletteButtonColour)),
+      LoadBtn("LoadBtn", &plColours, 209, 24, 72, 17, "Load Preset", SansSerif(8, kPaletteButtonColour)),
+      LeftPalBtn("LeftPalBtn", &plColours, 1, 48, 14, 25, "<", SansSerif(10, kPaletteButtonColour)),
+      RightPalBtn("RightPalBtn", &plColours, 271, 48, 13, 25, ">", SansSerif(10, kPaletteButtonColour)),
+      BackDarkerBtn("BackDarkerBtn", &plColours, 1, 80, 14, 25, "<", SansSerif(10, kPaletteButtonColour)),
+      PaintBox1("PaintBox1", &plColours, 16, 80, 256, 22),
+      BackLighterBtn("BackLighterBtn", &plColours, 271, 80, 13, 25, ">", SansSerif(10, kPaletteButtonColour)),
+      SpinEdit1("SpinEdit1", &plColours, 304, 8, 49, 22),
+      SpinEdit2("SpinEdit2", &plColours, 304, 32, 49, 22),
+      SpinEdit3("SpinEdit3", &plColours, 303, 56, 49, 22),
+      StaticText2("StaticText2", &plColours, 304, 83, 41, 38, Rgb{0, 0, 0}),
+      TrackBar1("TrackBar1", &plColours, 40, 112, 233, 16),
+      plFonts("plFonts", 16, 96, 361, 113),
+      SystemFonts("SystemFonts", &plFonts, 8, 8, 129, 97, false),
+      AddFontBtn("AddFontBtn", &plFonts, 144, 8, 73, 17, "Add", SansSerif(8, kFontButtonColour)),
+      DeleteFontBtn("DeleteFontBtn", &plFonts, 144, 24, 73, 17, "Delete", SansSerif(8, kFontButtonColour)),
+      RefreshFontsBtn("RefreshFontsBtn", &plFonts, 144, 40, 73, 17, "Refresh", SansSerif(8, kFontButtonColour)),
+      SaveFontsBtn("SaveFontsBtn", &plFonts, 144, 72, 73, 17, "Save Fonts", SansSerif(8, kFontButtonColour)),
+      LoadFontsBtn("LoadFontsBtn", &plFonts, 144, 88, 73, 17, "Load Fonts", SansSerif(8, kFontButtonColour)),
+      SelvFonts("SelvFonts", &plFonts, 224, 8, 129, 97, true),
+      ctx_(context) {
+  int n = 0;
+  for (const TitlePiece& piece : kTitle) {
+    Title.push_back(std::make_unique<TLabel>("Title" + std::to_string(++n), nullptr, piece.left,
+                                             piece.large ? 11 : 14, piece.text, Arial(piece.large ? 24 : 19)));
+  }
+  const int32_t swatchLefts[kKeyColourCount] = {16, 57, 84, 111, 138, 165, 192, 219, 246};
+  for (int k = 0; k < kKeyColourCount; ++k) {
+    stColor.push_back(std::make_unique<TColourBox>("stColor" + std::to_string(k), &plColours, swatchLefts[k], 48,
+                                                   25, 25, kSwatchStart));
+  }
+  for (TExceedButton* link : {&EmailBtn, &HomePageBtn, &MirrorBtn}) link->HandCursor = true;
+
+  // Creation order: the form's controls, then each panel with its own.
+  for (auto& label : Title) controls_.push_back(label.get());
+  for (TControl* c : std::initializer_list<TControl*>{&Version, &Comments, &Email, &Web, &Configure,
+                                                      &SelvColorPicker, &InfoLabel1, &InfoLabel2, &Button1,
+                                                      &EmailBtn, &HomePageBtn, &MirrorBtn, &plColours})
+    controls_.push_back(c);
+  for (TControl* c : std::initializer_list<TControl*>{&StepsBtn, &GradientBtn, &DarkerBtn, &LighterBtn,
+                                                      &MirroredBtn, &DefaultBtn, &SaveBtn, &LoadBtn,
+                                                      &LeftPalBtn})
+    controls_.push_back(c);
+  for (auto& swatch : stColor) controls_.push_back(swatch.get());
+  for (TControl* c : std::initializer_list<TControl*>{&RightPalBtn, &BackDarkerBtn, &PaintBox1, &BackLighterBtn,
+                                                      &SpinEdit1, &SpinEdit2, &SpinEdit3, &StaticText2,
+                                                      &TrackBar1, &plFonts, &SystemFonts, &AddFontBtn,
+                                                      &DeleteFontBtn, &RefreshFontsBtn, &SaveFontsBtn,
+                                                      &LoadFontsBtn, &SelvFonts, &PreviewLabel})
+    controls_.push_back(c);
+
+  for (TControl* c : controls_) {
+    if (c->Kind == ControlKind::GlowButton) static_cast<TExceedButton*>(c)->SetGlowColor(kGlow);
+  }
+  Wire();
+  FormCreate();
+  window_ = ctx_.platform.CreateDialogWindow(*this);
+}
+
+TAboutBoxDlg::~TAboutBoxDlg() {
+  window_.reset();
+  FormDestroy();
+}
+
+void TAboutBoxDlg::Wire() {
+  auto handler = [this](void (TAboutBoxDlg::*fn)(TControl&)) {
+    return [this, fn](TControl& sender) { (this->*fn)(sender); };
+  };
+  for (TExceedButton* b : {&Email, &Web, &Configure, &SelvColorPicker}) b->OnClick = handler(&TAboutBoxDlg::EmailClick);
+  EmailBtn.OnClick = handler(&TAboutBoxDlg::EmailBtnClick);
+  HomePageBtn.OnClick = handler(&TAboutBoxDlg::HomePageBtnClick);
+  MirrorBtn.OnClick = handler(&TAboutBoxDlg::HomePageBtnClick);
+  Button1.OnClick = handler(&TAboutBoxDlg::Button1Click);
+  for (TExceedButton* b : {&StepsBtn, &GradientBtn, &DarkerBtn, &LighterBtn, &MirroredBtn, &DefaultBtn, &SaveBtn,
+                           &LoadBtn, &LeftPalBtn, &RightPalBtn, &BackDarkerBtn, &BackLighterBtn})
+    b->OnClick = handler(&TAboutBoxDlg::GradientBtnClick);
+  for (auto& swatch : stColor) swatch->OnClick = handler(&TAboutBoxDlg::ChangeThePalette);
+  for (TSpinEdit* e : {&SpinEdit1, &SpinEdit2, &SpinEdit3}) e->OnChange = handler(&TAboutBoxDlg::SpinEdit1Change);
+  TrackBar1.OnChange = handler(&TAboutBoxDlg::TrackBar1Change);
+  PaintBox1.OnPaint = handler(&TAboutBoxDlg::PaintBox1Paint);
+  for (TExceedButton* b : {&AddFontBtn, &DeleteFontBtn, &RefreshFontsBtn, &SaveFontsBtn, &LoadFontsBtn})
+    b->OnClick = handler(&TAboutBoxDlg::AddFontBtnClick);
+  SystemFonts.OnClick = handler(&TAboutBoxDlg::SystemFontsClick);
+  SystemFonts.OnDblClick = handler(&TAboutBoxDlg::SystemFontsDblClick);
+  SelvFonts.OnClick = handler(&TAboutBoxDlg::SelvFontsClick);
+}
+
+TControl* TAboutBoxDlg::Find(std::string_view name) const {
+  for (TControl* c : controls_)
+    if (c->Name == name) return c;
+  return nullptr;
+}
+
+std::string TAboutBoxDlg::IniFile() const { return IniFileName(ctx_.module, ctx_.platform); }
+
+ModalResult TAboutBoxDlg::ShowModal() {
+  // A dialog that is open already cannot open again.
+  if (showing_ || !window_) return ModalResult::None;
+  modalResult_ = ModalResult::None;
+  pointer_ = nullptr;
+  // The first control of the tab order has the focus when the dialog opens.
+  focus_ = &Button1;
+  FormShow();
+  showing_ = true;
+  window_->ShowModal();
+  showing_ = false;
+  // The pointer is no longer over any of its controls once it is gone.
+  PointerOver(nullptr);
+  if (modalResult_ == ModalResult::None) modalResult_ = ModalResult::Cancel;
+  return modalResult_;
+}
+
+// --- Input -----------------------------------------------------------------
+
+void TAboutBoxDlg::PointerOver(TControl* control) {
+  if (control == pointer_) return;
+  TControl* left = pointer_;
+  pointer_ = control;
+  if (left != nullptr && left->Kind == ControlKind::GlowButton) static_cast<TExceedButton*>(left)->MouseLeave();
+  if (control != nullptr && control->Kind == ControlKind::GlowButton)
+    static_cast<TExceedButton*>(control)->MouseEnter();
+}
+
+void TAboutBoxDlg::MouseDown(TExceedButton& button, MouseButton which) { button.MouseDown(which); }
+
+void TAboutBoxDlg::MouseUp(TExceedButton& button, MouseButton which) { button.MouseUp(which); }
+
+void TAboutBoxDlg::Click(TControl& control) {
+  if (control.Focusable()) FocusControl(&control);
+  if (control.OnClick) control.OnClick(control);
+}
+
+void TAboutBoxDlg::FocusControl(TControl* control) {
+  if (control == focus_) return;
+  TControl* left = focus_;
+  focus_ = control;
+  if (left != nullptr && left->Kind == ControlKind::SpinEdit) {
+    auto& edit = static_cast<TSpinEdit&>(*left);
+    if (edit.CheckValue() && edit.OnChange) edit.OnChange(edit);
+  }
+}
+
+void TAboutBoxDlg::TypeText(TSpinEdit& edit, std::string_view text) {
+  FocusControl(&edit);
+  edit.Text = std::string(text.substr(0, edit.MaxLength));
+  if (edit.OnChange) edit.OnChange(edit);
+}
+
+void TAboutBoxDlg::Spin(TSpinEdit& edit, bool up) {
+  FocusControl(&edit);
+  edit.SetValue(edit.Value() + (up ? edit.Increment : -edit.Increment));
+  if (edit.OnChange) edit.OnChange(edit);
+}
+
+void TAboutBoxDlg::SelectItems(TListBox& list, const std::vector<size_t>& items) {
+  FocusControl(&list);
+  for (size_t i = 0; i < list.Count(); ++i) list.SetSelected(i, false);
+  for (size_t i : items)
+    if (i < list.Count()) list.SetSelected(i, true);
+  if (!items.empty() && items.front() < list.Count()) list.ItemIndex = static_cast<int32_t>(items.front());
+  if (list.OnClick) list.OnClick(list);
+}
+
+void TAboutBoxDlg::DoubleClickItem(TListBox& list, size_t item) {
+  SelectItems(list, {item});
+  if (list.OnDblClick) list.OnDblClick(list);
+}
+
+void TAboutBoxDlg::ScrollTo(TScrollBar& bar, int32_t position) { bar.SetPosition(position); }
+
+void TAboutBoxDlg::KeyDown(uint16_t key) {
+  // Enter on the focused "OK" button is that button's press.
+  if (key == kKeyEnter && focus_ == &Button1) {
+    Click(Button1);
+    return;
+  }
+  FormKeyDown(key);
+  if (modalResult_ != ModalResult::None || focus_ == nullptr) return;
+  if (focus_->Kind == ControlKind::ListBox && (key == kKeyUp || key == kKeyDown)) {
+    auto& list = static_cast<TListBox&>(*focus_);
+    if (list.Count() == 0) return;
+    const int32_t last = static_cast<int32_t>(list.Count()) - 1;
+    int32_t next = list.ItemIndex < 0 ? 0 : list.ItemIndex + (key == kKeyDown ? 1 : -1);
+    if (next < 0) next = 0;
+    if (next > last) next = last;
+    SelectItems(list, {static_cast<size_t>(next)});
+  } else if (focus_->Kind == ControlKind::SpinEdit && (key == kKeyUp || key == kKeyDown)) {
+    Spin(static_cast<TSpinEdit&>(*focus_), key == kKeyUp);
+  }
+}
+
+void TAboutBoxDlg::CloseBox() { modalResult_ = ModalResult::Cancel; }
+
+// --- Form handlers -----------------------------------------------------------
+
+void TAboutBoxDlg::FormCreate() {
+  preview_ = ctx_.platform.CreatePicture(kPreviewWidth, kPreviewHeight);
+  PaintBox1.Width = 256;
+  PaintBox1.Height = 22;
+}
+
+void TAboutBoxDlg::FormDestroy() { preview_.reset(); }
+
+void TAboutBoxDlg::FormShow() {
+  EmailClick(Email);
+  TrackBar1.SetPosition(ctx_.settings.TextColorIndex);
+}
+
+void TAboutBoxDlg::FormActivate() { ctx_.host.SetDisplayTimer(false); }
+
+void TAboutBoxDlg::FormDeactivate() { ctx_.host.SetDisplayTimer(true); }
+
+void TAboutBoxDlg::FormKeyDown(uint16_t key) {
+  if (key == kKeyEscape || key == kKeyEnter) modalResult_ = ModalResult::Ok;
+}
+
+void TAboutBoxDlg::EmailClick(TControl& sender) {
+  PreviewLabel.Visible = false;
+  if (&sender == &Email) {
+    EmailBtn.Visible = true;
+    MirrorBtn.Visible = HomePageBtn.Visible = plColours.Visible = plFonts.Visible = false;
+    InfoLabel1.Caption = "This is my E-Mail address:";
+    InfoLabel2.Caption =
+        "Tell me about any problems you find, why you like or dislike \n"
+        "this plugin or anything else you find interesting :) ";
+  } else if (&sender == &Web) {
+    MirrorBtn.Visible = HomePageBtn.Visible = true;
+    EmailBtn.Visible = plColours.Visible = plFonts.Visible = false;
+    InfoLabel1.Caption = "Visit my home page, or its mirror when it is busy:";
+    InfoLabel2.Caption =
+        "There you will find how Kavex's Plugs are going, \n"
+        "the latest news, screenshots and downloads.";
+  } else if (&sender == &Configure) {
+    AddFontBtnClick(RefreshFontsBtn);
+    AddFontBtnClick(LoadFontsBtn);
+    plFonts.Visible = PreviewLabel.Visible = true;
+    plColours.Visible = false;
+    InfoLabel1.Caption.clear();
+    InfoLabel2.Caption.clear();
+  } else {
+    SpinEdit1Change(SpinEdit1);
+    ShowKeyColours();
+    plColours.Visible = true;
+    plFonts.Visible = false;
+    InfoLabel1.Caption.clear();
+    InfoLabel2.Caption.clear();
+  }
+}
+
+void TAboutBoxDlg::EmailBtnClick(TControl& sender) { ctx_.platform.ShellOpen("mailto:" + sender.Caption); }
+
+void TAboutBoxDlg::HomePageBtnClick(TControl& sender) { ctx_.platform.ShellOpen(sender.Caption); }
+
+void TAboutBoxDlg::Button1Click(TControl&) {
+  modalResult_ = ModalResult::Ok;
+  if (Picture8* bitmap = ctx_.host.DisplayBitmap()) ApplyPalette(ctx_.palette, ctx_.settings.Divisor, *bitmap);
+}
+
+}  // namespace selv

@@ -1,0 +1,216 @@
+// The configuration dialog: the about page, the palette editor and the
+// True-Text font manager, with its glow buttons. Created with the display
+// window and freed with it; its controls keep their state between showings.
+//
+// The controls and the handlers follow the form as designed; the user's
+// input (pointer, buttons, typing, focus, keys) arrives through the input
+// operations below, which the platform's real controls call and which
+// scripted runs call directly, so both take the same path.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dialog/Controls.h"
+#include "dialog/ExtendedSpeedButton.h"
+#include "palette/colour.h"
+#include "platform/Platform.h"
+#include "plugin/HostRecords.h"
+#include "plugin/RunFlags.h"
+#include "plugin/Settings.h"
+
+namespace selv {
+
+// What the dialog may reach of the display window.
+class DialogHost {
+ public:
+  virtual ~DialogHost() = default;
+  // Switches the display window's timer off (while the dialog is active) and
+  // on again.
+  virtual void SetDisplayTimer(bool enabled) = 0;
+  // Rebuilds the font submenu from the saved list.
+  virtual void RebuildFontMenu() = 0;
+  // The picture the window is painted from; null before the run starts.
+  virtual Picture8* DisplayBitmap() = 0;
+};
+
+// The narrow part of the plug-in's state that the dialog works on.
+struct DialogContext {
+  Platform& platform;
+  const winampVisModule& module;
+  Settings& settings;
+  RunFlags& flags;
+  PaletteState& palette;
+  DialogHost& host;
+};
+
+// The addresses the link buttons show and open; settings of the build.
+struct DialogAddresses {
+  std::string email;
+  std::string homePage;
+  std::string mirror;
+};
+DialogAddresses BuildAddresses();
+
+enum class ModalResult : uint8_t { None = 0, Ok = 1, Cancel = 2 };
+
+inline constexpr int32_t kDialogClientWidth = 392;
+inline constexpr int32_t kDialogClientHeight = 263;
+inline constexpr int32_t kPreviewWidth = 260;
+inline constexpr int32_t kPreviewHeight = 22;
+// The most fonts the font page loads from the section.
+inline constexpr int32_t kMaxListedFonts = 1000;
+
+class TAboutBoxDlg {
+ public:
+  explicit TAboutBoxDlg(DialogContext context);
+  ~TAboutBoxDlg();
+  TAboutBoxDlg(const TAboutBoxDlg&) = delete;
+  TAboutBoxDlg& operator=(const TAboutBoxDlg&) = delete;
+
+  const std::string Caption = "About Selvarinth";
+
+  // Every control in creation order, which is also the tab order.
+  const std::vector<TControl*>& Controls() const { return controls_; }
+  TControl* Find(std::string_view name) const;
+
+  // Shows the dialog modally and returns when it is closed.
+  ModalResult ShowModal();
+  bool IsShowing() const { return showing_; }
+  ModalResult Result() const { return modalResult_; }
+
+  // The palette preview, 260 x 22 at 8 bits a pixel.
+  Picture8& Preview() { return *preview_; }
+  const Picture8& Preview() const { return *preview_; }
+  // Counts the preview's redraws, so the platform knows to repaint it.
+  uint32_t PreviewVersion() const { return previewVersion_; }
+
+  // --- Input, as the user gives it -------------------------------------
+  // The pointer moved onto a control (null: onto none): the glow button it
+  // was over notices the leave, the one it is now over the enter.
+  void PointerOver(TControl* control);
+  TControl* PointerControl() const { return pointer_; }
+  // A mouse button went down or up over a glow button (the release goes to
+  // the button that took the press, wherever the pointer is).
+  void MouseDown(TExceedButton& button, MouseButton which);
+  void MouseUp(TExceedButton& button, MouseButton which);
+  // A click on a push button or a swatch.
+  void Click(TControl& control);
+  // The control that has the keyboard focus (null: none); moving it away
+  // from a spin edit limits that edit's text.
+  TControl* FocusedControl() const { return focus_; }
+  void FocusControl(TControl* control);
+  // Text typed into a spin edit (replacing its text, cut to its length);
+  // the edit takes the focus first.
+  void TypeText(TSpinEdit& edit, std::string_view text);
+  // A click on a spin edit's up or down arrow; the edit takes the focus.
+  void Spin(TSpinEdit& edit, bool up);
+  // Exactly these items selected, the first being the current one; the
+  // list box takes the focus and its click handler runs.
+  void SelectItems(TListBox& list, const std::vector<size_t>& items);
+  // A double click on an item: the click that comes first, then the
+  // double-click handler.
+  void DoubleClickItem(TListBox& list, size_t item);
+  // The slider moved to a position.
+  void ScrollTo(TScrollBar& bar, int32_t position);
+  // A key press, seen first by the form (key preview).
+  void KeyDown(uint16_t key);
+  // The close box.
+  void CloseBox();
+
+  // --- Form handlers ----------------------------------------------------
+  void FormCreate();
+  void FormDestroy();
+  void FormShow();
+  void FormActivate();
+  void FormDeactivate();
+  void FormKeyDown(uint16_t key);
+  void EmailClick(TControl& sender);
+  void EmailBtnClick(TControl& sender);
+  void HomePageBtnClick(TControl& sender);
+  void Button1Click(TControl& sender);
+
+  // --- Palette editor page ---------------------------------------------
+  void DrawPalettePreview();
+  void ShowKeyColours();
+  void PaintBox1Paint(TControl& sender);
+  void SpinEdit1Change(TControl& sender);
+  void ChangeThePalette(TControl& sender);
+  void TrackBar1Change(TControl& sender);
+  void GradientBtnClick(TControl& sender);
+
+  // --- Font manager page -----------------------------------------------
+  void AddFontBtnClick(TControl& sender);
+  void SystemFontsClick(TControl& sender);
+  void SelvFontsClick(TControl& sender);
+  void SystemFontsDblClick(TControl& sender);
+  void LoadFontListBox();
+  void SaveFontListBox();
+
+  // --- Controls ----------------------------------------------------------
+  // The title, KAVEX'S PLUGS III (SELVARINTH), in large and small letters.
+  std::vector<std::unique_ptr<TLabel>> Title;
+  TLabel Version;
+  TLabel Comments;
+  TExceedButton Email;
+  TExceedButton Web;
+  TExceedButton Configure;
+  TExceedButton SelvColorPicker;
+  TLabel InfoLabel1;
+  TLabel InfoLabel2;
+  TExceedButton EmailBtn;
+  TExceedButton HomePageBtn;
+  TExceedButton MirrorBtn;
+  TLabel PreviewLabel;
+  TButton Button1;
+
+  TPanel plColours;
+  TExceedButton StepsBtn;
+  TExceedButton GradientBtn;
+  TExceedButton DarkerBtn;
+  TExceedButton LighterBtn;
+  TExceedButton MirroredBtn;
+  TExceedButton DefaultBtn;
+  TExceedButton SaveBtn;
+  TExceedButton LoadBtn;
+  TExceedButton LeftPalBtn;
+  std::vector<std::unique_ptr<TColourBox>> stColor;  // stColor0 .. stColor8
+  TExceedButton RightPalBtn;
+  TExceedButton BackDarkerBtn;
+  TPaintBox PaintBox1;
+  TExceedButton BackLighterBtn;
+  TSpinEdit SpinEdit1;
+  TSpinEdit SpinEdit2;
+  TSpinEdit SpinEdit3;
+  TColourBox StaticText2;
+  TScrollBar TrackBar1;
+
+  TPanel plFonts;
+  TListBox SystemFonts;
+  TExceedButton AddFontBtn;
+  TExceedButton DeleteFontBtn;
+  TExceedButton RefreshFontsBtn;
+  TExceedButton SaveFontsBtn;
+  TExceedButton LoadFontsBtn;
+  TListBox SelvFonts;
+
+ private:
+  void Wire();
+  std::string IniFile() const;
+  void ApplyAndDraw();
+
+  DialogContext ctx_;
+  std::vector<TControl*> controls_;
+  std::unique_ptr<Picture8> preview_;
+  uint32_t previewVersion_ = 0;
+  std::unique_ptr<DialogWindow> window_;
+  bool showing_ = false;
+  ModalResult modalResult_ = ModalResult::None;
+  TControl* pointer_ = nullptr;
+  TControl* focus_ = nullptr;
+};
+
+}  // namespace selv

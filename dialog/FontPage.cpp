@@ -1,0 +1,68 @@
+// The True-Text font manager page: the system's fonts beside the module's
+// list, a preview of either on the sample text, and the list's load and
+// save through section [SelvarinthFonts] of "plugin.ini".
+#include <algorithm>
+
+#include "dialog/AboutBox.h"
+#include "window/FontList.h"
+
+namespace selv {
+
+void TAboutBoxDlg::AddFontBtnClick(TControl& sender) {
+  if (&sender == &RefreshFontsBtn) {
+    std::vector<std::string> names = ctx_.platform.ScreenFontNames();
+    names.emplace_back("Default");
+    std::stable_sort(names.begin(), names.end(),
+                     [](const std::string& a, const std::string& b) { return ListOrderBefore(a, b); });
+    SystemFonts.Clear();
+    for (std::string& name : names) SystemFonts.Add(std::move(name));
+  } else if (&sender == &DeleteFontBtn) {
+    for (size_t i = SelvFonts.Count(); i-- > 0;) {
+      if (SelvFonts.Selected(i)) SelvFonts.Delete(i);
+    }
+  } else if (&sender == &AddFontBtn) {
+    for (size_t i = 0; i < SystemFonts.Count(); ++i) {
+      if (SystemFonts.Selected(i)) SelvFonts.Add(SystemFonts.Item(i));
+    }
+  } else if (&sender == &SaveFontsBtn) {
+    SaveFontListBox();
+  } else if (&sender == &LoadFontsBtn) {
+    LoadFontListBox();
+  }
+}
+
+void TAboutBoxDlg::SystemFontsClick(TControl&) {
+  if (SystemFonts.ItemIndex >= 0 && static_cast<size_t>(SystemFonts.ItemIndex) < SystemFonts.Count())
+    PreviewLabel.Font.Face = SystemFonts.Item(static_cast<size_t>(SystemFonts.ItemIndex));
+}
+
+void TAboutBoxDlg::SelvFontsClick(TControl&) {
+  if (SelvFonts.ItemIndex >= 0 && static_cast<size_t>(SelvFonts.ItemIndex) < SelvFonts.Count())
+    PreviewLabel.Font.Face = SelvFonts.Item(static_cast<size_t>(SelvFonts.ItemIndex));
+}
+
+void TAboutBoxDlg::SystemFontsDblClick(TControl&) { SelvFonts.Add(PreviewLabel.Font.Face); }
+
+void TAboutBoxDlg::LoadFontListBox() {
+  const std::string file = IniFile();
+  const int32_t count = ctx_.platform.ReadProfileInt(kFontSection, "FontCount", 0, file);
+  SelvFonts.Clear();
+  // A count no menu could hold is read as the most a list can show.
+  const int32_t listed = std::min(count, kMaxListedFonts);
+  for (int32_t k = 0; k < listed; ++k) {
+    SelvFonts.Add(ctx_.platform.ReadProfileString(kFontSection, "Font" + std::to_string(k), "Arial", file,
+                                                  kFontNameBuffer));
+  }
+}
+
+void TAboutBoxDlg::SaveFontListBox() {
+  const std::string file = IniFile();
+  const size_t count = SelvFonts.Count();
+  for (size_t k = 0; k < count; ++k) {
+    ctx_.platform.WriteProfileString(kFontSection, "Font" + std::to_string(k), SelvFonts.Item(k), file);
+  }
+  ctx_.platform.WriteProfileString(kFontSection, "FontCount", std::to_string(count), file);
+  ctx_.host.RebuildFontMenu();
+}
+
+}  // namespace selv

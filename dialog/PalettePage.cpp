@@ -1,0 +1,112 @@
+// The palette editor page: key colours as nine swatches, presets, the dim
+// factor, the banner's text colour, and the palette's two-row preview.
+#include <algorithm>
+
+#include "dialog/AboutBox.h"
+
+namespace selv {
+
+namespace {
+
+// Fills columns left..right and rows top..bottom (all included) of the
+// picture with one index; what lies outside the picture is not drawn.
+void FillBlock(Picture8& picture, int32_t left, int32_t top, int32_t right, int32_t bottom, uint8_t index) {
+  right = std::min(right, picture.Width() - 1);
+  bottom = std::min(bottom, picture.Height() - 1);
+  for (int32_t y = std::max(top, 0); y <= bottom; ++y) {
+    uint8_t* row = picture.Row(y);
+    for (int32_t x = std::max(left, 0); x <= right; ++x) row[x] = index;
+  }
+}
+
+}  // namespace
+
+void TAboutBoxDlg::DrawPalettePreview() {
+  if (!preview_) return;
+  // Each entry's rectangle is 3 columns wide at a step of 2; the lower row of
+  // rectangles starts on the last row of the upper one and covers it.
+  for (int32_t i = 0; i < 128; ++i) {
+    FillBlock(*preview_, 2 * i, 0, 2 * i + 2, 11, static_cast<uint8_t>(i));
+    FillBlock(*preview_, 2 * i, 11, 2 * i + 2, 22, static_cast<uint8_t>(128 + i));
+  }
+  ++previewVersion_;
+}
+
+void TAboutBoxDlg::ApplyAndDraw() {
+  if (preview_) ApplyPalette(ctx_.palette, ctx_.settings.Divisor, *preview_);
+  DrawPalettePreview();
+}
+
+void TAboutBoxDlg::ShowKeyColours() {
+  for (int k = 0; k < kKeyColourCount; ++k) stColor[static_cast<size_t>(k)]->Colour = ctx_.palette.KeyColours[k];
+  ApplyAndDraw();
+}
+
+void TAboutBoxDlg::PaintBox1Paint(TControl&) { DrawPalettePreview(); }
+
+void TAboutBoxDlg::SpinEdit1Change(TControl&) {
+  // Each component keeps the low 8 bits of its edit's value.
+  StaticText2.Colour = Rgb{static_cast<uint8_t>(SpinEdit1.Value() & 0xFF),
+                           static_cast<uint8_t>(SpinEdit2.Value() & 0xFF),
+                           static_cast<uint8_t>(SpinEdit3.Value() & 0xFF)};
+}
+
+void TAboutBoxDlg::ChangeThePalette(TControl& sender) {
+  for (auto& swatch : stColor) {
+    if (&sender == swatch.get()) swatch->Colour = StaticText2.Colour;
+  }
+  for (int k = 0; k < kKeyColourCount; ++k) ctx_.palette.KeyColours[k] = stColor[static_cast<size_t>(k)]->Colour;
+  ApplyAndDraw();
+}
+
+void TAboutBoxDlg::TrackBar1Change(TControl&) {
+  ctx_.settings.TextColorIndex = static_cast<uint8_t>(TrackBar1.Position());
+  ctx_.flags.PaletteRequested = true;
+}
+
+void TAboutBoxDlg::GradientBtnClick(TControl& sender) {
+  Settings& s = ctx_.settings;
+  auto generate = [this](uint8_t mode) {
+    GeneratePalette(ctx_.palette, mode, ctx_.settings.PalettePreset, ctx_.platform);
+  };
+  if (&sender == &SaveBtn) {
+    generate(SavePreset);
+  } else if (&sender == &LoadBtn) {
+    generate(LoadPreset);
+    ShowKeyColours();
+  } else if (&sender == &LeftPalBtn) {
+    s.PalettePreset = s.PalettePreset == 0 ? 9 : static_cast<uint8_t>((s.PalettePreset - 1) % 10);
+    generate(BuiltInScheme);
+    ShowKeyColours();
+  } else if (&sender == &RightPalBtn) {
+    s.PalettePreset = static_cast<uint8_t>((s.PalettePreset + 1) % 10);
+    generate(BuiltInScheme);
+    ShowKeyColours();
+  } else if (&sender == &GradientBtn) {
+    generate(FirstToLast);
+    ApplyAndDraw();
+  } else if (&sender == &MirroredBtn) {
+    generate(Mirror);
+    ApplyAndDraw();
+  } else if (&sender == &DarkerBtn) {
+    generate(Darker);
+    ApplyAndDraw();
+  } else if (&sender == &LighterBtn) {
+    generate(Lighter);
+    ApplyAndDraw();
+  } else if (&sender == &DefaultBtn) {
+    generate(BuiltInScheme);
+    ApplyAndDraw();
+  } else if (&sender == &BackDarkerBtn) {
+    s.Divisor = s.Divisor < 4 ? static_cast<uint8_t>(s.Divisor + 1) : 1;
+    ApplyAndDraw();
+  } else if (&sender == &BackLighterBtn) {
+    s.Divisor = s.Divisor > 1 ? static_cast<uint8_t>(s.Divisor - 1) : 4;
+    ApplyAndDraw();
+  } else if (&sender == &StepsBtn) {
+    // The key colours as the swatches show them.
+    ChangeThePalette(sender);
+  }
+}
+
+}  // namespace selv
