@@ -10,7 +10,9 @@
 #include "platform/headless/SystemPlatform.h"
 #include "plugin/KavexVis.h"
 #include "tools/render/AnimationFormat.h"
+#include "dialog/AboutBox.h"
 #include "tools/render/AudioSpectrum.h"
+#include "tools/render/DialogLines.h"
 #include "tools/render/GifAnimation.h"
 #include "tools/render/IndexedPng.h"
 #include "tools/render/Progress.h"
@@ -138,6 +140,42 @@ void ApplyEvent(const vishost::InputEvent& e, headless::HeadlessPlatform& platfo
   }
 }
 
+std::string At(const vishost::InputEvent& e) {
+  return "the event on line " + std::to_string(e.line) + " (frame " + std::to_string(e.frame) + ")";
+}
+
+// Applies script[next] and the dlg lines that follow it in its frame, which
+// play inside the dialog it opens; advances next past them. False with the
+// one message when the lines cannot be played as written.
+bool ApplyEventWithDialog(const std::vector<vishost::InputEvent>& script, size_t& next,
+                          headless::HeadlessPlatform& platform, std::string& error) {
+  const size_t count = vishost::DialogLinesAfter(script, next);
+  const vishost::InputEvent& opener = script[next++];
+  const std::vector<vishost::InputEvent> lines(script.begin() + static_cast<std::ptrdiff_t>(next),
+                                               script.begin() + static_cast<std::ptrdiff_t>(next + count));
+  next += count;
+  bool opened = false;
+  std::string problem;
+  if (!lines.empty()) {
+    platform.SetDialogDriver([&](TAboutBoxDlg& dialog) {
+      opened = true;
+      problem = PlayDialogLines(dialog, lines, platform.ShellRequests());
+    });
+  }
+  const int leftOpenBefore = platform.DialogsLeftOpen();
+  ApplyEvent(opener, platform);
+  platform.SetDialogDriver(nullptr);
+  if (!lines.empty() && !opened) {
+    problem = At(lines.front()) + ": the line before it (line " + std::to_string(opener.line) +
+              ") opened no dialog";
+  } else if (lines.empty() && platform.DialogsLeftOpen() != leftOpenBefore) {
+    problem = At(opener) + " opened the dialog, and no dlg line of its frame closes it";
+  }
+  if (problem.empty()) return true;
+  error = problem;
+  return false;
+}
+
 }  // namespace
 
 int RunRenderer(const RenderOptions& o, std::string& error) {
@@ -208,8 +246,12 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
   size_t nextEvent = 0;
   int64_t k = 0;
   for (; k < total; ++k) {
-    while (nextEvent < script.size() && script[nextEvent].frame == k)
-      ApplyEvent(script[nextEvent++], platform);
+    while (nextEvent < script.size() && script[nextEvent].frame == k) {
+      if (!ApplyEventWithDialog(script, nextEvent, platform, error)) {
+        module->Quit(module);
+        return 1;
+      }
+    }
     if (platform.TerminateCount() != terminatesBefore) break;
     // Past the end of the input (with --frames), the host feeds silence.
     if (static_cast<size_t>(k) < frames.size()) {

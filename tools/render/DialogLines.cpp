@@ -1,0 +1,149 @@
+#include "tools/render/DialogLines.h"
+
+#include <fstream>
+
+#include "dialog/AboutBox.h"
+#include "dialog/DialogDump.h"
+
+namespace selv::render {
+
+namespace {
+
+using vishost::DialogAction;
+using vishost::DialogVerb;
+
+MouseButton ButtonOf(const DialogAction& a) { return a.right ? MouseButton::Right : MouseButton::Left; }
+
+std::string Takes(const TControl& c, const char* what) {
+  return c.Name + " is a " + ControlKindName(c.Kind) + "; dlg " + what;
+}
+
+bool WriteBytes(const std::string& path, const void* data, size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+std::string Dump(TAboutBoxDlg& dialog, const std::string& path, const std::vector<std::string>& shell) {
+  const std::string json = DialogJson(SnapshotOf(dialog, shell));
+  if (!WriteBytes(path, json.data(), json.size())) return "cannot write the dump '" + path + "'";
+  const std::vector<uint8_t> png = IndexedPngBytes(dialog.Preview());
+  if (!WriteBytes(path + ".png", png.data(), png.size())) return "cannot write the dump '" + path + ".png'";
+  return {};
+}
+
+// The items a select or double click names, checked against the list.
+std::string CheckItems(const TListBox& list, const std::vector<int>& items) {
+  for (int i : items) {
+    if (i < 0 || static_cast<size_t>(i) >= list.Count())
+      return "item " + std::to_string(i) + " is past the end of " + list.Name + " (" +
+             std::to_string(list.Count()) + " items)";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string PlayDialogLine(TAboutBoxDlg& dialog, const DialogAction& a, const std::vector<std::string>& shell) {
+  switch (a.verb) {
+    case DialogVerb::kClose:
+      dialog.CloseBox();
+      return {};
+    case DialogVerb::kKey:
+      dialog.KeyDown(static_cast<uint16_t>(a.value));
+      return {};
+    case DialogVerb::kDump:
+      return Dump(dialog, a.text, shell);
+    default:
+      break;
+  }
+
+  TControl* c = dialog.Find(a.name);
+  if (c == nullptr) return "no control " + a.name + " in the dialog";
+  if (!c->Showing()) return a.name + " is hidden";
+  const bool glow = c->Kind == ControlKind::GlowButton;
+  auto* button = glow ? static_cast<TExceedButton*>(c) : nullptr;
+
+  switch (a.verb) {
+    case DialogVerb::kClick:
+      if (glow) {
+        dialog.PointerOver(c);
+        dialog.MouseDown(*button, ButtonOf(a));
+        dialog.MouseUp(*button, ButtonOf(a));
+      } else if (c->Kind == ControlKind::PushButton || c->Kind == ControlKind::ColourBox) {
+        // A right click on them does nothing.
+        if (!a.right) dialog.Click(*c);
+      } else {
+        return Takes(*c, "click takes a glow button, \"OK\" or a swatch");
+      }
+      return {};
+    case DialogVerb::kDown:
+      if (!glow) return Takes(*c, "down takes a glow button");
+      dialog.PointerOver(c);
+      dialog.MouseDown(*button, ButtonOf(a));
+      return {};
+    case DialogVerb::kUp:
+      if (!glow) return Takes(*c, "up takes a glow button");
+      dialog.MouseUp(*button, ButtonOf(a));
+      return {};
+    case DialogVerb::kEnter:
+      if (!glow) return Takes(*c, "enter takes a glow button");
+      dialog.PointerOver(c);
+      return {};
+    case DialogVerb::kLeave:
+      if (!glow) return Takes(*c, "leave takes a glow button");
+      if (dialog.PointerControl() == c) dialog.PointerOver(nullptr);
+      return {};
+    case DialogVerb::kText:
+      if (c->Kind != ControlKind::SpinEdit) return Takes(*c, "text takes a spin edit");
+      dialog.TypeText(static_cast<TSpinEdit&>(*c), a.text);
+      return {};
+    case DialogVerb::kSpin:
+      if (c->Kind != ControlKind::SpinEdit) return Takes(*c, "spin takes a spin edit");
+      dialog.Spin(static_cast<TSpinEdit&>(*c), a.up);
+      return {};
+    case DialogVerb::kBlur:
+      if (dialog.FocusedControl() == c) dialog.FocusControl(nullptr);
+      return {};
+    case DialogVerb::kFocus:
+      if (!c->Focusable()) return c->Name + " cannot take the focus";
+      dialog.FocusControl(c);
+      return {};
+    case DialogVerb::kSelect:
+    case DialogVerb::kDblClick: {
+      if (c->Kind != ControlKind::ListBox) return Takes(*c, "select and dblclick take a list box");
+      auto& list = static_cast<TListBox&>(*c);
+      if (std::string problem = CheckItems(list, a.items); !problem.empty()) return problem;
+      if (a.verb == DialogVerb::kDblClick) {
+        dialog.DoubleClickItem(list, static_cast<size_t>(a.items.front()));
+      } else {
+        dialog.SelectItems(list, std::vector<size_t>(a.items.begin(), a.items.end()));
+      }
+      return {};
+    }
+    case DialogVerb::kScroll:
+      if (c->Kind != ControlKind::ScrollBar) return Takes(*c, "scroll takes the slider");
+      dialog.ScrollTo(static_cast<TScrollBar&>(*c), a.value);
+      return {};
+    default:
+      return {};
+  }
+}
+
+std::string PlayDialogLines(TAboutBoxDlg& dialog, const std::vector<vishost::InputEvent>& lines,
+                            const std::vector<std::string>& shell) {
+  for (const vishost::InputEvent& e : lines) {
+    const std::string at = "the event on line " + std::to_string(e.line) + " (frame " + std::to_string(e.frame) + ")";
+    if (dialog.Result() != ModalResult::None) return at + " comes after the dialog closed";
+    if (std::string problem = PlayDialogLine(dialog, e.dialog, shell); !problem.empty()) return at + ": " + problem;
+  }
+  if (dialog.Result() == ModalResult::None && !lines.empty()) {
+    const vishost::InputEvent& last = lines.back();
+    return "the dialog is still open after the event on line " + std::to_string(last.line) + " (frame " +
+           std::to_string(last.frame) + "), the last of its frame";
+  }
+  return {};
+}
+
+}  // namespace selv::render
