@@ -61,18 +61,20 @@ struct TitlePiece {
   bool large;
 };
 constexpr TitlePiece kTitle[] = {
-    {"K", 22, true},   {"AVEX'S", 38, false}, {"P", 110, true},       {"LUGS", 126, false},
-    {"III", 183, true}, {"(S", 210, true},    {"ELVARINTH", 234, false}, {")", 341, true},
+    {"K", 22, true},    {"AVEX'S", 38, false}, {"P", 110, true},          {"LUGS", 126, false},
+    {"III", 183, true}, {"(S", 210, true},     {"ELVARINTH", 234, false}, {")", 341, true},
 };
 
 }  // namespace
 
-DialogAddresses BuildAddresses() { return DialogAddresses{SELV_EMAIL_ADDRESS, SELV_HOME_PAGE, SELV_MIRROR_PAGE}; }
+DialogAddresses BuildAddresses() {
+  return DialogAddresses{SELV_EMAIL_ADDRESS, SELV_HOME_PAGE, SELV_MIRROR_PAGE};
+}
 
 TAboutBoxDlg::TAboutBoxDlg(DialogContext context)
     : Version("Version", nullptr, 24, 38, "Version 3.05", SansSerif(10)),
-      Comments("Comments", nullptr, 24, 54, "Selvarinth, by the Selvarinth developers; released December 2026",
-               SansSerif(10)),
+      Comments("Comments", nullptr, 24, 54,
+               "Selvarinth, by the Selvarinth developers; released December 2026", SansSerif(10)),
       Email("Email", nullptr, 28, 78, 53, 17, "[ E-Mail ]", SansSerif(8, kPageButtonColour)),
       Web("Web", nullptr, 78, 78, 51, 17, "[ WEB ]", SansSerif(8, kPageButtonColour)),
       Configure("Configure", nullptr, 124, 78, 77, 17, "[ True - Text ]", SansSerif(8, kPageButtonColour)),
@@ -87,7 +89,8 @@ TAboutBoxDlg::TAboutBoxDlg(DialogContext context)
       Button1("Button1", 168, 232, 75, 25, "OK"),
       plColours("plColours", 16, 96, 361, 129),
       StepsBtn("StepsBtn", &plColours, 8, 8, 73, 17, "Step-by-Step", SansSerif(8, kPaletteButtonColour)),
-      GradientBtn("GradientBtn", &plColours, 8, 24, 73, 17, "First-to-Last", SansSerif(8, kPaletteButtonColour)),
+      GradientBtn("GradientBtn", &plColours, 8, 24, 73, 17, "First-to-Last",
+                  SansSerif(8, kPaletteButtonColour)),
       DarkerBtn("DarkerBtn", &plColours, 88, 8, 49, 17, "Darker", SansSerif(8, kPaletteButtonColour)),
       LighterBtn("LighterBtn", &plColours, 88, 24, 49, 17, "Lighter", SansSerif(8, kPaletteButtonColour)),
       MirroredBtn("MirroredBtn", &plColours, 144, 8, 57, 17, "Mirror", SansSerif(8, kPaletteButtonColour)),
@@ -108,7 +111,8 @@ TAboutBoxDlg::TAboutBoxDlg(DialogContext context)
       SystemFonts("SystemFonts", &plFonts, 8, 8, 129, 97, false),
       AddFontBtn("AddFontBtn", &plFonts, 144, 8, 73, 17, "Add", SansSerif(8, kFontButtonColour)),
       DeleteFontBtn("DeleteFontBtn", &plFonts, 144, 24, 73, 17, "Delete", SansSerif(8, kFontButtonColour)),
-      RefreshFontsBtn("RefreshFontsBtn", &plFonts, 144, 40, 73, 17, "Refresh", SansSerif(8, kFontButtonColour)),
+      RefreshFontsBtn("RefreshFontsBtn", &plFonts, 144, 40, 73, 17, "Refresh",
+                      SansSerif(8, kFontButtonColour)),
       SaveFontsBtn("SaveFontsBtn", &plFonts, 144, 72, 73, 17, "Save Fonts", SansSerif(8, kFontButtonColour)),
       LoadFontsBtn("LoadFontsBtn", &plFonts, 144, 88, 73, 17, "Load Fonts", SansSerif(8, kFontButtonColour)),
       SelvFonts("SelvFonts", &plFonts, 224, 8, 129, 97, true),
@@ -116,12 +120,13 @@ TAboutBoxDlg::TAboutBoxDlg(DialogContext context)
   int n = 0;
   for (const TitlePiece& piece : kTitle) {
     Title.push_back(std::make_unique<TLabel>("Title" + std::to_string(++n), nullptr, piece.left,
-                                             piece.large ? 11 : 14, piece.text, Arial(piece.large ? 24 : 19)));
+                                             piece.large ? 11 : 14, piece.text,
+                                             Arial(piece.large ? 24 : 19)));
   }
   const int32_t swatchLefts[kKeyColourCount] = {16, 57, 84, 111, 138, 165, 192, 219, 246};
   for (int k = 0; k < kKeyColourCount; ++k) {
-    stColor.push_back(std::make_unique<TColourBox>("stColor" + std::to_string(k), &plColours, swatchLefts[k], 48,
-                                                   25, 25, kSwatchStart));
+    stColor.push_back(std::make_unique<TColourBox>("stColor" + std::to_string(k), &plColours, swatchLefts[k],
+                                                   48, 25, 25, kSwatchStart));
   }
   for (TExceedButton* link : {&EmailBtn, &HomePageBtn, &MirrorBtn}) link->HandCursor = true;
 
@@ -131,16 +136,15 @@ TAboutBoxDlg::TAboutBoxDlg(DialogContext context)
                                                       &SelvColorPicker, &InfoLabel1, &InfoLabel2, &Button1,
                                                       &EmailBtn, &HomePageBtn, &MirrorBtn, &plColours})
     controls_.push_back(c);
-  for (TControl* c : std::initializer_list<TControl*>{&StepsBtn, &GradientBtn, &DarkerBtn, &LighterBtn,
-                                                      &MirroredBtn, &DefaultBtn, &SaveBtn, &LoadBtn,
-                                                      &LeftPalBtn})
+  for (TControl* c :
+       std::initializer_list<TControl*>{&StepsBtn, &GradientBtn, &DarkerBtn, &LighterBtn, &MirroredBtn,
+                                        &DefaultBtn, &SaveBtn, &LoadBtn, &LeftPalBtn})
     controls_.push_back(c);
   for (auto& swatch : stColor) controls_.push_back(swatch.get());
-  for (TControl* c : std::initializer_list<TControl*>{&RightPalBtn, &BackDarkerBtn, &PaintBox1, &BackLighterBtn,
-                                                      &SpinEdit1, &SpinEdit2, &SpinEdit3, &StaticText2,
-                                                      &TrackBar1, &plFonts, &SystemFonts, &AddFontBtn,
-                                                      &DeleteFontBtn, &RefreshFontsBtn, &SaveFontsBtn,
-                                                      &LoadFontsBtn, &SelvFonts, &PreviewLabel})
+  for (TControl* c : std::initializer_list<TControl*>{
+           &RightPalBtn, &BackDarkerBtn, &PaintBox1, &BackLighterBtn, &SpinEdit1, &SpinEdit2, &SpinEdit3,
+           &StaticText2, &TrackBar1, &plFonts, &SystemFonts, &AddFontBtn, &DeleteFontBtn, &RefreshFontsBtn,
+           &SaveFontsBtn, &LoadFontsBtn, &SelvFonts, &PreviewLabel})
     controls_.push_back(c);
 
   for (TControl* c : controls_) {
@@ -160,16 +164,18 @@ void TAboutBoxDlg::Wire() {
   auto handler = [this](void (TAboutBoxDlg::*fn)(TControl&)) {
     return [this, fn](TControl& sender) { (this->*fn)(sender); };
   };
-  for (TExceedButton* b : {&Email, &Web, &Configure, &SelvColorPicker}) b->OnClick = handler(&TAboutBoxDlg::EmailClick);
+  for (TExceedButton* b : {&Email, &Web, &Configure, &SelvColorPicker})
+    b->OnClick = handler(&TAboutBoxDlg::EmailClick);
   EmailBtn.OnClick = handler(&TAboutBoxDlg::EmailBtnClick);
   HomePageBtn.OnClick = handler(&TAboutBoxDlg::HomePageBtnClick);
   MirrorBtn.OnClick = handler(&TAboutBoxDlg::HomePageBtnClick);
   Button1.OnClick = handler(&TAboutBoxDlg::Button1Click);
-  for (TExceedButton* b : {&StepsBtn, &GradientBtn, &DarkerBtn, &LighterBtn, &MirroredBtn, &DefaultBtn, &SaveBtn,
-                           &LoadBtn, &LeftPalBtn, &RightPalBtn, &BackDarkerBtn, &BackLighterBtn})
+  for (TExceedButton* b : {&StepsBtn, &GradientBtn, &DarkerBtn, &LighterBtn, &MirroredBtn, &DefaultBtn,
+                           &SaveBtn, &LoadBtn, &LeftPalBtn, &RightPalBtn, &BackDarkerBtn, &BackLighterBtn})
     b->OnClick = handler(&TAboutBoxDlg::GradientBtnClick);
   for (auto& swatch : stColor) swatch->OnClick = handler(&TAboutBoxDlg::ChangeThePalette);
-  for (TSpinEdit* e : {&SpinEdit1, &SpinEdit2, &SpinEdit3}) e->OnChange = handler(&TAboutBoxDlg::SpinEdit1Change);
+  for (TSpinEdit* e : {&SpinEdit1, &SpinEdit2, &SpinEdit3})
+    e->OnChange = handler(&TAboutBoxDlg::SpinEdit1Change);
   TrackBar1.OnChange = handler(&TAboutBoxDlg::TrackBar1Change);
   PaintBox1.OnPaint = handler(&TAboutBoxDlg::PaintBox1Paint);
   for (TExceedButton* b : {&AddFontBtn, &DeleteFontBtn, &RefreshFontsBtn, &SaveFontsBtn, &LoadFontsBtn})
@@ -210,7 +216,8 @@ void TAboutBoxDlg::PointerOver(TControl* control) {
   if (control == pointer_) return;
   TControl* left = pointer_;
   pointer_ = control;
-  if (left != nullptr && left->Kind == ControlKind::GlowButton) static_cast<TExceedButton*>(left)->MouseLeave();
+  if (left != nullptr && left->Kind == ControlKind::GlowButton)
+    static_cast<TExceedButton*>(left)->MouseLeave();
   if (control != nullptr && control->Kind == ControlKind::GlowButton)
     static_cast<TExceedButton*>(control)->MouseEnter();
 }
@@ -347,7 +354,8 @@ void TAboutBoxDlg::HomePageBtnClick(TControl& sender) { ctx_.platform.ShellOpen(
 
 void TAboutBoxDlg::Button1Click(TControl&) {
   modalResult_ = ModalResult::Ok;
-  if (Picture8* bitmap = ctx_.host.DisplayBitmap()) ApplyPalette(ctx_.palette, ctx_.settings.Divisor, *bitmap);
+  if (Picture8* bitmap = ctx_.host.DisplayBitmap())
+    ApplyPalette(ctx_.palette, ctx_.settings.Divisor, *bitmap);
 }
 
 }  // namespace selv

@@ -58,13 +58,14 @@ TLabel::TLabel(std::string name, TControl* parent, int32_t left, int32_t top, st
 TPanel::TPanel(std::string name, int32_t left, int32_t top, int32_t width, int32_t height)
     : TControl(ControlKind::Panel, std::move(name), nullptr, left, top, width, height) {}
 
-TButton::TButton(std::string name, int32_t left, int32_t top, int32_t width, int32_t height, std::string caption)
+TButton::TButton(std::string name, int32_t left, int32_t top, int32_t width, int32_t height,
+                 std::string caption)
     : TControl(ControlKind::PushButton, std::move(name), nullptr, left, top, width, height) {
   Caption = std::move(caption);
 }
 
-TListBox::TListBox(std::string name, TControl* parent, int32_t left, int32_t top, int32_t width, int32_t height,
-                   bool sorted)
+TListBox::TListBox(std::string name, TControl* parent, int32_t left, int32_t top, int32_t width,
+                   int32_t height, bool sorted)
     : TControl(ControlKind::ListBox, std::move(name), parent, left, top, width, height), Sorted(sorted) {}
 
 bool ListOrderBefore(std::string_view a, std::string_view b) {
@@ -118,7 +119,8 @@ std::vector<size_t> TListBox::SelectedIndexes() const {
   return indexes;
 }
 
-TSpinEdit::TSpinEdit(std::string name, TControl* parent, int32_t left, int32_t top, int32_t width, int32_t height)
+TSpinEdit::TSpinEdit(std::string name, TControl* parent, int32_t left, int32_t top, int32_t width,
+                     int32_t height)
     : TControl(ControlKind::SpinEdit, std::move(name), parent, left, top, width, height) {}
 
 int32_t TSpinEdit::Value() const {

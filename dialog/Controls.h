@@ -15,7 +15,17 @@
 
 namespace selv {
 
-enum class ControlKind { Label, Panel, PushButton, GlowButton, ListBox, SpinEdit, ScrollBar, ColourBox, PaintBox };
+enum class ControlKind {
+  Label,
+  Panel,
+  PushButton,
+  GlowButton,
+  ListBox,
+  SpinEdit,
+  ScrollBar,
+  ColourBox,
+  PaintBox
+};
 
 // The word for a kind in dumps.
 const char* ControlKindName(ControlKind kind);
@@ -68,7 +78,8 @@ class TControl {
 
 class TLabel final : public TControl {
  public:
-  TLabel(std::string name, TControl* parent, int32_t left, int32_t top, std::string caption, ControlFont font);
+  TLabel(std::string name, TControl* parent, int32_t left, int32_t top, std::string caption,
+         ControlFont font);
 };
 
 // A panel without bevel: a window of its own that covers what lies under it.

@@ -1,6 +1,7 @@
 // The palette editor page: key colours as nine swatches, presets, the dim
 // factor, the banner's text colour, and the palette's two-row preview.
 #include <algorithm>
+#include <utility>
 
 #include "dialog/AboutBox.h"
 
@@ -38,7 +39,8 @@ void TAboutBoxDlg::ApplyAndDraw() {
 }
 
 void TAboutBoxDlg::ShowKeyColours() {
-  for (int k = 0; k < kKeyColourCount; ++k) stColor[static_cast<size_t>(k)]->Colour = ctx_.palette.KeyColours[k];
+  for (int k = 0; k < kKeyColourCount; ++k)
+    stColor[static_cast<size_t>(k)]->Colour = ctx_.palette.KeyColours[k];
   ApplyAndDraw();
 }
 
@@ -46,16 +48,17 @@ void TAboutBoxDlg::PaintBox1Paint(TControl&) { DrawPalettePreview(); }
 
 void TAboutBoxDlg::SpinEdit1Change(TControl&) {
   // Each component keeps the low 8 bits of its edit's value.
-  StaticText2.Colour = Rgb{static_cast<uint8_t>(SpinEdit1.Value() & 0xFF),
-                           static_cast<uint8_t>(SpinEdit2.Value() & 0xFF),
-                           static_cast<uint8_t>(SpinEdit3.Value() & 0xFF)};
+  StaticText2.Colour =
+      Rgb{static_cast<uint8_t>(SpinEdit1.Value() & 0xFF), static_cast<uint8_t>(SpinEdit2.Value() & 0xFF),
+          static_cast<uint8_t>(SpinEdit3.Value() & 0xFF)};
 }
 
 void TAboutBoxDlg::ChangeThePalette(TControl& sender) {
   for (auto& swatch : stColor) {
     if (&sender == swatch.get()) swatch->Colour = StaticText2.Colour;
   }
-  for (int k = 0; k < kKeyColourCount; ++k) ctx_.palette.KeyColours[k] = stColor[static_cast<size_t>(k)]->Colour;
+  for (int k = 0; k < kKeyColourCount; ++k)
+    ctx_.palette.KeyColours[k] = stColor[static_cast<size_t>(k)]->Colour;
   ApplyAndDraw();
 }
 
@@ -69,6 +72,18 @@ void TAboutBoxDlg::GradientBtnClick(TControl& sender) {
   auto generate = [this](uint8_t mode) {
     GeneratePalette(ctx_.palette, mode, ctx_.settings.PalettePreset, ctx_.platform);
   };
+  // These change the key colours and the preview, not the swatches.
+  const std::pair<const TExceedButton*, uint8_t> operations[] = {
+      {&GradientBtn, FirstToLast}, {&MirroredBtn, Mirror},       {&DarkerBtn, Darker},
+      {&LighterBtn, Lighter},      {&DefaultBtn, BuiltInScheme},
+  };
+  for (const auto& [button, mode] : operations) {
+    if (&sender == button) {
+      generate(mode);
+      ApplyAndDraw();
+      return;
+    }
+  }
   if (&sender == &SaveBtn) {
     generate(SavePreset);
   } else if (&sender == &LoadBtn) {
@@ -82,21 +97,6 @@ void TAboutBoxDlg::GradientBtnClick(TControl& sender) {
     s.PalettePreset = static_cast<uint8_t>((s.PalettePreset + 1) % 10);
     generate(BuiltInScheme);
     ShowKeyColours();
-  } else if (&sender == &GradientBtn) {
-    generate(FirstToLast);
-    ApplyAndDraw();
-  } else if (&sender == &MirroredBtn) {
-    generate(Mirror);
-    ApplyAndDraw();
-  } else if (&sender == &DarkerBtn) {
-    generate(Darker);
-    ApplyAndDraw();
-  } else if (&sender == &LighterBtn) {
-    generate(Lighter);
-    ApplyAndDraw();
-  } else if (&sender == &DefaultBtn) {
-    generate(BuiltInScheme);
-    ApplyAndDraw();
   } else if (&sender == &BackDarkerBtn) {
     s.Divisor = s.Divisor < 4 ? static_cast<uint8_t>(s.Divisor + 1) : 1;
     ApplyAndDraw();

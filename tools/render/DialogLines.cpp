@@ -45,7 +45,8 @@ std::string CheckItems(const TListBox& list, const std::vector<int>& items) {
 
 }  // namespace
 
-std::string PlayDialogLine(TAboutBoxDlg& dialog, const DialogAction& a, const std::vector<std::string>& shell) {
+std::string PlayDialogLine(TAboutBoxDlg& dialog, const DialogAction& a,
+                           const std::vector<std::string>& shell) {
   switch (a.verb) {
     case DialogVerb::kClose:
       dialog.CloseBox();
@@ -134,9 +135,11 @@ std::string PlayDialogLine(TAboutBoxDlg& dialog, const DialogAction& a, const st
 std::string PlayDialogLines(TAboutBoxDlg& dialog, const std::vector<vishost::InputEvent>& lines,
                             const std::vector<std::string>& shell) {
   for (const vishost::InputEvent& e : lines) {
-    const std::string at = "the event on line " + std::to_string(e.line) + " (frame " + std::to_string(e.frame) + ")";
+    const std::string at =
+        "the event on line " + std::to_string(e.line) + " (frame " + std::to_string(e.frame) + ")";
     if (dialog.Result() != ModalResult::None) return at + " comes after the dialog closed";
-    if (std::string problem = PlayDialogLine(dialog, e.dialog, shell); !problem.empty()) return at + ": " + problem;
+    if (std::string problem = PlayDialogLine(dialog, e.dialog, shell); !problem.empty())
+      return at + ": " + problem;
   }
   if (dialog.Result() == ModalResult::None && !lines.empty()) {
     const vishost::InputEvent& last = lines.back();

@@ -24,10 +24,14 @@ struct KindRow {
 };
 
 constexpr KindRow kKinds[] = {
-    {InputKind::kMove, "move", "X Y"},   {InputKind::kDown, "down", "X Y"},
-    {InputKind::kUp, "up", "X Y"},       {InputKind::kRightDown, "rdown", "X Y"},
-    {InputKind::kRightUp, "rup", "X Y"}, {InputKind::kKey, "key", "VK [ctrl]"},
-    {InputKind::kMenu, "menu", "NAME"},  {InputKind::kLeave, "leave", "no arguments"},
+    {InputKind::kMove, "move", "X Y"},
+    {InputKind::kDown, "down", "X Y"},
+    {InputKind::kUp, "up", "X Y"},
+    {InputKind::kRightDown, "rdown", "X Y"},
+    {InputKind::kRightUp, "rup", "X Y"},
+    {InputKind::kKey, "key", "VK [ctrl]"},
+    {InputKind::kMenu, "menu", "NAME"},
+    {InputKind::kLeave, "leave", "no arguments"},
     {InputKind::kDialog, "dlg", "a dialog verb and its arguments"},
 };
 
@@ -93,15 +97,18 @@ std::string Shown(std::string_view text) {
 }
 
 // The dialog line's verb and arguments (words[2] on); returns what is wrong, or "".
-std::string ParseDialog(const std::vector<std::string_view>& words, std::string_view line, DialogAction& action) {
-  if (words.size() < 3) return "dlg takes a verb (click, down, up, enter, leave, text, blur, spin, select, "
-                               "dblclick, scroll, focus, key, close, dump)";
+std::string ParseDialog(const std::vector<std::string_view>& words, std::string_view line,
+                        DialogAction& action) {
+  if (words.size() < 3)
+    return "dlg takes a verb (click, down, up, enter, leave, text, blur, spin, select, "
+           "dblclick, scroll, focus, key, close, dump)";
   const VerbRow* row = nullptr;
   for (const VerbRow& v : kVerbs)
     if (words[2] == v.word) row = &v;
   if (row == nullptr)
     return "unknown dialog verb " + Quoted(words[2]) +
-           " (click, down, up, enter, leave, text, blur, spin, select, dblclick, scroll, focus, key, close, dump)";
+           " (click, down, up, enter, leave, text, blur, spin, select, dblclick, scroll, focus, key, close, "
+           "dump)";
   action.verb = row->verb;
   const std::vector<std::string_view> args(words.begin() + 3, words.end());
   const std::string usage = std::string("dlg ") + row->word + " takes " + row->arguments;
@@ -113,7 +120,8 @@ std::string ParseDialog(const std::vector<std::string_view>& words, std::string_
       if (args.empty() || args.size() > 2) return usage;
       action.name = std::string(args[0]);
       if (args.size() == 2) {
-        if (args[1] != "left" && args[1] != "right") return Quoted(args[1]) + " is not left or right; " + usage;
+        if (args[1] != "left" && args[1] != "right")
+          return Quoted(args[1]) + " is not left or right; " + usage;
         action.right = args[1] == "right";
       }
       return {};

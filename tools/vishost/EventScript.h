@@ -12,19 +12,34 @@ namespace vishost {
 enum class InputKind { kMove, kDown, kUp, kRightDown, kRightUp, kKey, kMenu, kLeave, kDialog };
 
 // What a `dlg` line does in the dialog that the line before it opened.
-enum class DialogVerb { kClick, kDown, kUp, kEnter, kLeave, kText, kBlur, kSpin, kSelect, kDblClick, kScroll,
-                        kFocus, kKey, kClose, kDump };
+enum class DialogVerb {
+  kClick,
+  kDown,
+  kUp,
+  kEnter,
+  kLeave,
+  kText,
+  kBlur,
+  kSpin,
+  kSelect,
+  kDblClick,
+  kScroll,
+  kFocus,
+  kKey,
+  kClose,
+  kDump
+};
 
 const char* DialogVerbName(DialogVerb verb);
 
 struct DialogAction {
   DialogVerb verb = DialogVerb::kClick;
-  std::string name;          // the control, for the verbs that take one
-  bool right = false;        // click, down, up: the right mouse button
-  bool up = false;           // spin: the up arrow
-  std::string text;          // text: what is typed (may be empty); dump: the path
-  std::vector<int> items;    // select: the items, the first the current one; dblclick: the item
-  int value = 0;             // scroll: the position; key: the virtual-key code
+  std::string name;        // the control, for the verbs that take one
+  bool right = false;      // click, down, up: the right mouse button
+  bool up = false;         // spin: the up arrow
+  std::string text;        // text: what is typed (may be empty); dump: the path
+  std::vector<int> items;  // select: the items, the first the current one; dblclick: the item
+  int value = 0;           // scroll: the position; key: the virtual-key code
 };
 
 // The word of the kind in the file and in the log.
@@ -37,9 +52,9 @@ struct InputEvent {
   int y = 0;
   int vk = 0;  // key: virtual-key code
   bool ctrl = false;
-  std::string name;  // menu: the item's component name
+  std::string name;     // menu: the item's component name
   DialogAction dialog;  // dlg
-  int line = 0;      // where it stands in the file, for messages
+  int line = 0;         // where it stands in the file, for messages
 };
 
 // The `dlg` lines that follow events[i] in its frame: they are played inside

@@ -117,7 +117,8 @@ TEST(DialogScript, TheDialogLinesOfAnOpeningAreTheDlgLinesThatFollowItInItsFrame
             "");
   ASSERT_EQ(events.size(), 7u);
   const size_t expected[] = {0, 2, 0, 0, 0, 1, 0};
-  for (size_t i = 0; i < events.size(); ++i) EXPECT_EQ(vishost::DialogLinesAfter(events, i), expected[i]) << i;
+  for (size_t i = 0; i < events.size(); ++i)
+    EXPECT_EQ(vishost::DialogLinesAfter(events, i), expected[i]) << i;
 }
 
 // --- The renderer plays them ------------------------------------------------
@@ -161,8 +162,8 @@ class RenderDialog : public ::testing::Test {
   int Run(const std::string& script, const std::string& settings = "cfg", const std::string& out = "out") {
     std::ofstream(P("events.txt")) << script;
     const std::string command = "cd '" + dir.path.string() + "' && " + SELV_RENDER_BIN +
-                                " --spectrum in.spectrum --frames 8 --events events.txt --plugin-dir " + settings +
-                                " --out " + out + " 2>stderr.txt >/dev/null";
+                                " --spectrum in.spectrum --frames 8 --events events.txt --plugin-dir " +
+                                settings + " --out " + out + " 2>stderr.txt >/dev/null";
     const int status = std::system(command.c_str());
     stderrText = Slurp(P("stderr.txt"));
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -205,7 +206,7 @@ TEST_F(RenderDialog, OkShowsTheEditedColoursInTheWindowAndEscLeavesThemAsTheyWer
   for (const char* settings : {"cfg-plain", "cfg-ok", "cfg-esc", "cfg-slider"}) {
     std::filesystem::create_directories(P(settings));
     selv::headless::WriteIniString(P(settings) / "plugin.ini", "Selvarinth", "TextColorIndex",
-                             std::string(settings) == "cfg-slider" ? "64" : "1");
+                                   std::string(settings) == "cfg-slider" ? "64" : "1");
   }
   ASSERT_EQ(Run("", "cfg-plain", "plain"), 0) << stderrText;
   const std::string edit =
@@ -250,11 +251,13 @@ TEST_F(RenderDialog, TheStripsAboutButtonOpensTheDialog) {
       << stderrText;
   const std::string json = Slurp(P("web.json"));
   EXPECT_NE(json.find("\"showing\": true"), std::string::npos) << json;
-  EXPECT_NE(json.find("{\"name\": \"HomePageBtn\", \"kind\": \"glowbutton\", \"visible\": true"), std::string::npos)
-      << json;
-  EXPECT_NE(json.find("{\"name\": \"Web\", \"kind\": \"glowbutton\", \"visible\": true, \"caption\": \"[ WEB ]\", "
-                      "\"hover\": true, \"pressed\": false}"),
+  EXPECT_NE(json.find("{\"name\": \"HomePageBtn\", \"kind\": \"glowbutton\", \"visible\": true"),
             std::string::npos)
+      << json;
+  EXPECT_NE(
+      json.find("{\"name\": \"Web\", \"kind\": \"glowbutton\", \"visible\": true, \"caption\": \"[ WEB ]\", "
+                "\"hover\": true, \"pressed\": false}"),
+      std::string::npos)
       << json;
   EXPECT_EQ(Slurp(P("web.json.png")).substr(1, 3), "PNG");
 }
