@@ -61,8 +61,6 @@ inline constexpr int32_t kDialogClientWidth = 392;
 inline constexpr int32_t kDialogClientHeight = 263;
 inline constexpr int32_t kPreviewWidth = 260;
 inline constexpr int32_t kPreviewHeight = 22;
-// The most fonts the font page loads from the section.
-inline constexpr int32_t kMaxListedFonts = 1000;
 
 class TAboutBoxDlg {
  public:

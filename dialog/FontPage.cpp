@@ -47,8 +47,8 @@ void TAboutBoxDlg::LoadFontListBox() {
   const std::string file = IniFile();
   const int32_t count = ctx_.platform.ReadProfileInt(kFontSection, "FontCount", 0, file);
   SelvFonts.Clear();
-  // A count no menu could hold is read as the most a list can show.
-  const int32_t listed = std::min(count, kMaxListedFonts);
+  // A count no menu could hold is read as the most the list is read with.
+  const int32_t listed = std::min(count, kMaxFontEntries);
   for (int32_t k = 0; k < listed; ++k) {
     SelvFonts.Add(ctx_.platform.ReadProfileString(kFontSection, "Font" + std::to_string(k), "Arial", file,
                                                   kFontNameBuffer));

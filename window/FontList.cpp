@@ -1,5 +1,6 @@
 #include "window/FontList.h"
 
+#include <algorithm>
 #include <string>
 
 #include "plugin/PluginState.h"
@@ -10,7 +11,8 @@ namespace selv {
 void BuildFontMenu(PluginState& state) {
   TDisplay& display = *state.display;
   const std::string file = IniFileName(state.module, state.platform);
-  const int32_t count = state.platform.ReadProfileInt(kFontSection, "FontCount", 0, file);
+  const int32_t count =
+      std::min(state.platform.ReadProfileInt(kFontSection, "FontCount", 0, file), kMaxFontEntries);
   // An empty or missing list leaves the submenu as it is.
   if (count <= 0) return;
 

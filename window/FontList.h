@@ -11,6 +11,9 @@ struct PluginState;
 inline constexpr const char* kFontSection = "SelvarinthFonts";
 // Face names are read into a buffer of 32 characters.
 inline constexpr size_t kFontNameBuffer = 32;
+// The most entries the list is read with: more than a menu can show, and a
+// count a damaged file may hold (two billion) must not stall a run.
+inline constexpr int32_t kMaxFontEntries = 1000;
 
 // Rebuilds the font submenu from the section and selects the remembered font.
 void BuildFontMenu(PluginState& state);

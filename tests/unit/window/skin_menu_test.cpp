@@ -22,7 +22,8 @@ void WriteBmp(const std::filesystem::path& path, uint8_t index) {
   put(0, 4), put(0, 4), put(256, 4), put(0, 4);
   b.resize(offset, 0);
   b.resize(size, index);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 class SkinTest : public RunFixture {
@@ -46,7 +47,8 @@ class SkinTest : public RunFixture {
   }
   std::vector<std::string> Captions() {
     std::vector<std::string> c;
-    for (size_t i = 0; i < Display().SkinOptions1->Count(); ++i) c.push_back(Display().SkinOptions1->Item(i).Caption);
+    for (size_t i = 0; i < Display().SkinOptions1->Count(); ++i)
+      c.push_back(Display().SkinOptions1->Item(i).Caption);
     return c;
   }
 };
@@ -199,6 +201,21 @@ TEST_F(FontListTest, SavingWritesTheEntriesAndKeepsLongerListsKeys) {
   EXPECT_EQ(SavedFont("FontCount"), "2");
   EXPECT_EQ(SavedFont("Font1"), "B");
   EXPECT_EQ(SavedFont("Font2"), "C");
+}
+
+// A damaged count (the largest integer) once made the start of a run read
+// two billion entries; the list is read with at most 1000, and those are
+// the ones saved again at the end.
+TEST_F(FontListTest, AHugeCountReadsTheMostEntriesTheListTakes) {
+  SetFont("FontCount", "2147483647");
+  SetFont("Font0", "Verdana");
+  Start();
+  const MenuItem& fonts = *Display().mTTFSelect;
+  ASSERT_EQ(fonts.Count(), 1000u);
+  EXPECT_EQ(fonts.Item(0).Caption, "Verdana");
+  EXPECT_EQ(fonts.Item(999).Caption, "Arial");
+  EndRun(*state);
+  EXPECT_EQ(SavedFont("FontCount"), "1000");
 }
 
 TEST_F(FontListTest, ChoosingAFontSetsTheBannersFont) {
