@@ -1,5 +1,11 @@
 #include "platform/headless/IniFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -39,12 +45,14 @@ std::vector<std::string> ReadLines(const std::filesystem::path& file) {
   return lines;
 }
 
-// "[name]" gives name; anything else is not a section header.
+// "[name]" gives name, the text up to the line's last closing bracket, as
+// the system reads it; a line without a closing bracket is not a section
+// header.
 std::optional<std::string_view> SectionName(std::string_view line) {
   line = Trim(line);
   if (line.size() < 2 || line.front() != '[') return std::nullopt;
-  const size_t close = line.find(']');
-  if (close == std::string_view::npos) return Trim(line.substr(1));
+  const size_t close = line.rfind(']');
+  if (close == std::string_view::npos) return std::nullopt;
   return Trim(line.substr(1, close - 1));
 }
 
@@ -180,12 +188,39 @@ bool WriteIniString(const std::filesystem::path& file, std::string_view section,
     }
     if (!replaced) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
   }
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return ReplaceFile(file, text);
+}
+
+bool ReplaceFile(const std::filesystem::path& file, std::string_view text) {
+  if (file.empty()) return false;
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  for (const std::string& line : lines) out << line << "\r\n";
-  return static_cast<bool>(out);
+  // The new text goes to a file of its own beside the old one, which is
+  // replaced only once the new one is complete and on the disk: a full disk
+  // or a crash half-way leaves the old file as it was.
+  static std::atomic<unsigned> counter{0};
+  std::filesystem::path temp = file;
+  temp += ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  // The old file's permissions carry over to its replacement.
+  struct stat old {};
+  if (ok && ::stat(file.c_str(), &old) == 0) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), file.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
 }
 
 }  // namespace selv::headless

@@ -25,9 +25,14 @@ int32_t ReadIniInt(const std::filesystem::path& file, std::string_view section, 
 std::string ReadIniString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                           std::string_view defaultValue, size_t bufferSize);
 
-// False when the file could not be written.
+// False when the file could not be written; the file is then as it was.
 bool WriteIniString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                     std::string_view value);
+
+// Replaces the file's contents by text as one step: the text is written to
+// a new file beside it, flushed to the disk, and renamed over the old one.
+// False (and the old file as it was) when any step fails.
+bool ReplaceFile(const std::filesystem::path& file, std::string_view text);
 
 // The integer a private-profile read makes of a value's text.
 int32_t ParseProfileInt(std::string_view text);

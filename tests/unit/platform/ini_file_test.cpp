@@ -229,6 +229,34 @@ TEST_F(IniFileTest, WrittenValuesReadBack) {
 TEST_F(IniFileTest, WriteFailsWhenTheFileCannotBeWritten) {
   std::filesystem::create_directories(Ini());  // a folder where the file should be
   EXPECT_FALSE(WriteIniString(Ini(), "S", "K", "v"));
+  // Nothing is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+}
+
+// A write replaces the whole file in one step: the new text goes to a file
+// beside it, which takes the old one's place and permissions; nothing else
+// is left in the folder.
+TEST_F(IniFileTest, WriteReplacesTheFileWholeAndKeepsItsPermissions) {
+  WriteFile("[Other]\r\nkey=1\r\n");
+  std::filesystem::permissions(Ini(), std::filesystem::perms::owner_read |
+                                          std::filesystem::perms::owner_write |
+                                          std::filesystem::perms::group_read);
+  ASSERT_TRUE(WriteIniString(Ini(), "Selvarinth", "Matrix", "0"));
+  EXPECT_EQ(FileText(), "[Other]\r\nkey=1\r\n[Selvarinth]\r\nMatrix=0\r\n");
+  EXPECT_EQ(std::filesystem::status(Ini()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+}
+
+// As the system reads them: a section header ends at the line's last
+// closing bracket, and a line without one is no header (its keys stay in
+// the section before it).
+TEST_F(IniFileTest, ASectionHeaderNeedsItsClosingBracket) {
+  WriteFile("[First]\r\nA=1\r\n[Selvarinth\r\nMatrix=0\r\n[a]b] tail\r\nC=3\r\n");
+  EXPECT_EQ(ReadIniValue(Ini(), "Selvarinth", "Matrix"), std::nullopt);
+  EXPECT_EQ(ReadIniValue(Ini(), "First", "Matrix"), "0");
+  EXPECT_EQ(ReadIniValue(Ini(), "a]b", "C"), "3");
 }
 
 }  // namespace
