@@ -1,5 +1,11 @@
 #include "platform/headless/HeadlessPlatform.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -180,12 +186,26 @@ std::filesystem::path HeadlessPlatform::MapPath(std::string_view windowsPath) co
     rest.remove_prefix(folder.size());
   } else if (rest.find('\\') == std::string_view::npos && rest.find('/') == std::string_view::npos) {
     base = profileDir_;
+  } else {
+    // The core builds no other paths: anything else names nothing.
+    return {};
   }
-  std::string relative(rest);
-  for (char& c : relative) {
-    if (c == '\\') c = '/';
+  // The rest is names separated by backslashes. A name that could climb out
+  // of the folder ("..", "."), is empty, or holds this system's separator
+  // (a name the system would never list) makes the whole path name nothing,
+  // so a name read from a folder listing cannot reach another folder.
+  std::filesystem::path mapped = base;
+  size_t start = 0;
+  while (start <= rest.size()) {
+    const size_t end = std::min(rest.find('\\', start), rest.size());
+    const std::string_view name = rest.substr(start, end - start);
+    const bool last = end == rest.size();
+    if (name.empty() && last) break;  // a folder path ends with its backslash
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) return {};
+    mapped /= std::string(name);
+    start = end + 1;
   }
-  return base.empty() ? std::filesystem::path(relative) : base / relative;
+  return mapped;
 }
 
 std::string HeadlessPlatform::ModuleFileName(NativeHandle) { return moduleFileName_.substr(0, 259); }
@@ -203,7 +223,10 @@ std::string HeadlessPlatform::ReadProfileString(std::string_view section, std::s
 
 void HeadlessPlatform::WriteProfileString(std::string_view section, std::string_view key,
                                           std::string_view value, std::string_view file) {
-  WriteIniString(MapPath(file), section, key, value);
+  const std::filesystem::path path = MapPath(file);
+  if (WriteIniString(path, section, key, value)) return;
+  if (std::find(failedWrites_.begin(), failedWrites_.end(), path) == failedWrites_.end())
+    failedWrites_.push_back(path);
 }
 
 bool HeadlessPlatform::WindowRect(NativeHandle window, Rect& rect) {
@@ -232,11 +255,15 @@ std::vector<FolderEntry> HeadlessPlatform::ListFolder(std::string_view pattern) 
   std::string_view folder = pattern;
   const size_t star = folder.rfind('*');
   if (star != std::string_view::npos) folder = folder.substr(0, star);
-  std::error_code ec;
   const std::filesystem::path dir = MapPath(folder);
+  if (dir.empty()) return entries;
+  std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
     const std::string name = entry.path().filename().string();
     if (!name.empty() && name[0] == '.') continue;  // hidden here, as the system hides them
+    // A backslash is legal in a name here but can never be part of one on
+    // the system the core is written for: such an entry is not listed.
+    if (name.find('\\') != std::string::npos) continue;
     std::error_code typeEc;
     FolderEntry e{name, entry.is_directory(typeEc) ? kAttributeDirectory : 0x20u};
     entries.push_back(std::move(e));
@@ -245,13 +272,27 @@ std::vector<FolderEntry> HeadlessPlatform::ListFolder(std::string_view pattern) 
 }
 
 bool HeadlessPlatform::ReadFileBytes(std::string_view path, size_t maxBytes, std::vector<uint8_t>& bytes) {
-  std::ifstream in(MapPath(path), std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size < 0 || static_cast<uint64_t>(size) > maxBytes) return false;
-  bytes.resize(static_cast<size_t>(size));
-  in.seekg(0);
-  return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), size));
+  const std::filesystem::path file = MapPath(path);
+  if (file.empty()) return false;
+  // Opened without waiting, so that a pipe or device does not block, and
+  // read only when it is a regular file.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+            static_cast<uint64_t>(st.st_size) <= maxBytes;
+  if (ok) {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (ok && got < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (ok) got += static_cast<size_t>(n);
+    }
+  }
+  ::close(fd);
+  return ok;
 }
 
 std::unique_ptr<Picture8> HeadlessPlatform::CreatePicture(int32_t width, int32_t height) {
@@ -285,6 +326,7 @@ void HeadlessPlatform::PostKeyDown(NativeHandle window, uint16_t virtualKey) {
 
 void HeadlessPlatform::ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) {
   messages_.push_back(Message{std::string(text), std::string(caption), icon});
+  if (messageSink_) messageSink_(messages_.back());
 }
 
 void HeadlessPlatform::ForwardHostFrame(const HostFrame& frame) {

@@ -114,6 +114,11 @@ class HeadlessPlatform final : public Platform {
     MessageIcon icon;
   };
   const std::vector<Message>& Messages() const { return messages_; }
+  // Called with each message box as it is shown (the user sees it there).
+  void SetMessageSink(std::function<void(const Message&)> sink) { messageSink_ = std::move(sink); }
+  // INI files that a write could not change (each once, in order): the
+  // settings meant for them were not saved.
+  const std::vector<std::filesystem::path>& FailedProfileWrites() const { return failedWrites_; }
 
   // The configuration dialog. Without a display its modal loop is the
   // driver: it acts on the dialog as a user would and returns; a dialog
@@ -180,6 +185,8 @@ class HeadlessPlatform final : public Platform {
   uint32_t tick_ = 0;
   RandomSource random_;
   std::vector<Message> messages_;
+  std::function<void(const Message&)> messageSink_;
+  std::vector<std::filesystem::path> failedWrites_;
   int terminateCount_ = 0;
   std::vector<std::pair<NativeHandle, uint16_t>> postedKeys_;
   std::function<std::unique_ptr<TextPicture>()> textPictureFactory_;
