@@ -1,7 +1,11 @@
 #include "tools/render/GifAnimation.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "tools/render/Concat.h"
@@ -70,8 +74,16 @@ std::unique_ptr<GifAnimationWriter> GifAnimationWriter::Open(const std::filesyst
     return nullptr;
   }
   int code = 0;
-  state->gif = EGifOpenFileName(state->temp.Path().c_str(), false, &code);
+  // Created with the user's usual mode (the library's own open makes the
+  // file readable by its owner only).
+  const int fd = ::open(state->temp.Path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = Concat(where, std::strerror(errno));
+    return nullptr;
+  }
+  state->gif = EGifOpenFileHandle(fd, &code);
   if (!state->gif) {
+    ::close(fd);
     error = Concat(where, GifError(code));
     return nullptr;
   }

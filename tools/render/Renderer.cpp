@@ -7,10 +7,10 @@
 #include <system_error>
 #include <vector>
 
+#include "dialog/AboutBox.h"
 #include "platform/headless/SystemPlatform.h"
 #include "plugin/KavexVis.h"
 #include "tools/render/AnimationFormat.h"
-#include "dialog/AboutBox.h"
 #include "tools/render/AudioSpectrum.h"
 #include "tools/render/DialogLines.h"
 #include "tools/render/GifAnimation.h"
@@ -67,11 +67,23 @@ class Outputs {
     }
     const media::IndexedImage image{275, 116, window.presentedPixels,
                                     std::span<const PaletteEntry>(window.presentedColours, 256)};
-    if (!options_->out.empty() && !media::WriteIndexedPng(options_->out / FrameName(k), image, error))
-      return false;
+    if (!options_->out.empty()) {
+      const std::filesystem::path file = options_->out / FrameName(k);
+      if (!media::WriteIndexedPng(file, image, error)) return false;
+      written_.push_back(file);
+    }
     if (gif_ && !gif_->AddFrame(image, error)) return false;
     if (video_ && !video_->WriteFrame(image, error)) return false;
     return true;
+  }
+
+  // A run that fails leaves none of its files behind: the frames written
+  // so far go, and an animation that was not finished is never committed.
+  void Discard() {
+    std::error_code ignored;
+    for (const std::filesystem::path& file : written_) std::filesystem::remove(file, ignored);
+    written_.clear();
+    gif_.reset();
   }
 
   bool Finish(std::string& error) {
@@ -87,6 +99,7 @@ class Outputs {
   const RenderOptions* options_ = nullptr;
   std::unique_ptr<media::GifAnimationWriter> gif_;
   std::unique_ptr<media::Y4mWriter> video_;
+  std::vector<std::filesystem::path> written_;
 };
 
 // Scripted input, applied through the same handlers the window's messages
@@ -200,6 +213,11 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
   }
 
   headless::HeadlessPlatform& platform = headless::SystemHeadless();
+  // A message box of the plug-in is shown on stderr; the run goes on as
+  // after the box is closed.
+  platform.SetMessageSink([](const headless::HeadlessPlatform::Message& m) {
+    std::fprintf(stderr, "selvarinth-render: %s: %s\n", m.caption.c_str(), m.text.c_str());
+  });
   platform.SetPluginDir(o.pluginDir);
   platform.SetProfileDir(o.profileDir);
   platform.SetTick(1'000'000);
@@ -233,11 +251,21 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
   }
 
   const int64_t total = o.frames.value_or(static_cast<int64_t>(frames.size()));
-  Outputs outputs;
-  if ((!o.out.empty() || !o.gif.empty() || o.video) && !outputs.Open(o, delayMs, error)) {
+  if (total == 0) {
     module->Quit(module);
+    error = "there are no frames to render: the input holds none";
     return 1;
   }
+  Outputs outputs;
+  // Every failure from here on ends the plug-in's run and takes back the
+  // files the run wrote.
+  auto fail = [&](std::string message) {
+    module->Quit(module);
+    outputs.Discard();
+    error = std::move(message);
+    return 1;
+  };
+  if ((!o.out.empty() || !o.gif.empty() || o.video) && !outputs.Open(o, delayMs, error)) return fail(error);
 
   media::ProgressBar progress = media::ProgressBar::OnStderr(total, "rendering");
   // The window's timer: first tick 500 ms after Init, then at its interval.
@@ -247,10 +275,7 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
   int64_t k = 0;
   for (; k < total; ++k) {
     while (nextEvent < script.size() && script[nextEvent].frame == k) {
-      if (!ApplyEventWithDialog(script, nextEvent, platform, error)) {
-        module->Quit(module);
-        return 1;
-      }
+      if (!ApplyEventWithDialog(script, nextEvent, platform, error)) return fail(error);
     }
     if (platform.TerminateCount() != terminatesBefore) break;
     // Past the end of the input (with --frames), the host feeds silence.
@@ -260,10 +285,7 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
       std::memset(module->spectrumData, 0, sizeof(module->spectrumData));
     }
     module->Render(module);
-    if (!outputs.Write(k, platform.Window(), error)) {
-      module->Quit(module);
-      return 1;
-    }
+    if (!outputs.Write(k, platform.Window(), error)) return fail(error);
     progress.Update(k + 1);
     // The plug-in ended the run itself (its Exit command): that frame was
     // its last, as a host's loop ends on the quit message.
@@ -279,12 +301,19 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
     }
   }
   progress.Finish();
-  module->Quit(module);
-  if (!outputs.Finish(error)) return 1;
   if (nextEvent < script.size()) {
     const vishost::InputEvent& e = script[nextEvent];
-    error = "the event on line " + std::to_string(e.line) + " (frame " + std::to_string(e.frame) +
-            ") was never reached: the run ended after " + std::to_string(k) + " frame(s)";
+    return fail("the event on line " + std::to_string(e.line) + " (frame " + std::to_string(e.frame) +
+                ") was never reached: the run ended after " + std::to_string(k) + " frame(s)");
+  }
+  module->Quit(module);
+  if (!outputs.Finish(error)) {
+    outputs.Discard();
+    return 1;
+  }
+  if (!platform.FailedProfileWrites().empty()) {
+    error = "the settings were not saved: cannot write " + platform.FailedProfileWrites().front().string() +
+            " (it is as it was)";
     return 1;
   }
   return 0;

@@ -1,6 +1,7 @@
 // A file written under a temporary name beside its target and renamed onto
 // the target only once it is complete, so that a failed write never leaves a
-// partial file under the target's name.
+// partial file under the target's name. A target that is a pipe or a device
+// is written to directly, as a stream.
 #pragma once
 
 #include <filesystem>
@@ -28,6 +29,7 @@ class TempFile {
   std::filesystem::path target_;
   std::filesystem::path temp_;
   bool committed_ = false;
+  bool stream_ = false;
 };
 
 }  // namespace selv::media

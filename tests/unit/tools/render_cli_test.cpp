@@ -2,7 +2,9 @@
 // a whole frame checked against the picture the settings fully determine.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -44,8 +46,8 @@ TEST(RenderOptions, BadCommandLinesGetOneMessage) {
 
 TEST(RenderOptions, DefaultsAndValues) {
   std::string error;
-  const auto o = ParseRenderOptions({"--audio", "song.flac", "--gif", "a.gif", "--scale", "3", "--frames", "12",
-                                     "--plugin-dir", "p", "--title", ""},
+  const auto o = ParseRenderOptions({"--audio", "song.flac", "--gif", "a.gif", "--scale", "3", "--frames",
+                                     "12", "--plugin-dir", "p", "--title", ""},
                                     error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->scale, 3);
@@ -80,7 +82,8 @@ Png ReadPng(const std::filesystem::path& file) {
       result.palette.assign(colours, colours + count);
       result.indexes.resize(static_cast<size_t>(result.width * result.height));
       std::vector<png_bytep> rows(static_cast<size_t>(result.height));
-      for (int y = 0; y < result.height; ++y) rows[static_cast<size_t>(y)] = &result.indexes[static_cast<size_t>(y * result.width)];
+      for (int y = 0; y < result.height; ++y)
+        rows[static_cast<size_t>(y)] = &result.indexes[static_cast<size_t>(y * result.width)];
       png_read_image(png, rows.data());
     }
   }
@@ -100,8 +103,8 @@ class RenderCli : public ::testing::Test {
  protected:
   // Runs the renderer; returns its exit code and keeps its stderr.
   int Run(const std::string& args) {
-    const std::string command =
-        std::string(SELV_RENDER_BIN) + " " + args + " 2>" + (dir.path / "stderr.txt").string() + " >/dev/null";
+    const std::string command = std::string(SELV_RENDER_BIN) + " " + args + " 2>" +
+                                (dir.path / "stderr.txt").string() + " >/dev/null";
     const int status = std::system(command.c_str());
     stderrText = Slurp(dir.path / "stderr.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -121,8 +124,9 @@ class RenderCli : public ::testing::Test {
 TEST_F(RenderCli, SameInputSameBytes) {
   WriteSpectrum("in.spectrum", 6);
   for (const char* run : {"a", "b"}) {
-    ASSERT_EQ(Run("--spectrum " + P("in.spectrum").string() + " --plugin-dir " + P(std::string("cfg-") + run).string() +
-                  " --out " + P(std::string("out-") + run).string() + " --gif " + P(std::string(run) + ".gif").string()),
+    ASSERT_EQ(Run("--spectrum " + P("in.spectrum").string() + " --plugin-dir " +
+                  P(std::string("cfg-") + run).string() + " --out " + P(std::string("out-") + run).string() +
+                  " --gif " + P(std::string(run) + ".gif").string()),
               0)
         << stderrText;
   }
@@ -137,8 +141,8 @@ TEST_F(RenderCli, SameInputSameBytes) {
 
 TEST_F(RenderCli, FramesCountsRendersAndFeedsSilencePastTheInput) {
   WriteSpectrum("in.spectrum", 2);
-  ASSERT_EQ(Run("--spectrum " + P("in.spectrum").string() + " --plugin-dir " + P("cfg").string() + " --frames 4 --out " +
-                P("out").string()),
+  ASSERT_EQ(Run("--spectrum " + P("in.spectrum").string() + " --plugin-dir " + P("cfg").string() +
+                " --frames 4 --out " + P("out").string()),
             0)
       << stderrText;
   EXPECT_TRUE(std::filesystem::exists(P("out") / "frame-00003.png"));
@@ -165,7 +169,8 @@ TEST_F(RenderCli, UnreadableInputFailsWithAMessageAndNoFrames) {
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(P("out"));
-    EXPECT_NE(Run(c.args + " --plugin-dir " + P("cfg").string() + " --out " + P("out").string()), 0) << c.args;
+    EXPECT_NE(Run(c.args + " --plugin-dir " + P("cfg").string() + " --out " + P("out").string()), 0)
+        << c.args;
     EXPECT_NE(stderrText.find(c.message), std::string::npos) << stderrText;
     EXPECT_FALSE(std::filesystem::exists(P("out") / "frame-00000.png")) << c.args;
   }
@@ -180,8 +185,8 @@ TEST_F(RenderCli, SilentOriginalLayoutFrameIsTheBareBackground) {
   std::ofstream(P("silence.spectrum"), std::ios::binary) << std::string(1152 * 120, '\0');
   std::filesystem::create_directories(P("cfg"));
   headless::WriteIniString(P("cfg") / "plugin.ini", "Selvarinth", "Analyser", "1");
-  ASSERT_EQ(Run("--spectrum " + P("silence.spectrum").string() + " --plugin-dir " + P("cfg").string() + " --out " +
-                P("out").string()),
+  ASSERT_EQ(Run("--spectrum " + P("silence.spectrum").string() + " --plugin-dir " + P("cfg").string() +
+                " --out " + P("out").string()),
             0)
       << stderrText;
   const Png png = ReadPng(P("out") / "frame-00119.png");
@@ -229,8 +234,8 @@ TEST_F(RenderCli, EventScriptsAreCheckedLineByLine) {
   };
   for (const Case& c : cases) {
     std::ofstream(P("events.txt")) << c.script;
-    EXPECT_NE(Run("--spectrum " + P("in.spectrum").string() + " --plugin-dir " + P("cfg").string() + " --events " +
-                  P("events.txt").string() + " --out " + P("out").string()),
+    EXPECT_NE(Run("--spectrum " + P("in.spectrum").string() + " --plugin-dir " + P("cfg").string() +
+                  " --events " + P("events.txt").string() + " --out " + P("out").string()),
               0)
         << c.script;
     EXPECT_NE(stderrText.find(c.message), std::string::npos) << c.script << "\n" << stderrText;
@@ -238,12 +243,118 @@ TEST_F(RenderCli, EventScriptsAreCheckedLineByLine) {
   // Escape before frame 3 ends the run there: three frames are written.
   std::filesystem::remove_all(P("out"));
   std::ofstream(P("events.txt")) << "# the key that ends the run\n3 key 27\n";
-  ASSERT_EQ(Run("--spectrum " + P("in.spectrum").string() + " --plugin-dir " + P("cfg").string() + " --events " +
-                P("events.txt").string() + " --out " + P("out").string()),
+  ASSERT_EQ(Run("--spectrum " + P("in.spectrum").string() + " --plugin-dir " + P("cfg").string() +
+                " --events " + P("events.txt").string() + " --out " + P("out").string()),
             0)
       << stderrText;
   EXPECT_TRUE(std::filesystem::exists(P("out") / "frame-00002.png"));
   EXPECT_FALSE(std::filesystem::exists(P("out") / "frame-00003.png"));
+}
+
+}  // namespace
+}  // namespace selv::render
+
+namespace selv::render {
+namespace {
+
+// A disk that fills while "plugin.ini" is written (a file size limit of
+// 16 KiB stands for it; the PNG frames stay below it): the file is left as
+// it was, other plug-ins' sections included, and the run says the settings
+// were not saved.
+TEST_F(RenderCli, ASettingsFileThatCannotBeWrittenStaysAsItWasAndTheRunSaysSo) {
+  WriteSpectrum("in.spectrum", 2);
+  std::filesystem::create_directories(P("cfg"));
+  std::string text = "[Other Plugin]\r\n";
+  for (int i = 0; i < 300; ++i) text += "key" + std::to_string(i) + "=" + std::string(60, 'v') + "\r\n";
+  text += "[Selvarinth]\r\nMatrix=0\r\n";
+  std::ofstream(P("cfg") / "plugin.ini", std::ios::binary) << text;
+  const std::string shell = "sh -c \"trap '' XFSZ; ulimit -f 16; " + std::string(SELV_RENDER_BIN) +
+                            " --spectrum " + P("in.spectrum").string() + " --plugin-dir " +
+                            P("cfg").string() + " --out " + P("out2").string() + "\" 2>" +
+                            P("stderr.txt").string();
+  const int status = std::system(shell.c_str());
+  stderrText = Slurp(P("stderr.txt"));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << stderrText;
+  EXPECT_NE(stderrText.find("the settings were not saved: cannot write"), std::string::npos) << stderrText;
+  EXPECT_EQ(Slurp(P("cfg") / "plugin.ini"), text);
+  // Nothing half-written is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(P("cfg")), {}), 1);
+}
+
+// The plug-in's message boxes, shown on stderr in order; the run goes on.
+TEST_F(RenderCli, MessageBoxesAreShownOnStderr) {
+  WriteSpectrum("in.spectrum", 3);
+  std::filesystem::create_directories(P("cfg") / "selvskin" / "Half");
+  headless::WriteIniString(P("cfg") / "plugin.ini", "Selvarinth", "AnalyserBar", "3");
+  ASSERT_EQ(Run("--spectrum " + P("in.spectrum").string() + " --plugin-dir " + P("cfg").string() + " --out " +
+                P("out").string()),
+            0)
+      << stderrText;
+  EXPECT_NE(stderrText.find("selvarinth-render: Selvarinth Error!: Skin file \"C:\\Plugins\\selvskin\\Half\\"
+                            "skin.bmp\" was not found!\n"),
+            std::string::npos)
+      << stderrText;
+  EXPECT_TRUE(std::filesystem::exists(P("out") / "frame-00002.png"));
+}
+
+// A run that fails, or has no frame to render, leaves no output behind.
+TEST_F(RenderCli, AFailedRunLeavesNoOutput) {
+  WriteSpectrum("in.spectrum", 4);
+  std::ofstream(P("empty.spectrum"), std::ios::binary).flush();
+  std::ofstream(P("late.txt")) << "9 key 71\n";
+  struct Case {
+    std::string input;
+    std::string extra;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"empty.spectrum", "", "there are no frames to render"},
+      {"in.spectrum", " --events " + P("late.txt").string(), "was never reached"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(P("out"));
+    EXPECT_EQ(Run("--spectrum " + P(c.input).string() + c.extra + " --plugin-dir " + P("cfg").string() +
+                  " --out " + P("out").string() + " --gif " + P("run.gif").string()),
+              1)
+        << c.input;
+    EXPECT_NE(stderrText.find(c.message), std::string::npos) << stderrText;
+    EXPECT_FALSE(std::filesystem::exists(P("run.gif"))) << c.input;
+    EXPECT_TRUE(!std::filesystem::exists(P("out")) || std::filesystem::is_empty(P("out"))) << c.input;
+  }
+}
+
+// A pipe as the animation's file is written to as a stream and stays a
+// pipe; a regular file gets the user's usual permissions.
+TEST_F(RenderCli, AnimationsGoIntoPipesAsStreamsAndFilesGetTheUsualMode) {
+  WriteSpectrum("in.spectrum", 3);
+  ASSERT_EQ(::mkfifo(P("pipe.gif").c_str(), 0644), 0);
+  const std::string reader = "cat " + P("pipe.gif").string() + " > " + P("read.gif").string() + " &";
+  ASSERT_EQ(std::system(reader.c_str()), 0);
+  ASSERT_EQ(Run("--spectrum " + P("in.spectrum").string() + " --plugin-dir " + P("cfg").string() + " --gif " +
+                P("pipe.gif").string()),
+            0)
+      << stderrText;
+  EXPECT_TRUE(std::filesystem::is_fifo(P("pipe.gif")));
+  // The reader has the whole animation once the writer closed the pipe.
+  for (int i = 0; i < 200 && Slurp(P("read.gif")).size() < 6; ++i) ::usleep(10'000);
+  ::usleep(50'000);
+  const std::string streamed = Slurp(P("read.gif"));
+  EXPECT_EQ(streamed.substr(0, 6), "GIF89a");
+  EXPECT_EQ(streamed.back(), ';');
+
+  const mode_t before = ::umask(022);
+  const int code = Run("--spectrum " + P("in.spectrum").string() + " --plugin-dir " + P("cfg").string() +
+                       " --gif " + P("file.gif").string() + " --out " + P("frames").string());
+  ::umask(before);
+  ASSERT_EQ(code, 0) << stderrText;
+  EXPECT_EQ(Slurp(P("file.gif")), streamed);
+  const auto mode = [](const std::filesystem::path& f) {
+    return std::filesystem::status(f).permissions() & std::filesystem::perms::all;
+  };
+  using std::filesystem::perms;
+  EXPECT_EQ(mode(P("file.gif")),
+            perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+  EXPECT_EQ(mode(P("frames") / "frame-00000.png"), mode(P("file.gif")));
 }
 
 }  // namespace
