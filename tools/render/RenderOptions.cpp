@@ -27,6 +27,7 @@ std::string RenderUsage() {
          "  --spectrum FILE      raw spectrum frames (1152 bytes each), one per frame\n"
          "  --audio FILE         any audio file; spectra as the player makes them\n"
          "  --frames N           render N frames (default: the whole input)\n"
+         "  --loop               with --frames: start the input over at its end (default: silence)\n"
          "  --plugin-dir DIR     the plug-in's folder: plugin.ini, selvskin/ (default ~/.config/selvarinth)\n"
          "  --profile-dir DIR    the folder of vis_kavex.ini (default: the plug-in's folder)\n"
          "  --title TEXT         the player's window caption (default \"Winamp\", or from the audio's tags)\n"
@@ -59,6 +60,10 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
     if (a.rfind("--", 0) != 0) {
       error = "unexpected argument '" + a + "'";
       return std::nullopt;
+    }
+    if (a == "--loop") {
+      o.loop = true;
+      continue;
     }
     static const char* const kOptions[] = {"--spectrum",    "--audio", "--frames",       "--plugin-dir",
                                            "--profile-dir", "--title", "--out",          "--gif",

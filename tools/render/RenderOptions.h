@@ -13,6 +13,7 @@ struct RenderOptions {
   std::filesystem::path spectrum;  // raw spectrum frames in
   std::filesystem::path audio;     // or an audio file
   std::optional<int64_t> frames;   // default: the whole input
+  bool loop = false;               // past the input's end, start it over (else silence)
   std::filesystem::path pluginDir;
   std::filesystem::path profileDir;
   std::optional<std::string> title;

@@ -278,8 +278,12 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
       if (!ApplyEventWithDialog(script, nextEvent, platform, error)) return fail(error);
     }
     if (platform.TerminateCount() != terminatesBefore) break;
-    // Past the end of the input (with --frames), the host feeds silence.
-    if (static_cast<size_t>(k) < frames.size()) {
+    // Past the end of the input (with --frames), the host feeds silence, or
+    // the input again with --loop.
+    if (o.loop && !frames.empty()) {
+      std::memcpy(module->spectrumData, frames[static_cast<size_t>(k) % frames.size()].bins,
+                  sizeof(module->spectrumData));
+    } else if (static_cast<size_t>(k) < frames.size()) {
       std::memcpy(module->spectrumData, frames[static_cast<size_t>(k)].bins, sizeof(module->spectrumData));
     } else {
       std::memset(module->spectrumData, 0, sizeof(module->spectrumData));

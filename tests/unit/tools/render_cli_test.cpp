@@ -121,6 +121,20 @@ class RenderCli : public ::testing::Test {
   std::string stderrText;
 };
 
+TEST_F(RenderCli, LoopStartsTheInputOverInsteadOfSilence) {
+  WriteSpectrum("in.spectrum", 2);
+  for (const char* run : {"silence", "loop"}) {
+    ASSERT_EQ(Run("--spectrum " + P("in.spectrum").string() + " --plugin-dir " +
+                  P(std::string("cfg-") + run).string() + " --frames 40 --out " + P(run).string() +
+                  (std::string(run) == "loop" ? " --loop" : "")),
+              0)
+        << stderrText;
+  }
+  EXPECT_EQ(Slurp(P("silence") / "frame-00001.png"), Slurp(P("loop") / "frame-00001.png"));
+  // The bars fall slowly in silence; by the last frame they are down.
+  EXPECT_NE(Slurp(P("silence") / "frame-00039.png"), Slurp(P("loop") / "frame-00039.png"));
+}
+
 TEST_F(RenderCli, SameInputSameBytes) {
   WriteSpectrum("in.spectrum", 6);
   for (const char* run : {"a", "b"}) {
