@@ -1,0 +1,254 @@
+// The configuration dialog's modal showing from the display window: how it
+// opens and closes, what it does to the window meanwhile, and what "OK"
+// hands over to the window's picture.
+#include <cstring>
+#include <string>
+
+#include "DialogFixture.h"
+
+namespace selv {
+namespace dialog_test {
+namespace {
+
+class DialogModalTest : public DialogFixture {
+ protected:
+  void SetUp() override { platform.SetScreenFontNames({"Tahoma", "Arial"}); }
+
+  static HostFrame FrameOf(uint8_t level) {
+    HostFrame frame;
+    frame.nCh = 2;
+    for (auto& channel : frame.spectrum) std::memset(channel, level, sizeof(channel));
+    return frame;
+  }
+};
+
+TEST_F(DialogModalTest, TheMenuCommandOpensTheDialogModally) {
+  StartAndDraw();
+  bool ran = false;
+  Open([&](TAboutBoxDlg& d) {
+    ran = true;
+    EXPECT_EQ(&d, Display().AboutBoxDlg.get());
+    EXPECT_TRUE(d.IsShowing());
+    d.Click(d.Button1);
+  });
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(Dialog().IsShowing());
+  EXPECT_EQ(Dialog().Result(), ModalResult::Ok);
+  EXPECT_EQ(platform.DialogsShown(), 1);
+  EXPECT_EQ(platform.DialogsLeftOpen(), 0);
+
+  // The handler itself, as the strip's button calls it.
+  Display().mAboutClick(*Display().mAbout);
+  EXPECT_EQ(platform.DialogsShown(), 2);
+}
+
+TEST_F(DialogModalTest, TheOpenDialogDoesNotOpenAgain) {
+  StartAndDraw();
+  Open([&](TAboutBoxDlg& d) {
+    Display().MenuCommand("mAbout");
+    Display().mAboutClick(*Display().mAbout);
+    d.CloseBox();
+  });
+  EXPECT_EQ(platform.DialogsShown(), 1);
+}
+
+TEST_F(DialogModalTest, TheWindowsTimerIsOffWhileTheDialogIsActive) {
+  StartAndDraw();
+  ASSERT_TRUE(Window().timerEnabled);
+  Open([&](TAboutBoxDlg& d) {
+    EXPECT_FALSE(Window().timerEnabled);
+    d.KeyDown(27);
+  });
+  EXPECT_TRUE(Window().timerEnabled);
+}
+
+TEST_F(DialogModalTest, ATopMostWindowStepsDownWhileTheDialogIsShown) {
+  SetOption("OnTop", "1");
+  StartAndDraw();
+  ASSERT_TRUE(Window().topMost);
+  Open([&](TAboutBoxDlg& d) {
+    EXPECT_FALSE(Window().topMost);
+    d.CloseBox();
+  });
+  EXPECT_TRUE(Window().topMost);
+}
+
+TEST_F(DialogModalTest, AWindowInTheNormalBandStaysThere) {
+  StartAndDraw();
+  ASSERT_FALSE(Window().topMost);
+  Open([&](TAboutBoxDlg& d) {
+    EXPECT_FALSE(Window().topMost);
+    d.CloseBox();
+  });
+  EXPECT_FALSE(Window().topMost);
+}
+
+TEST_F(DialogModalTest, ADialogLeftOpenByItsLoopIsClosedAndCounted) {
+  StartAndDraw();
+  Open([](TAboutBoxDlg&) {});
+  EXPECT_FALSE(Dialog().IsShowing());
+  EXPECT_EQ(platform.DialogsLeftOpen(), 1);
+  EXPECT_TRUE(Window().timerEnabled);
+}
+
+// --- Closing, and the edited colours ---------------------------------------
+
+struct CloseCase {
+  const char* what;
+  std::function<void(TAboutBoxDlg&)> close;
+  ModalResult result;
+  bool applied;  // the edited colours reach the window's picture
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.what; }
+
+class DialogClosing : public DialogModalTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(DialogClosing, OnlyOkHandsTheEditedColoursToTheWindow) {
+  const CloseCase& c = GetParam();
+  StartAndDraw();
+  const Table before = TableOf(*state->displayBitmap);
+  Keys edited{};
+  Open([&](TAboutBoxDlg& d) {
+    ClickOn(d, d.SelvColorPicker);
+    d.TypeText(d.SpinEdit1, "255");
+    d.TypeText(d.SpinEdit2, "0");
+    d.TypeText(d.SpinEdit3, "0");
+    d.Click(*d.stColor[3]);
+    edited = KeyColours();
+    c.close(d);
+    EXPECT_EQ(d.Result(), c.result);
+  });
+  EXPECT_EQ(platform.DialogsLeftOpen(), 0);
+  ASSERT_EQ(edited[3], (Rgb{255, 0, 0}));
+  const Table expected = PaletteOf(edited, state->settings.Divisor);
+  ASSERT_NE(expected, before);
+  EXPECT_EQ(TableOf(*state->displayBitmap), c.applied ? expected : before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Closes, DialogClosing,
+    ::testing::Values(
+        CloseCase{"a click on OK", [](TAboutBoxDlg& d) { d.Click(d.Button1); }, ModalResult::Ok, true},
+        CloseCase{"Enter with OK focused",
+                  [](TAboutBoxDlg& d) {
+                    d.FocusControl(&d.Button1);
+                    d.KeyDown(13);
+                  },
+                  ModalResult::Ok, true},
+        CloseCase{"Esc", [](TAboutBoxDlg& d) { d.KeyDown(27); }, ModalResult::Ok, false},
+        CloseCase{"Esc with OK focused",
+                  [](TAboutBoxDlg& d) {
+                    d.FocusControl(&d.Button1);
+                    d.KeyDown(27);
+                  },
+                  ModalResult::Ok, false},
+        CloseCase{"the close box", [](TAboutBoxDlg& d) { d.CloseBox(); }, ModalResult::Cancel, false},
+        CloseCase{"Enter with a spin edit focused",
+                  [](TAboutBoxDlg& d) {
+                    d.FocusControl(&d.SpinEdit2);
+                    d.KeyDown(13);
+                  },
+                  ModalResult::Ok, false},
+        CloseCase{"Enter with a list box focused",
+                  [](TAboutBoxDlg& d) {
+                    ClickOn(d, d.Configure);
+                    d.SelectItems(d.SystemFonts, {0});
+                    ASSERT_EQ(d.FocusedControl(), &d.SystemFonts);
+                    d.KeyDown(13);
+                  },
+                  ModalResult::Ok, false},
+        CloseCase{"Enter with nothing focused",
+                  [](TAboutBoxDlg& d) {
+                    d.FocusControl(nullptr);
+                    d.KeyDown(13);
+                  },
+                  ModalResult::Ok, false}));
+
+TEST_F(DialogModalTest, OkAppliesTheKeyColoursAtTheDivisorInForce) {
+  StartAndDraw();
+  Open([&](TAboutBoxDlg& d) {
+    ClickOn(d, d.SelvColorPicker);
+    ClickOn(d, d.BackDarkerBtn);  // Divisor 0 -> 1
+    ClickOn(d, d.MirroredBtn);
+    d.Click(d.Button1);
+  });
+  ASSERT_EQ(state->settings.Divisor, 1);
+  EXPECT_EQ(TableOf(*state->displayBitmap), PaletteOf(Mirrored(kSchemeKeys[9]), 1));
+}
+
+// --- Frames while the dialog is open ----------------------------------------
+
+TEST_F(DialogModalTest, HostFramesWaitForTheDialogAndOnlyTheLatestIsDrawn) {
+  StartAndDraw();
+  const int presents = Window().presents;
+  Open([&](TAboutBoxDlg& d) {
+    Display().HostFrameArrived(FrameOf(40));
+    Display().HostFrameArrived(FrameOf(90));
+    EXPECT_EQ(Window().presents, presents);
+    d.KeyDown(27);
+  });
+  EXPECT_EQ(Window().presents, presents + 1);
+  EXPECT_EQ(state->input.spectrum[0][0], 90);
+  EXPECT_EQ(state->input.spectrum[1][575], 90);
+
+  // Once it is closed every frame is drawn as it comes.
+  Display().HostFrameArrived(FrameOf(7));
+  EXPECT_EQ(Window().presents, presents + 2);
+  EXPECT_EQ(state->input.spectrum[0][0], 7);
+}
+
+TEST_F(DialogModalTest, ADialogWithoutFramesMeanwhileDrawsNothingWhenItCloses) {
+  StartAndDraw();
+  const int presents = Window().presents;
+  Open([&](TAboutBoxDlg& d) { d.KeyDown(27); });
+  EXPECT_EQ(Window().presents, presents);
+
+  // A frame held in one showing is not drawn again after the next.
+  Open([&](TAboutBoxDlg& d) {
+    Display().HostFrameArrived(FrameOf(3));
+    d.KeyDown(27);
+  });
+  EXPECT_EQ(Window().presents, presents + 1);
+  Open([&](TAboutBoxDlg& d) { d.KeyDown(27); });
+  EXPECT_EQ(Window().presents, presents + 1);
+}
+
+// --- The strip's about button ----------------------------------------------
+
+TEST_F(DialogModalTest, TheStripsAboutButtonOpensTheDialog) {
+  StartAndDraw();
+  platform.SetDialogDriver([](TAboutBoxDlg& d) { d.CloseBox(); });
+  struct Case {
+    const char* what;
+    bool doubleSize;
+    MouseButton button;
+    Point down, up;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"press and release on the button", false, MouseButton::Left, {8, 8}, {8, 8}, true},
+      {"its corners", false, MouseButton::Left, {4, 4}, {14, 12}, true},
+      {"released off the button", false, MouseButton::Left, {8, 8}, {100, 60}, false},
+      {"pressed off the button", false, MouseButton::Left, {100, 60}, {8, 8}, false},
+      {"right button", false, MouseButton::Right, {8, 8}, {8, 8}, false},
+      {"double size", true, MouseButton::Left, {16, 16}, {16, 16}, true},
+      {"double size, where the normal button lies", true, MouseButton::Left, {5, 5}, {5, 5}, false},
+  };
+  int shown = 0;
+  for (const Case& c : cases) {
+    state->settings.DoubleSize = c.doubleSize;
+    if (c.opens) {
+      ASSERT_EQ(Display().StripHitTest(c.down.x, c.down.y), AboutButton) << c.what;
+    }
+    Display().FormMouseDown(c.button, c.down);
+    Display().FormMouseUp(c.button, c.up);
+    if (c.opens) ++shown;
+    EXPECT_EQ(platform.DialogsShown(), shown) << c.what;
+    EXPECT_FALSE(state->flags.StripPressed) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace dialog_test
+}  // namespace selv
