@@ -1,0 +1,266 @@
+// The True-Text font manager page: the system's fonts, the module's list,
+// and the list's load and save through section [SelvarinthFonts].
+#include <string>
+#include <vector>
+
+#include "DialogFixture.h"
+#include "plugin/Run.h"
+
+namespace selv {
+namespace dialog_test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class FontPageTest : public DialogFixture {
+ protected:
+  void SetUp() override {
+    platform.SetScreenFontNames({"Verdana", "Times New Roman", "Arial", "Courier New", "Tahoma"});
+  }
+
+  void SaveList(const Names& names) {
+    WriteFont("FontCount", std::to_string(names.size()));
+    for (size_t k = 0; k < names.size(); ++k) WriteFont("Font" + std::to_string(k), names[k]);
+  }
+  void WriteFont(const std::string& key, const std::string& value) {
+    headless::WriteIniString(Ini(), "SelvarinthFonts", key, value);
+  }
+  // The captions of the font submenu, in order.
+  Names MenuFonts() {
+    Names names;
+    for (size_t i = 0; i < Display().mTTFSelect->Count(); ++i)
+      names.push_back(Display().mTTFSelect->Item(i).Caption);
+    return names;
+  }
+  // Opens the dialog on the font page and acts there.
+  void OnFontPage(const std::function<void(TAboutBoxDlg&)>& act) {
+    Open([&](TAboutBoxDlg& d) {
+      ClickOn(d, d.Configure);
+      act(d);
+      d.Click(d.Button1);
+    });
+  }
+};
+
+// The platform's fonts with "Default", in alphabetical order.
+const Names kSystemList = {"Arial", "Courier New", "Default", "Tahoma", "Times New Roman", "Verdana"};
+
+TEST_F(FontPageTest, OpeningThePageRefreshesTheSystemFontsAndLoadsTheList) {
+  SaveList({"Verdana", "Tahoma", "Arial"});
+  StartAndDraw();
+  OnFontPage([&](TAboutBoxDlg& d) {
+    EXPECT_EQ(d.SystemFonts.Items(), kSystemList);
+    EXPECT_EQ(d.SelvFonts.Items(), (Names{"Arial", "Tahoma", "Verdana"}));
+    EXPECT_TRUE(d.SystemFonts.SelectedIndexes().empty());
+    EXPECT_TRUE(d.SelvFonts.SelectedIndexes().empty());
+  });
+}
+
+TEST_F(FontPageTest, RefreshReplacesTheItemsAndDropsTheSelection) {
+  StartAndDraw();
+  OnFontPage([&](TAboutBoxDlg& d) {
+    d.SelectItems(d.SystemFonts, {1, 4});
+    ClickOn(d, d.RefreshFontsBtn);
+    EXPECT_EQ(d.SystemFonts.Items(), kSystemList);
+    EXPECT_TRUE(d.SystemFonts.SelectedIndexes().empty());
+  });
+}
+
+TEST_F(FontPageTest, AddingThreeSelectedFontsTwicePutsEachInTwiceInSortedOrder) {
+  SaveList({"Verdana"});
+  StartAndDraw();
+  OnFontPage([&](TAboutBoxDlg& d) {
+    d.SelectItems(d.SystemFonts, {4, 0, 2});  // Times New Roman, Arial, Default
+    ClickOn(d, d.AddFontBtn);
+    ClickOn(d, d.AddFontBtn);
+    EXPECT_EQ(d.SelvFonts.Items(), (Names{"Arial", "Arial", "Default", "Default", "Times New Roman",
+                                          "Times New Roman", "Verdana"}));
+  });
+}
+
+TEST_F(FontPageTest, DeleteRemovesTheSelectedItemsOnly) {
+  SaveList({"Arial", "Courier New", "Tahoma", "Verdana"});
+  StartAndDraw();
+  OnFontPage([&](TAboutBoxDlg& d) {
+    ClickOn(d, d.DeleteFontBtn);
+    EXPECT_EQ(d.SelvFonts.Items(), (Names{"Arial", "Courier New", "Tahoma", "Verdana"}));
+    d.SelectItems(d.SelvFonts, {3, 1});
+    ClickOn(d, d.DeleteFontBtn);
+    EXPECT_EQ(d.SelvFonts.Items(), (Names{"Arial", "Tahoma"}));
+    d.SelectItems(d.SelvFonts, {0, 1});
+    ClickOn(d, d.DeleteFontBtn);
+    EXPECT_TRUE(d.SelvFonts.Items().empty());
+    ClickOn(d, d.DeleteFontBtn);
+    EXPECT_TRUE(d.SelvFonts.Items().empty());
+  });
+}
+
+TEST_F(FontPageTest, LoadFontsReadsTheSectionAsTheMenuDoes) {
+  StartAndDraw();
+  const std::string longName(40, 'W');
+  WriteFont("FontCount", "4");
+  WriteFont("Font0", "Verdana");
+  // Font1 missing: "Arial".
+  WriteFont("Font2", longName);
+  WriteFont("Font3", "Courier New");
+  WriteFont("Font4", "Tahoma");  // beyond FontCount
+  OnFontPage([&](TAboutBoxDlg& d) {
+    EXPECT_EQ(d.SelvFonts.Items(), (Names{"Arial", "Courier New", "Verdana", longName.substr(0, 31)}));
+  });
+}
+
+TEST_F(FontPageTest, ASectionWithoutFontsLoadsAnEmptyList) {
+  StartAndDraw();
+  // Loading empties the list also when there is nothing to load.
+  auto addThenLoad = [&](const std::string& what) {
+    OnFontPage([&](TAboutBoxDlg& d) {
+      d.SelectItems(d.SystemFonts, {0});
+      ClickOn(d, d.AddFontBtn);
+      ASSERT_EQ(d.SelvFonts.Count(), 1u);
+      ClickOn(d, d.LoadFontsBtn);
+      EXPECT_TRUE(d.SelvFonts.Items().empty()) << what;
+    });
+  };
+  addThenLoad("no section");
+  SaveList({"Arial"});
+  for (const char* count : {"0", "-4", "none"}) {
+    WriteFont("FontCount", count);
+    addThenLoad(std::string("FontCount ") + count);
+  }
+}
+
+TEST_F(FontPageTest, AHugeFontCountLoadsAtMostAThousandNames) {
+  SaveList({"Verdana"});
+  StartAndDraw();
+  WriteFont("FontCount", "2147483647");
+  OnFontPage([&](TAboutBoxDlg& d) {
+    EXPECT_LE(d.SelvFonts.Count(), 1000u);
+    ASSERT_GE(d.SelvFonts.Count(), 1u);
+    // Font0 is Verdana; every key after it is missing and reads "Arial".
+    for (size_t i = 0; i + 1 < d.SelvFonts.Count(); ++i) EXPECT_EQ(d.SelvFonts.Item(i), "Arial") << i;
+    EXPECT_EQ(d.SelvFonts.Items().back(), "Verdana");
+  });
+}
+
+TEST_F(FontPageTest, LoadFontsAndReopeningDiscardUnsavedEdits) {
+  SaveList({"Tahoma"});
+  StartAndDraw();
+  OnFontPage([&](TAboutBoxDlg& d) {
+    d.SelectItems(d.SystemFonts, {0});
+    ClickOn(d, d.AddFontBtn);
+    ASSERT_EQ(d.SelvFonts.Items(), (Names{"Arial", "Tahoma"}));
+    ClickOn(d, d.LoadFontsBtn);
+    EXPECT_EQ(d.SelvFonts.Items(), (Names{"Tahoma"}));
+    d.SelectItems(d.SystemFonts, {5});
+    ClickOn(d, d.AddFontBtn);
+  });
+  EXPECT_EQ(FontValue("FontCount"), "1");
+  OnFontPage([&](TAboutBoxDlg& d) { EXPECT_EQ(d.SelvFonts.Items(), (Names{"Tahoma"})); });
+}
+
+// With the saved list Verdana, Arial: saving writes it sorted, and the
+// rebuilt submenu chooses the entry numbered Font again.
+struct SaveCase {
+  int32_t font;
+  const char* before;  // the banner's font after the run started
+  const char* after;   // and after "Save Fonts"
+  bool chosen;         // the rebuilt submenu chooses an entry
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << "Font " << c.font; }
+
+class FontPageSaving : public FontPageTest, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(FontPageSaving, SaveFontsWritesTheSortedListAndRebuildsTheSubmenu) {
+  const SaveCase& c = GetParam();
+  SaveList({"Verdana", "Arial"});
+  SetOption("Font", std::to_string(c.font));
+  StartAndDraw();
+  ASSERT_EQ(state->TrueTextFontName, c.before);
+  OnFontPage([&](TAboutBoxDlg& d) {
+    EXPECT_EQ(d.SelvFonts.Items(), (Names{"Arial", "Verdana"}));
+    state->flags.BannerFontChanged = false;
+    ClickOn(d, d.SaveFontsBtn);
+    EXPECT_EQ(FontValue("FontCount"), "2");
+    EXPECT_EQ(FontValue("Font0"), "Arial");
+    EXPECT_EQ(FontValue("Font1"), "Verdana");
+    EXPECT_EQ(MenuFonts(), (Names{"Arial", "Verdana"}));
+    EXPECT_EQ(state->TrueTextFontName, c.after);
+    EXPECT_EQ(state->flags.BannerFontChanged, c.chosen);
+    if (c.chosen) {
+      EXPECT_TRUE(Display().mTTFSelect->Item(static_cast<size_t>(c.font)).Checked());
+    }
+  });
+  EXPECT_EQ(state->settings.Font, c.font);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, FontPageSaving,
+                         ::testing::Values(SaveCase{0, "Verdana", "Arial", true},
+                                           SaveCase{1, "Arial", "Verdana", true},
+                                           SaveCase{5, "", "", false}));
+
+TEST_F(FontPageTest, SavingAnEmptyListKeepsTheSubmenuAndTheListReturnsAtTheEnd) {
+  SaveList({"Verdana", "Arial"});
+  StartAndDraw();
+  ASSERT_EQ(state->TrueTextFontName, "Verdana");
+  OnFontPage([&](TAboutBoxDlg& d) {
+    d.SelectItems(d.SelvFonts, {0, 1});
+    ClickOn(d, d.DeleteFontBtn);
+    ClickOn(d, d.SaveFontsBtn);
+  });
+  EXPECT_EQ(FontValue("FontCount"), "0");
+  EXPECT_EQ(MenuFonts(), (Names{"Verdana", "Arial"}));
+  EXPECT_EQ(state->TrueTextFontName, "Verdana");
+  EndRun(*state);
+  EXPECT_EQ(FontValue("FontCount"), "2");
+  EXPECT_EQ(FontValue("Font0"), "Verdana");
+  EXPECT_EQ(FontValue("Font1"), "Arial");
+}
+
+TEST_F(FontPageTest, ClicksPreviewTheFontOnTheSample) {
+  SaveList({"Tahoma", "Courier New"});
+  StartAndDraw();
+  OnFontPage([&](TAboutBoxDlg& d) {
+    const ControlFont sample = d.PreviewLabel.Font;
+    d.SelectItems(d.SystemFonts, {4});
+    EXPECT_EQ(d.PreviewLabel.Font.Face, "Times New Roman");
+    d.SelectItems(d.SelvFonts, {1});
+    EXPECT_EQ(d.PreviewLabel.Font.Face, "Tahoma");
+    // Only the face changes.
+    EXPECT_EQ(d.PreviewLabel.Font.PixelHeight, sample.PixelHeight);
+    EXPECT_EQ(d.PreviewLabel.Font.PixelHeight, 24);
+    // The arrow keys move the current item and preview it.
+    d.KeyDown(38);
+    EXPECT_EQ(d.SelvFonts.ItemIndex, 0);
+    EXPECT_EQ(d.PreviewLabel.Font.Face, "Courier New");
+    d.KeyDown(38);
+    EXPECT_EQ(d.SelvFonts.ItemIndex, 0);
+    d.SelectItems(d.SystemFonts, {0});
+    d.KeyDown(40);
+    EXPECT_EQ(d.SystemFonts.ItemIndex, 1);
+    EXPECT_EQ(d.PreviewLabel.Font.Face, "Courier New");
+    EXPECT_EQ(d.Result(), ModalResult::None);
+  });
+}
+
+TEST_F(FontPageTest, ADoubleClickOnASystemFontAddsItAndLeavesItPreviewed) {
+  SaveList({"Verdana"});
+  StartAndDraw();
+  OnFontPage([&](TAboutBoxDlg& d) {
+    d.DoubleClickItem(d.SystemFonts, 3);
+    EXPECT_EQ(d.SelvFonts.Items(), (Names{"Tahoma", "Verdana"}));
+    EXPECT_EQ(d.PreviewLabel.Font.Face, "Tahoma");
+    EXPECT_EQ(d.SystemFonts.SelectedIndexes(), std::vector<size_t>{3});
+    d.DoubleClickItem(d.SystemFonts, 3);
+    EXPECT_EQ(d.SelvFonts.Items(), (Names{"Tahoma", "Tahoma", "Verdana"}));
+  });
+  // The sample keeps its face between showings.
+  Open([&](TAboutBoxDlg& d) {
+    EXPECT_EQ(d.PreviewLabel.Font.Face, "Tahoma");
+    d.CloseBox();
+  });
+}
+
+}  // namespace
+}  // namespace dialog_test
+}  // namespace selv
