@@ -219,7 +219,14 @@ class Platform {
   // zero-terminated; returns the length (0 when it cannot be read).
   virtual size_t WindowText(NativeHandle window, char* buffer, size_t capacity) = 0;
 
+  // The primary screen's size in pixels.
   virtual Size ScreenSize() = 0;
+  // The rectangles of the monitors attached, the primary first. A platform
+  // with one screen has just that one.
+  virtual std::vector<Rect> Monitors() {
+    const Size screen = ScreenSize();
+    return {Rect{0, 0, screen.width, screen.height}};
+  }
   virtual Point CursorPos() = 0;
   virtual bool LeftButtonHeld() = 0;
   virtual uint32_t TickCount() = 0;

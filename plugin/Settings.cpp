@@ -1,6 +1,9 @@
 #include "plugin/Settings.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace selv {
 
@@ -67,13 +70,48 @@ void LoadSettings(Settings& s, winampVisModule& module, Platform& platform) {
   module.delayMs = Allowed(read("UpdateSpeed", 30), {20, 30}, 50);
 
   // The position keys come last; their default is the field as it stands.
-  // The checks use the normal size even at double size and keep 22 pixels
-  // of the screen's bottom free.
-  const Size screen = platform.ScreenSize();
-  const int32_t x = read("x_pos", s.x_pos);
-  s.x_pos = (x < 0 || x > screen.width - 275) ? screen.width / 2 - 137 : x;
-  const int32_t y = read("y_pos", s.y_pos);
-  s.y_pos = (y < 0 || y > screen.height - 22 - 116) ? screen.height / 2 - 58 : y;
+  const Point at =
+      PlaceOnMonitors(Point{read("x_pos", s.x_pos), read("y_pos", s.y_pos)}, platform.Monitors());
+  s.x_pos = at.x;
+  s.y_pos = at.y;
+}
+
+Point PlaceOnMonitors(Point saved, const std::vector<Rect>& monitors) {
+  if (monitors.empty()) return saved;
+  // Where a window of the normal size may stand within a rectangle: the
+  // checks use the normal size even at double size and keep 22 pixels of
+  // the bottom free.
+  auto fitsX = [](const Rect& r, int32_t x) { return x >= r.left && x <= r.right - 275; };
+  auto fitsY = [](const Rect& r, int32_t y) { return y >= r.top && y <= r.bottom - 22 - 116; };
+  auto contains = [](const Rect& r, Point p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+  };
+  // The place stands when a monitor is under it and the window lies within
+  // the virtual screen (it may reach across onto a neighbouring monitor).
+  Rect virtualScreen = monitors.front();
+  bool underIt = false;
+  for (const Rect& m : monitors) {
+    virtualScreen = Rect{std::min(virtualScreen.left, m.left), std::min(virtualScreen.top, m.top),
+                         std::max(virtualScreen.right, m.right), std::max(virtualScreen.bottom, m.bottom)};
+    underIt = underIt || contains(m, saved);
+  }
+  if (underIt && fitsX(virtualScreen, saved.x) && fitsY(virtualScreen, saved.y)) return saved;
+  // Otherwise it comes back onto the monitor nearest to it: each coordinate
+  // that does not fit there goes to that monitor's middle.
+  auto distance = [&](const Rect& m) {
+    const int64_t dx = saved.x < m.left ? int64_t{m.left} - saved.x
+                                        : (saved.x >= m.right ? int64_t{saved.x} - m.right + 1 : 0);
+    const int64_t dy = saved.y < m.top ? int64_t{m.top} - saved.y
+                                       : (saved.y >= m.bottom ? int64_t{saved.y} - m.bottom + 1 : 0);
+    return dx * dx + dy * dy;
+  };
+  const Rect* nearest = &monitors.front();
+  for (const Rect& m : monitors) {
+    if (distance(m) < distance(*nearest)) nearest = &m;
+  }
+  const Rect& m = *nearest;
+  return Point{fitsX(m, saved.x) ? saved.x : m.left + m.Width() / 2 - 137,
+               fitsY(m, saved.y) ? saved.y : m.top + m.Height() / 2 - 58};
 }
 
 void SaveSettings(const Settings& s, const winampVisModule& module, Platform& platform) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "plugin/HostRecords.h"
@@ -50,6 +51,14 @@ std::string IniFileName(const winampVisModule& module, Platform& platform);
 std::string PluginFolder(const winampVisModule& module, Platform& platform);
 
 void LoadSettings(Settings& settings, winampVisModule& module, Platform& platform);
+
+// Where a window saved at `saved` opens: there, when a monitor is under
+// that point and a window of the normal size (with 22 pixels below it
+// free) lies within the virtual screen; otherwise on the monitor nearest to
+// the point, each coordinate that does not fit there moved to that
+// monitor's middle. With the one primary screen this is the load's check of
+// "x_pos" and "y_pos" against the screen size.
+Point PlaceOnMonitors(Point saved, const std::vector<Rect>& monitors);
 void SaveSettings(const Settings& settings, const winampVisModule& module, Platform& platform);
 
 }  // namespace selv

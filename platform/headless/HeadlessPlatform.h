@@ -99,6 +99,8 @@ class HeadlessPlatform final : public Platform {
   WindowEvents* Events() { return events_; }
 
   void SetScreenSize(Size size) { screen_ = size; }
+  // Monitors other than the one primary screen of ScreenSize (empty: that one).
+  void SetMonitors(std::vector<Rect> monitors) { monitors_ = std::move(monitors); }
   void SetCursorPos(Point p) { cursor_ = p; }
   void SetLeftButtonHeld(bool held) { leftHeld_ = held; }
   void AdvanceClock(uint32_t ms) { tick_ += ms; }
@@ -151,6 +153,7 @@ class HeadlessPlatform final : public Platform {
   bool WindowRect(NativeHandle window, Rect& rect) override;
   size_t WindowText(NativeHandle window, char* buffer, size_t capacity) override;
   Size ScreenSize() override { return screen_; }
+  std::vector<Rect> Monitors() override { return monitors_.empty() ? Platform::Monitors() : monitors_; }
   Point CursorPos() override { return cursor_; }
   bool LeftButtonHeld() override { return leftHeld_; }
   uint32_t TickCount() override { return tick_; }
@@ -180,6 +183,7 @@ class HeadlessPlatform final : public Platform {
   WindowModel window_;
   WindowEvents* events_ = nullptr;
   Size screen_{1024, 768};
+  std::vector<Rect> monitors_;
   Point cursor_{-1000, -1000};
   bool leftHeld_ = false;
   uint32_t tick_ = 0;
