@@ -1,9 +1,13 @@
 #include "platform/win32/Win32Platform.h"
 
+#include <shellapi.h>
+
+#include <algorithm>
 #include <string>
 
 #include "platform/win32/DibPicture.h"
 #include "platform/win32/GdiText.h"
+#include "platform/win32/Win32Dialog.h"
 #include "platform/win32/Win32Window.h"
 
 namespace selv::win32 {
@@ -19,6 +23,15 @@ struct Invocation {
   void (*fn)(void*);
   void* context;
 };
+
+// Collects each family's face name once; vertical ("@") faces are left out.
+int CALLBACK CollectFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM names) {
+  auto& list = *reinterpret_cast<std::vector<std::string>*>(names);
+  const std::string face = font->lfFaceName;
+  if (!face.empty() && face[0] != '@' && std::find(list.begin(), list.end(), face) == list.end())
+    list.push_back(face);
+  return 1;
+}
 
 }  // namespace
 
@@ -130,6 +143,32 @@ std::unique_ptr<Picture8> Win32Platform::CreatePicture(int32_t width, int32_t he
 
 std::unique_ptr<DisplayWindow> Win32Platform::CreateDisplayWindow(WindowEvents& events) {
   return std::make_unique<Win32Window>(*this, events);
+}
+
+std::unique_ptr<DialogWindow> Win32Platform::CreateDialogWindow(TAboutBoxDlg& dialog) {
+  return std::make_unique<Win32Dialog>(*this, dialog);
+}
+
+std::vector<std::string> Win32Platform::ScreenFontNames() {
+  if (!screenFontsTaken_) {
+    screenFontsTaken_ = true;
+    HDC screen = GetDC(nullptr);
+    if (screen != nullptr) {
+      LOGFONTA all{};
+      all.lfCharSet = DEFAULT_CHARSET;
+      EnumFontFamiliesExA(screen, &all, CollectFace, reinterpret_cast<LPARAM>(&screenFonts_), 0);
+      ReleaseDC(nullptr, screen);
+    }
+  }
+  return screenFonts_;
+}
+
+void Win32Platform::ShellOpen(std::string_view target) {
+  shellRequests_.emplace_back(target);
+  HWND owner = dialog_ != nullptr ? dialog_ : window_.load();
+  if (owner != nullptr && GetWindowThreadProcessId(owner, nullptr) != GetCurrentThreadId()) owner = nullptr;
+  // The target is the one file argument: nothing of it is read as a command line.
+  ShellExecuteA(owner, "open", Z(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 std::unique_ptr<TextPicture> Win32Platform::CreateTextPicture() { return std::make_unique<GdiText>(); }

@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "platform/RandomSource.h"
@@ -40,6 +42,9 @@ class Win32Platform final : public Platform {
   std::unique_ptr<TextPicture> CreateTextPicture() override;
   void PostKeyDown(NativeHandle window, uint16_t virtualKey) override;
   std::unique_ptr<DisplayWindow> CreateDisplayWindow(WindowEvents& events) override;
+  std::unique_ptr<DialogWindow> CreateDialogWindow(TAboutBoxDlg& dialog) override;
+  std::vector<std::string> ScreenFontNames() override;
+  void ShellOpen(std::string_view target) override;
   void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;
   void TerminateApplication() override;
   bool OnWindowThread() override;
@@ -51,6 +56,12 @@ class Win32Platform final : public Platform {
   void DetachWindow(HWND window);
   // The frame waiting for the window's thread, if any.
   bool TakeForwardedFrame(HostFrame& frame);
+  // The display window, which owns the dialog; null when there is none.
+  HWND DisplayHandle() const { return window_.load(); }
+  // The dialog while it is shown (it owns the shell's windows), else null.
+  void SetDialogHandle(HWND dialog) { dialog_ = dialog; }
+  // Targets handed to the shell so far, in order.
+  const std::vector<std::string>& ShellRequests() const { return shellRequests_; }
 
  private:
   std::atomic<HWND> window_{nullptr};
@@ -59,6 +70,10 @@ class Win32Platform final : public Platform {
   HostFrame mailbox_;
   bool mailboxFull_ = false;
   RandomSource random_;
+  HWND dialog_ = nullptr;
+  std::vector<std::string> shellRequests_;
+  std::vector<std::string> screenFonts_;
+  bool screenFontsTaken_ = false;
 };
 
 // Private window messages of the display window.

@@ -1,0 +1,45 @@
+// The fonts of the dialog's controls as GDI fonts: one font object per
+// distinct face, size and style, kept until the cache is cleared.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "dialog/Controls.h"
+
+namespace selv::win32 {
+
+// The font record's height for a control font: a pixel height gives the
+// character height itself; points are turned into pixels at the screen's
+// pixels per inch.
+LONG FontRecordHeight(const ControlFont& font, int pixelsPerInch);
+
+class FontCache {
+ public:
+  FontCache() = default;
+  ~FontCache() { Clear(); }
+  FontCache(const FontCache&) = delete;
+  FontCache& operator=(const FontCache&) = delete;
+
+  // The font for a control font (the colour plays no part); null when the
+  // system cannot make one.
+  HFONT Get(const ControlFont& font);
+  // Frees every font; none may still be selected into a window or context.
+  void Clear();
+
+ private:
+  struct Entry {
+    std::string face;
+    LONG height;
+    bool underline;
+    HFONT font;
+  };
+  int PixelsPerInch();
+
+  std::vector<Entry> entries_;
+  int pixelsPerInch_ = 0;
+};
+
+}  // namespace selv::win32
