@@ -38,6 +38,8 @@ TEST(HostOptions, DefaultsWithOnlyThePlugin) {
   EXPECT_EQ(o.cycles, 1);
   EXPECT_TRUE(o.captures.empty());
   EXPECT_EQ(o.eventsPath, "");
+  EXPECT_EQ(o.dialogPauseMs, 0);
+  EXPECT_FALSE(o.dialogCapture);
   EXPECT_FALSE(o.renderThread || o.config || o.autoCloseDialogs || o.destroyHostFirst || o.strict || o.loop);
 }
 
@@ -110,6 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
         ValidCase{"EventsFile",
                   {"--events", "input.txt", "p.dll"},
                   [](const Options& o) { EXPECT_EQ(o.eventsPath, "input.txt"); }},
+        ValidCase{"DialogPlayerOptions",
+                  {"--dialog-pause", "250", "--dialog-capture", "p.dll"},
+                  [](const Options& o) {
+                    EXPECT_EQ(o.dialogPauseMs, 250);
+                    EXPECT_TRUE(o.dialogCapture);
+                  }},
         ValidCase{"ModuleReloadIdle",
                   {"--module", "1", "--reload", "3", "--idle-after", "4", "p.dll"},
                   [](const Options& o) {
@@ -175,7 +183,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--capture-frame", "2,3", "--capture-file", "a.bmp", "p.dll"},
                   "needs %d"},
         ErrorCase{"EmptySpectrumPath", {"--spectrum=", "p.dll"}, "--spectrum: needs a non-empty value"},
-        ErrorCase{"EmptyEventsPath", {"--events=", "p.dll"}, "--events: needs a non-empty value"}),
+        ErrorCase{"EmptyEventsPath", {"--events=", "p.dll"}, "--events: needs a non-empty value"},
+        ErrorCase{"DialogPauseTooLong",
+                  {"--dialog-pause", "60001", "p.dll"},
+                  "--dialog-pause: '60001' is not a number of milliseconds from 0 to 60000"},
+        ErrorCase{"ValueForDialogCapture", {"--dialog-capture=1", "p.dll"}, "--dialog-capture takes no value"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Frame k of the file: channel 0 all k*2+1, channel 1 all k*2+2.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "DialogPlayer.h"
 #include "ProcessWindows.h"
 
 namespace vishost {
@@ -54,6 +55,11 @@ DWORD WINAPI DialogCloser::ThreadMain(void* self) {
 }
 
 void DialogCloser::Sweep() {
+  // A scripted dialog is the script's to close.
+  if (DialogPlayerRunning()) {
+    seen_.clear();
+    return;
+  }
   std::map<HWND, Seen> still;
   for (HWND hwnd : ProcessTopLevelWindows()) {
     if (!IsWindowVisible(hwnd)) continue;

@@ -86,21 +86,49 @@ bool PostAndPump(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
+LPARAM KeyDownLParam(int vk) {
+  const UINT scan = MapVirtualKeyA(static_cast<UINT>(vk), MAPVK_VK_TO_VSC) & 0xff;
+  return static_cast<LPARAM>(1u | (scan << 16) | (IsExtendedKey(vk) ? 1u << 24 : 0u));
+}
+
 POINT ParkCursor() {
   POINT corner{GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1};
   SetCursorPos(corner.x, corner.y);
   return corner;
 }
 
-InputPlayer::InputPlayer(const std::vector<InputEvent>& events, HWND host, EventLog& log)
-    : events_(events), host_(host), log_(log) {}
+InputPlayer::InputPlayer(const std::vector<InputEvent>& events, HWND host,
+                         const DialogPlayerOptions& dialogOptions, EventLog& log)
+    : events_(events), host_(host), dialogOptions_(dialogOptions), log_(log) {}
 
 bool InputPlayer::Due(int64_t frame) const { return next_ < events_.size() && events_[next_].frame <= frame; }
 
 bool InputPlayer::ApplyDue(int64_t frame) {
-  while (Due(frame))
-    if (!Apply(events_[next_++])) return false;
+  while (Due(frame)) {
+    const size_t i = next_++;
+    const size_t lines = DialogLinesAfter(events_, i);
+    if (!(lines > 0 ? ApplyWithDialog(i, lines) : Apply(events_[i]))) return false;
+  }
   return true;
+}
+
+bool InputPlayer::ApplyWithDialog(size_t i, size_t lines) {
+  std::vector<InputEvent> dialogLines(events_.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                                      events_.begin() + static_cast<std::ptrdiff_t>(i + 1 + lines));
+  next_ += lines;
+  // The player runs before the event is applied: the event holds this thread in the dialog's
+  // modal loop until the dialog closes.
+  DialogPlayer player(events_[i], std::move(dialogLines), dialogOptions_, log_);
+  const bool started = player.Start();
+  const bool running = Apply(events_[i]);
+  player.OpenerDone();
+  const std::string error = player.Finish();
+  if (!error.empty()) {
+    ++failures_;
+    log_.Write("error message=" + Quoted(error));
+    std::fprintf(stderr, "vishost: %s\n", error.c_str());
+  }
+  return running && started;
 }
 
 std::vector<InputEvent> InputPlayer::NotReached() const {
@@ -135,6 +163,14 @@ bool InputPlayer::Apply(const InputEvent& event) {
       return ApplyMenu(event, window, line);
     case InputKind::kLeave:
       return ApplyLeave(window, line);
+    case InputKind::kDialog:
+      // Every dlg line belongs to the event before it, which plays it; one left over has no
+      // dialog to go to.
+      ++failures_;
+      log_.Write(line + " line=" + std::to_string(event.line) + " error=\"no dialog opened before it\"");
+      std::fprintf(stderr, "vishost: the event of line %d (frame %lld) has no dialog opened before it\n",
+                   event.line, static_cast<long long>(event.frame));
+      return PumpPending();
   }
   return true;
 }
@@ -174,8 +210,7 @@ bool InputPlayer::ApplyMouse(const InputEvent& event, HWND window, std::string& 
 }
 
 bool InputPlayer::ApplyKey(const InputEvent& event, HWND window, std::string& line) {
-  const UINT scan = MapVirtualKeyA(static_cast<UINT>(event.vk), MAPVK_VK_TO_VSC) & 0xff;
-  const LPARAM lParam = static_cast<LPARAM>(1u | (scan << 16) | (IsExtendedKey(event.vk) ? 1u << 24 : 0u));
+  const LPARAM lParam = KeyDownLParam(event.vk);
   log_.Write(line + " vk=" + std::to_string(event.vk) + " ctrl=" + (event.ctrl ? "1" : "0") +
              " lparam=" + Hex(static_cast<unsigned long>(lParam)));
   if (!event.ctrl) return PostAndPump(window, WM_KEYDOWN, static_cast<WPARAM>(event.vk), lParam);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "DialogPlayer.h"
 #include "EventLog.h"
 #include "EventScript.h"
 
@@ -22,21 +23,27 @@ constexpr ULONG_PTR kMenuCopyDataId = 0x554E4D53;
 // and gets a mouse move the script did not ask for.
 POINT ParkCursor();
 
+// The lParam of a key-down message for the virtual key: repeat count 1, the scan code, the
+// extended bit for arrows and the like.
+LPARAM KeyDownLParam(int vk);
+
 class InputPlayer {
  public:
-  InputPlayer(const std::vector<InputEvent>& events, HWND host, EventLog& log);
+  InputPlayer(const std::vector<InputEvent>& events, HWND host, const DialogPlayerOptions& dialogOptions,
+              EventLog& log);
 
   // Whether events are waiting for the Render with 0-based number `frame`.
   bool Due(int64_t frame) const;
 
   // Applies those events in file order, each one pumped before the next. Runs on the thread that
-  // pumps the plug-in's messages. Returns false when a quit message arrived; the rest of the
-  // frame's events then stay unapplied.
+  // pumps the plug-in's messages. An event followed by `dlg` lines is applied with a dialog
+  // player running beside it, which plays those lines into the dialog the event opens. Returns
+  // false when a quit message arrived; the rest of the frame's events then stay unapplied.
   bool ApplyDue(int64_t frame);
 
   // Events whose frame the run never reached.
   std::vector<InputEvent> NotReached() const;
-  // Events that were due but had no window to go to.
+  // Events that were due but had no window to go to, and dialog lines that failed.
   int failures() const { return failures_; }
 
  private:
@@ -49,8 +56,12 @@ class InputPlayer {
   // The mouse-key flags of wParam for the buttons the script holds down.
   WPARAM ButtonFlags() const;
 
+  // Applies events_[i] with the dialog player for the `lines` after it.
+  bool ApplyWithDialog(size_t i, size_t lines);
+
   const std::vector<InputEvent>& events_;
   HWND host_;
+  DialogPlayerOptions dialogOptions_;
   EventLog& log_;
   size_t next_ = 0;
   int failures_ = 0;

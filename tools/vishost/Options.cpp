@@ -111,6 +111,13 @@ std::string ParseHostRect(std::string_view value, Options& o, ParseState&) {
   return {};
 }
 
+std::string ParseDialogPause(std::string_view value, Options& o, ParseState&) {
+  int64_t n = 0;
+  if (!ParseInt(value, 0, 60'000, n)) return Arg(value) + " is not a number of milliseconds from 0 to 60000";
+  o.dialogPauseMs = static_cast<int>(n);
+  return {};
+}
+
 std::string ParseReload(std::string_view value, Options& o, ParseState&) {
   int64_t n = 0;
   if (!ParseInt(value, 1, 10'000, n)) return Arg(value) + " is not a cycle count from 1 to 10000";
@@ -163,6 +170,8 @@ const std::vector<OptionRow>& OptionTable() {
       {"--config", false, Flag(&Options::config)},
       {"--auto-close-dialogs", false, Flag(&Options::autoCloseDialogs)},
       {"--events", true, Text(&Options::eventsPath, false)},
+      {"--dialog-pause", true, ParseDialogPause},
+      {"--dialog-capture", false, Flag(&Options::dialogCapture)},
       {"--capture-frame", true, ParseCaptureFrames},
       {"--capture-file", true, ParseCaptureFile},
       {"--destroy-host-first", false, Flag(&Options::destroyHostFirst)},
@@ -242,6 +251,8 @@ std::string UsageText() {
          "  --config                call Config before Init\n"
          "  --auto-close-dialogs    close message boxes and popup menus the plug-in opens, after a moment\n"
          "  --events FILE           mouse, key and menu input, one 'FRAME KIND ARGS' a line\n"
+         "  --dialog-pause MS       wait MS milliseconds before each scripted dialog line\n"
+         "  --dialog-capture        each scripted dialog dump also captures the dialog into PATH.bmp\n"
          "  --capture-frame K[,K..] capture the plug-in window after the K-th Render\n"
          "  --capture-file PATH     24-bit BMP for the preceding --capture-frame (%d: frame number)\n"
          "  --destroy-host-first    destroy the host window before Quit\n"

@@ -34,6 +34,10 @@ struct Options {
   bool config = false;
   bool autoCloseDialogs = false;
   std::string eventsPath;  // empty: no scripted input
+  // Milliseconds the dialog player waits before each `dlg` line.
+  int dialogPauseMs = 0;
+  // `dlg dump PATH` also captures the dialog's window into PATH + ".bmp".
+  bool dialogCapture = false;
   std::vector<CaptureRequest> captures;
   bool destroyHostFirst = false;
   // Render calls made after Quit, before the quit message is handled.

@@ -21,15 +21,17 @@ HWND FindPluginWindow(HWND host) {
   return nullptr;
 }
 
-bool CaptureWindow(HWND window, const std::string& path, CaptureInfo& info, std::string& error) {
+namespace {
+
+bool Capture(HWND window, bool whole, const std::string& path, CaptureInfo& info, std::string& error) {
   info = {window, 0, 0};
-  RECT client{};
-  if (window == nullptr || !GetClientRect(window, &client)) {
+  RECT area{};
+  if (window == nullptr || !(whole ? GetWindowRect(window, &area) : GetClientRect(window, &area))) {
     error = "no plug-in window to capture";
     return false;
   }
-  info.width = client.right - client.left;
-  info.height = client.bottom - client.top;
+  info.width = area.right - area.left;
+  info.height = area.bottom - area.top;
   if (info.width <= 0 || info.height <= 0) {
     error = "the plug-in window has an empty client area";
     return false;
@@ -44,7 +46,7 @@ bool CaptureWindow(HWND window, const std::string& path, CaptureInfo& info, std:
   bmi.bmiHeader.biBitCount = 32;
   bmi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HDC source = GetDC(window);
+  HDC source = whole ? GetWindowDC(window) : GetDC(window);
   HDC memory = CreateCompatibleDC(source);
   HBITMAP bitmap = CreateDIBSection(source, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
   bool ok = source != nullptr && memory != nullptr && bitmap != nullptr;
@@ -62,6 +64,16 @@ bool CaptureWindow(HWND window, const std::string& path, CaptureInfo& info, std:
   if (memory != nullptr) DeleteDC(memory);
   if (source != nullptr) ReleaseDC(window, source);
   return ok;
+}
+
+}  // namespace
+
+bool CaptureWindow(HWND window, const std::string& path, CaptureInfo& info, std::string& error) {
+  return Capture(window, false, path, info, error);
+}
+
+bool CaptureWholeWindow(HWND window, const std::string& path, CaptureInfo& info, std::string& error) {
+  return Capture(window, true, path, info, error);
 }
 
 }  // namespace vishost

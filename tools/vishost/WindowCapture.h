@@ -21,4 +21,7 @@ struct CaptureInfo {
 // Copies the client area of `window` from its device context into a 24-bit BMP at `path`.
 bool CaptureWindow(HWND window, const std::string& path, CaptureInfo& info, std::string& error);
 
+// The same for the whole window, its frame and caption too.
+bool CaptureWholeWindow(HWND window, const std::string& path, CaptureInfo& info, std::string& error);
+
 }  // namespace vishost
