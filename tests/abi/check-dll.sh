@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The DLL's export table holds only winampVisGetHeader, and it imports only
-# DLLs that come with Windows.
+# the system DLLs it needs: the kernel, windows, drawing, the C runtime, and
+# the shell for the about page's links.
 set -uo pipefail
 dll=${1:?usage: check-dll.sh path/to/vis_kavex3.dll}
 objdump=i686-w64-mingw32-objdump
@@ -14,10 +15,10 @@ if [ "$exports" = "winampVisGetHeader" ]; then ok "exports: winampVisGetHeader o
 name=$($objdump -p "$dll" | awk '/^Name /{print $NF}' | head -n 1)
 if [ "$name" = "vis_kavex3.dll" ]; then ok "export directory name: $name"; else bad "export directory name: $name"; fi
 
-allowed='^(kernel32|user32|gdi32|shell32|comctl32|comdlg32|advapi32|msvcrt|ole32|oleaut32|winmm|msimg32|version|shlwapi)\.dll$'
+allowed='^(kernel32|user32|gdi32|msvcrt|shell32)\.dll$'
 while read -r import; do
   lower=$(echo "$import" | tr 'A-Z' 'a-z')
-  if [[ "$lower" =~ $allowed ]]; then ok "import: $import"; else bad "import of a non-system DLL: $import"; fi
+  if [[ "$lower" =~ $allowed ]]; then ok "import: $import"; else bad "import of a DLL the plug-in has no use for: $import"; fi
 done < <($objdump -p "$dll" | awk '/DLL Name:/{print $3}')
 
 exit $failed
