@@ -191,7 +191,9 @@ TControl* TAboutBoxDlg::Find(std::string_view name) const {
   return nullptr;
 }
 
-std::string TAboutBoxDlg::IniFile() const { return IniFileName(ctx_.module, ctx_.platform); }
+std::string TAboutBoxDlg::IniFileToRead() const { return SettingsFileToRead(ctx_.module, ctx_.platform); }
+
+std::string TAboutBoxDlg::IniFileToWrite() const { return SettingsFileToWrite(ctx_.module, ctx_.platform); }
 
 ModalResult TAboutBoxDlg::ShowModal() {
   // A dialog that is open already cannot open again.

@@ -197,7 +197,8 @@ class TAboutBoxDlg {
 
  private:
   void Wire();
-  std::string IniFile() const;
+  std::string IniFileToRead() const;
+  std::string IniFileToWrite() const;
   void ApplyAndDraw();
 
   DialogContext ctx_;

@@ -44,7 +44,7 @@ void TAboutBoxDlg::SelvFontsClick(TControl&) {
 void TAboutBoxDlg::SystemFontsDblClick(TControl&) { SelvFonts.Add(PreviewLabel.Font.Face); }
 
 void TAboutBoxDlg::LoadFontListBox() {
-  const std::string file = IniFile();
+  const std::string file = IniFileToRead();
   const int32_t count = ctx_.platform.ReadProfileInt(kFontSection, "FontCount", 0, file);
   SelvFonts.Clear();
   // A count no menu could hold is read as the most the list is read with.
@@ -56,7 +56,7 @@ void TAboutBoxDlg::LoadFontListBox() {
 }
 
 void TAboutBoxDlg::SaveFontListBox() {
-  const std::string file = IniFile();
+  const std::string file = IniFileToWrite();
   const size_t count = SelvFonts.Count();
   for (size_t k = 0; k < count; ++k) {
     ctx_.platform.WriteProfileString(kFontSection, "Font" + std::to_string(k), SelvFonts.Item(k), file);

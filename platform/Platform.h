@@ -234,6 +234,20 @@ class Platform {
   virtual int32_t RandomInt(int32_t range) = 0;
 
   virtual std::vector<FolderEntry> ListFolder(std::string_view pattern) = 0;
+
+  // Where settings can go when the library's folder cannot be written. A
+  // platform that does not say otherwise writes every folder, and offers
+  // neither a host's settings folder nor a user's data folder.
+  // Whether a file can be created in the folder (with its backslash).
+  virtual bool FolderWritable(std::string_view /*folder*/) { return true; }
+  // The host's own settings folder, as the host answers when asked; empty
+  // when it does not know the question.
+  virtual std::string HostSettingsFolder(NativeHandle /*host*/) { return {}; }
+  // The user's folder for application data; empty when there is none.
+  virtual std::string UserDataFolder() { return {}; }
+  virtual bool FileExists(std::string_view /*path*/) { return false; }
+  // Creates the folders that lead to the file; true when they exist after.
+  virtual bool MakeFoldersFor(std::string_view /*file*/) { return false; }
   // A file's bytes, or false when it cannot be read or is larger than maxBytes.
   virtual bool ReadFileBytes(std::string_view path, size_t maxBytes, std::vector<uint8_t>& bytes) = 0;
 

@@ -38,8 +38,49 @@ std::string IniFileName(const winampVisModule& module, Platform& platform) {
   return path;
 }
 
+namespace {
+
+std::string InFolder(std::string folder, std::string_view rest) {
+  if (folder.empty()) return {};
+  if (folder.back() != '\\') folder += '\\';
+  folder += rest;
+  return folder.size() < kMaxPath ? folder : std::string();
+}
+
+// Whether the settings leave the library's folder: only when it is a folder
+// that cannot be written. The bare name (no folder) stays with the system.
+bool LibraryFolderReadOnly(const winampVisModule& module, Platform& platform) {
+  const std::string folder = PluginFolder(module, platform);
+  return !folder.empty() && !platform.FolderWritable(folder);
+}
+
+}  // namespace
+
+std::string FallbackIniFileName(const winampVisModule& module, Platform& platform) {
+  if (std::string file = InFolder(platform.HostSettingsFolder(module.hwndParent), "Plugins\\plugin.ini");
+      !file.empty())
+    return file;
+  return InFolder(platform.UserDataFolder(), "Selvarinth\\plugin.ini");
+}
+
+std::string SettingsFileToRead(const winampVisModule& module, Platform& platform) {
+  if (LibraryFolderReadOnly(module, platform)) {
+    const std::string fallback = FallbackIniFileName(module, platform);
+    if (!fallback.empty() && platform.FileExists(fallback)) return fallback;
+  }
+  return IniFileName(module, platform);
+}
+
+std::string SettingsFileToWrite(const winampVisModule& module, Platform& platform) {
+  if (LibraryFolderReadOnly(module, platform)) {
+    const std::string fallback = FallbackIniFileName(module, platform);
+    if (!fallback.empty() && platform.MakeFoldersFor(fallback)) return fallback;
+  }
+  return IniFileName(module, platform);
+}
+
 void LoadSettings(Settings& s, winampVisModule& module, Platform& platform) {
-  const std::string file = IniFileName(module, platform);
+  const std::string file = SettingsFileToRead(module, platform);
   auto read = [&](std::string_view key, int32_t def) {
     return platform.ReadProfileInt(kSettingsSection, key, def, file);
   };
@@ -115,7 +156,7 @@ Point PlaceOnMonitors(Point saved, const std::vector<Rect>& monitors) {
 }
 
 void SaveSettings(const Settings& s, const winampVisModule& module, Platform& platform) {
-  const std::string file = IniFileName(module, platform);
+  const std::string file = SettingsFileToWrite(module, platform);
   auto write = [&](std::string_view key, int64_t value) {
     platform.WriteProfileString(kSettingsSection, key, std::to_string(value), file);
   };

@@ -46,6 +46,19 @@ inline constexpr size_t kMaxPath = 260;
 // last backslash of its file name) plus the bare name.
 std::string IniFileName(const winampVisModule& module, Platform& platform);
 
+// Where the settings go when the library's folder cannot be written (a
+// read-only share, a protected program folder): the host's settings folder
+// + "Plugins\plugin.ini" when the host names one, else the user's data
+// folder + "Selvarinth\plugin.ini"; empty when there is neither.
+std::string FallbackIniFileName(const winampVisModule& module, Platform& platform);
+// The file the settings and the font list are read from: the library's
+// "plugin.ini", or the fallback file when the library's folder cannot be
+// written and that file exists.
+std::string SettingsFileToRead(const winampVisModule& module, Platform& platform);
+// The file they are written to: the library's "plugin.ini", or the fallback
+// file (its folders made) when the library's folder cannot be written.
+std::string SettingsFileToWrite(const winampVisModule& module, Platform& platform);
+
 // The library's folder with its trailing backslash; empty when the file name
 // has no backslash.
 std::string PluginFolder(const winampVisModule& module, Platform& platform);

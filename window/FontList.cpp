@@ -10,7 +10,7 @@ namespace selv {
 
 void BuildFontMenu(PluginState& state) {
   TDisplay& display = *state.display;
-  const std::string file = IniFileName(state.module, state.platform);
+  const std::string file = SettingsFileToRead(state.module, state.platform);
   const int32_t count =
       std::min(state.platform.ReadProfileInt(kFontSection, "FontCount", 0, file), kMaxFontEntries);
   // An empty or missing list leaves the submenu as it is.
@@ -35,7 +35,7 @@ void BuildFontMenu(PluginState& state) {
 
 void SaveFontMenu(PluginState& state) {
   const MenuItem& menu = *state.display->mTTFSelect;
-  const std::string file = IniFileName(state.module, state.platform);
+  const std::string file = SettingsFileToWrite(state.module, state.platform);
   const size_t count = menu.Count();
   for (size_t k = count; k-- > 0;) {
     state.platform.WriteProfileString(kFontSection, "Font" + std::to_string(k), menu.Item(k).Caption, file);

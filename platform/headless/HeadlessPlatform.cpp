@@ -180,15 +180,20 @@ HeadlessPlatform::HeadlessPlatform() {
 std::filesystem::path HeadlessPlatform::MapPath(std::string_view windowsPath) const {
   std::string_view rest = windowsPath;
   std::filesystem::path base;
-  const std::string_view folder = kLibraryFolder;
-  if (rest.size() >= folder.size() && rest.substr(0, folder.size()) == folder) {
-    base = pluginDir_;
-    rest.remove_prefix(folder.size());
-  } else if (rest.find('\\') == std::string_view::npos && rest.find('/') == std::string_view::npos) {
+  const std::pair<std::string_view, const std::filesystem::path*> folders[] = {
+      {kLibraryFolder, &pluginDir_}, {kHostFolder, &hostDir_}, {kUserDataFolder, &userDataDir_}};
+  for (const auto& [folder, dir] : folders) {
+    if (!dir->empty() && rest.size() >= folder.size() && rest.substr(0, folder.size()) == folder) {
+      base = *dir;
+      rest.remove_prefix(folder.size());
+      break;
+    }
+  }
+  if (base.empty()) {
+    // A bare name lives in the default folder; the core builds no other
+    // paths, so anything else names nothing.
+    if (rest.find('\\') != std::string_view::npos || rest.find('/') != std::string_view::npos) return {};
     base = profileDir_;
-  } else {
-    // The core builds no other paths: anything else names nothing.
-    return {};
   }
   // The rest is names separated by backslashes. A name that could climb out
   // of the folder ("..", "."), is empty, or holds this system's separator
@@ -269,6 +274,34 @@ std::vector<FolderEntry> HeadlessPlatform::ListFolder(std::string_view pattern) 
     entries.push_back(std::move(e));
   }
   return entries;
+}
+
+bool HeadlessPlatform::FolderWritable(std::string_view folder) {
+  const std::filesystem::path dir = MapPath(folder);
+  if (dir.empty()) return false;
+  if (pluginDirReadOnly_ && dir == pluginDir_) return false;
+  // Whether a file can really be made there (permissions alone do not tell
+  // for every user, nor for a read-only mount).
+  const std::filesystem::path probe = dir / (".selvarinth-write-test-" + std::to_string(::getpid()));
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+bool HeadlessPlatform::FileExists(std::string_view path) {
+  const std::filesystem::path file = MapPath(path);
+  std::error_code ec;
+  return !file.empty() && std::filesystem::is_regular_file(file, ec);
+}
+
+bool HeadlessPlatform::MakeFoldersFor(std::string_view file) {
+  const std::filesystem::path mapped = MapPath(file);
+  if (mapped.empty()) return false;
+  std::error_code ec;
+  std::filesystem::create_directories(mapped.parent_path(), ec);
+  return std::filesystem::is_directory(mapped.parent_path(), ec);
 }
 
 bool HeadlessPlatform::ReadFileBytes(std::string_view path, size_t maxBytes, std::vector<uint8_t>& bytes) {

@@ -88,8 +88,21 @@ class HeadlessPlatform final : public Platform {
   // The file name reported for every module handle.
   void SetModuleFileName(std::string name) { moduleFileName_ = std::move(name); }
 
+  // The host's settings folder and the user's data folder as the core sees
+  // them, when they are set.
+  static constexpr const char* kHostFolder = "C:\\Host\\";
+  static constexpr const char* kUserDataFolder = "C:\\Users\\Player\\AppData\\";
+  // Folders that stand for them (empty: the host names no settings folder,
+  // the user has no data folder).
+  void SetHostSettingsDir(std::filesystem::path dir) { hostDir_ = std::move(dir); }
+  void SetUserDataDir(std::filesystem::path dir) { userDataDir_ = std::move(dir); }
+  // Reports the library's folder as one that cannot be written (as a
+  // read-only share), whatever the disk says.
+  void SetPluginDirReadOnly(bool readOnly) { pluginDirReadOnly_ = readOnly; }
+
   // A Windows path of the core as a path on this machine: the library's
-  // folder maps to pluginDir, a bare name to profileDir.
+  // folder maps to pluginDir, the host's and the user's folders to theirs, a
+  // bare name to profileDir.
   std::filesystem::path MapPath(std::string_view windowsPath) const;
 
   // Host windows by handle.
@@ -159,6 +172,13 @@ class HeadlessPlatform final : public Platform {
   uint32_t TickCount() override { return tick_; }
   int32_t RandomInt(int32_t range) override;
   std::vector<FolderEntry> ListFolder(std::string_view pattern) override;
+  bool FolderWritable(std::string_view folder) override;
+  std::string HostSettingsFolder(NativeHandle) override {
+    return hostDir_.empty() ? std::string() : kHostFolder;
+  }
+  std::string UserDataFolder() override { return userDataDir_.empty() ? std::string() : kUserDataFolder; }
+  bool FileExists(std::string_view path) override;
+  bool MakeFoldersFor(std::string_view file) override;
   bool ReadFileBytes(std::string_view path, size_t maxBytes, std::vector<uint8_t>& bytes) override;
   std::unique_ptr<Picture8> CreatePicture(int32_t width, int32_t height) override;
   std::unique_ptr<TextPicture> CreateTextPicture() override;
@@ -178,6 +198,9 @@ class HeadlessPlatform final : public Platform {
   friend class HeadlessDialog;
   std::filesystem::path pluginDir_;
   std::filesystem::path profileDir_;
+  std::filesystem::path hostDir_;
+  std::filesystem::path userDataDir_;
+  bool pluginDirReadOnly_ = false;
   std::string moduleFileName_ = kLibraryFile;
   std::map<NativeHandle, HostWindowModel> hosts_;
   WindowModel window_;
