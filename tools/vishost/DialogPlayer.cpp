@@ -209,7 +209,9 @@ HWND DialogPlayer::WaitForDialog() {
 void DialogPlayer::Run() {
   dialog_ = WaitForDialog();
   if (dialog_ == nullptr) {
-    error_ = At(opener_) + " opened no dialog for the dlg lines after it";
+    if (!lines_.empty())
+      error_ = At(lines_.front()) + ": the line before it (line " + std::to_string(opener_.line) +
+               ") opened no dialog";
     return;
   }
   dialogThread_ = GetWindowThreadProcessId(dialog_, nullptr);
@@ -237,8 +239,9 @@ void DialogPlayer::Run() {
   const DWORD start = GetTickCount();
   while (open() && GetTickCount() - start < kCloseLimitMs) Sleep(kPollMs);
   if (open()) {
-    const InputEvent& last = lines_.back();
-    error_ = "the dialog is still open after " + At(last) + ", the last of its frame";
+    const InputEvent& last = lines_.empty() ? opener_ : lines_.back();
+    error_ = lines_.empty() ? At(opener_) + " opened the dialog, and no dlg line of its frame closes it"
+                            : "the dialog is still open after " + At(last) + ", the last of its frame";
     log_.Write("dialog-error line=" + std::to_string(last.line) + " message=" + Quoted(error_));
     // So that the run goes on: the dialog closes as with its close box.
     PostMessageA(dialog_, WM_CLOSE, 0, 0);
@@ -303,6 +306,10 @@ std::string DialogPlayer::Play(const InputEvent& line, std::string& logged) {
         std::string error;
         if (!CaptureWholeWindow(dialog_, path + ".bmp", capture, error))
           return "cannot capture the dialog: " + error;
+        // The window the dialog belongs to, as it shows meanwhile.
+        HWND owner = GetWindow(dialog_, GW_OWNER);
+        if (owner != nullptr && !CaptureWindow(owner, path + ".owner.bmp", capture, error))
+          return "cannot capture the dialog's owner: " + error;
       }
       return {};
     }

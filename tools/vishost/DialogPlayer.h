@@ -19,8 +19,13 @@ namespace vishost {
 constexpr ULONG_PTR kDialogCopyDataId = 0x474C4453;
 
 struct DialogPlayerOptions {
-  int pauseMs = 0;       // before each line
-  bool capture = false;  // a dump also captures the dialog window into PATH + ".bmp"
+  int pauseMs = 0;  // before each line
+  // The dialog closer closes dialogs that no script plays: events without `dlg` lines are not
+  // watched for a dialog they leave open.
+  bool autoClose = false;
+  // A dump also captures the whole dialog window into PATH + ".bmp", and the client area of the
+  // window that owns it into PATH + ".owner.bmp".
+  bool capture = false;
 };
 
 // True while a dialog player runs: the dialog closer leaves dialogs alone meanwhile.
@@ -28,7 +33,9 @@ bool DialogPlayerRunning();
 
 class DialogPlayer {
  public:
-  // opener: the line whose event opens the dialog; lines: the `dlg` lines after it.
+  // opener: the line whose event opens the dialog; lines: the `dlg` lines after it. Without
+  // lines the player only watches: a dialog the event opens must not stay open. Without
+  // lines the player only watches: a dialog the event opens must not stay open.
   DialogPlayer(const InputEvent& opener, std::vector<InputEvent> lines, const DialogPlayerOptions& options,
                EventLog& log);
   ~DialogPlayer();

@@ -31,7 +31,9 @@ FrameLoop::FrameLoop(VisModule& module, const SpectrumSource& spectrum, const st
       host_(host),
       log_(log),
       captured_(options.captures.size(), false),
-      input_(events, host, DialogPlayerOptions{options.dialogPauseMs, options.dialogCapture}, log) {}
+      input_(events, host,
+             DialogPlayerOptions{options.dialogPauseMs, options.autoCloseDialogs, options.dialogCapture},
+             log) {}
 
 FrameLoop::~FrameLoop() {
   for (HANDLE h : {stop_, handoverRequest_, handoverDone_})

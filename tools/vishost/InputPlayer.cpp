@@ -107,7 +107,9 @@ bool InputPlayer::ApplyDue(int64_t frame) {
   while (Due(frame)) {
     const size_t i = next_++;
     const size_t lines = DialogLinesAfter(events_, i);
-    if (!(lines > 0 ? ApplyWithDialog(i, lines) : Apply(events_[i]))) return false;
+    // Without the dialog closer any event may open a dialog that nothing closes: it is watched.
+    const bool watched = lines > 0 || (!dialogOptions_.autoClose && events_[i].kind != InputKind::kDialog);
+    if (!(watched ? ApplyWithDialog(i, lines) : Apply(events_[i]))) return false;
   }
   return true;
 }
@@ -117,7 +119,7 @@ bool InputPlayer::ApplyWithDialog(size_t i, size_t lines) {
                                       events_.begin() + static_cast<std::ptrdiff_t>(i + 1 + lines));
   next_ += lines;
   // The player runs before the event is applied: the event holds this thread in the dialog's
-  // modal loop until the dialog closes.
+  // modal loop until the dialog closes. Without lines it only watches for a dialog left open.
   DialogPlayer player(events_[i], std::move(dialogLines), dialogOptions_, log_);
   const bool started = player.Start();
   const bool running = Apply(events_[i]);

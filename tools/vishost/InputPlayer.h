@@ -56,7 +56,7 @@ class InputPlayer {
   // The mouse-key flags of wParam for the buttons the script holds down.
   WPARAM ButtonFlags() const;
 
-  // Applies events_[i] with the dialog player for the `lines` after it.
+  // Applies events_[i] with the dialog player for the `lines` after it (none: a watcher).
   bool ApplyWithDialog(size_t i, size_t lines);
 
   const std::vector<InputEvent>& events_;

@@ -36,7 +36,8 @@ struct Options {
   std::string eventsPath;  // empty: no scripted input
   // Milliseconds the dialog player waits before each `dlg` line.
   int dialogPauseMs = 0;
-  // `dlg dump PATH` also captures the dialog's window into PATH + ".bmp".
+  // `dlg dump PATH` also captures the dialog's window into PATH + ".bmp" and its owner's client
+  // area into PATH + ".owner.bmp".
   bool dialogCapture = false;
   std::vector<CaptureRequest> captures;
   bool destroyHostFirst = false;
