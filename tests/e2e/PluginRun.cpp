@@ -43,16 +43,21 @@ void PluginTest::SetOption(const std::string& key, const std::string& value) {
   selv::headless::WriteIniString(PluginFolder() / "plugin.ini", "Selvarinth", key, value);
 }
 
-HostRun PluginTest::RunPlugin(std::vector<std::string> args) {
+HostRun PluginTest::RunPlugin(std::vector<std::string> args) { return RunPlugin(std::move(args), dir_.path, {}); }
+
+HostRun PluginTest::RunPlugin(std::vector<std::string> args, const std::filesystem::path& workDir,
+                              const std::map<std::string, std::string>& env) {
   std::filesystem::remove(Path("host.log"));
   args.insert(args.end(), {"--log", WinPath(Path("host.log")), WinPath(PluginFolder() / "vis_kavex3.dll")});
   HostRun run;
-  run.process = RunVishost(args, {}, dir_.path);
+  run.process = RunVishost(args, env, workDir);
   run.host = ReadEventLines(Path("host.log"));
   return run;
 }
 
-ProcessResult PluginTest::RunRenderer(const std::vector<std::string>& args) {
+ProcessResult PluginTest::RunRenderer(const std::vector<std::string>& args) { return RunRenderer(args, dir_.path); }
+
+ProcessResult PluginTest::RunRenderer(const std::vector<std::string>& args, const std::filesystem::path& workDir) {
   const std::filesystem::path settings = Path("renderer-settings");
   std::filesystem::remove_all(settings);
   std::filesystem::create_directories(settings);
@@ -64,7 +69,7 @@ ProcessResult PluginTest::RunRenderer(const std::vector<std::string>& args) {
   }
   std::vector<std::string> argv = {RendererExe().string(), "--plugin-dir", settings.string()};
   argv.insert(argv.end(), args.begin(), args.end());
-  return RunProcess(argv, {}, dir_.path, std::chrono::seconds(60));
+  return RunProcess(argv, {}, workDir, std::chrono::seconds(60));
 }
 
 std::string PluginTest::ReadIni() const {

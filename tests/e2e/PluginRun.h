@@ -28,8 +28,13 @@ class PluginTest : public ::testing::Test {
   void SetOption(const std::string& key, const std::string& value);
   // vishost with args, its log, then the DLL.
   HostRun RunPlugin(std::vector<std::string> args);
+  // The same, run in workDir with these environment variables added.
+  HostRun RunPlugin(std::vector<std::string> args, const std::filesystem::path& workDir,
+                    const std::map<std::string, std::string>& env);
   // The renderer on the same folder of settings (a copy, so the runs stay apart).
   ProcessResult RunRenderer(const std::vector<std::string>& args);
+  // The same, run in workDir.
+  ProcessResult RunRenderer(const std::vector<std::string>& args, const std::filesystem::path& workDir);
   std::string ReadIni() const;
 
  private:
