@@ -487,6 +487,18 @@ INT_PTR Win32Dialog::HandleDialog(UINT message, WPARAM wParam, LPARAM lParam) {
       Event event(*this);
       return TRUE;
     }
+    case WM_NEXTDLGCTL: {
+      // The focus moves as the dialog manager moves it, without its changes of the default
+      // button: "OK" stays the default whichever control has the focus.
+      HWND to =
+          lParam != 0 ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(hwnd_, GetFocus(), wParam != 0);
+      if (to != nullptr && (to == hwnd_ || IsChild(hwnd_, to))) {
+        if (SendMessageA(to, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(to, EM_SETSEL, 0, -1);
+        SetFocus(to);
+      }
+      SetWindowLongPtrA(hwnd_, DWLP_MSGRESULT, 0);
+      return TRUE;
+    }
     case WM_CLOSE:
       if (Accepting()) {
         Event event(*this);
@@ -895,6 +907,11 @@ void Win32Dialog::SyncControl(Real& real) {
         InvalidateRect(hwnd, nullptr, TRUE);
       }
       if (control.Kind == ControlKind::Label) SyncLabel(real, changed);
+      if (control.Kind == ControlKind::PushButton && static_cast<const TButton&>(control).Default &&
+          (GetWindowLongA(hwnd, GWL_STYLE) & BS_TYPEMASK) != BS_DEFPUSHBUTTON) {
+        // The default button stays framed as such whichever control has the focus.
+        SendMessageA(hwnd, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+      }
       if (control.Kind == ControlKind::GlowButton) {
         const uint32_t repaints = static_cast<const TExceedButton&>(control).RepaintCount();
         if (repaints != real.repaints) {
