@@ -71,6 +71,18 @@ _selv_setup() {
     _selv_fail "wineboot failed in $WINEPREFIX"
     return 1
   fi
+  if [[ -n "${_selv_own_prefix:-}" ]]; then
+    # Wine's own fonts (MS Sans Serif, Tahoma, Marlett for the caption buttons, ...) are meant to
+    # be in the prefix's Fonts folder, where its registry looks for them; a fresh prefix may not
+    # have got them.
+    local fonts="$WINEPREFIX/drive_c/windows/Fonts" data
+    for data in /usr/share/wine/fonts /usr/lib/wine/fonts /opt/wine-stable/share/wine/fonts; do
+      if [[ -d "$data" && ! -e "$fonts/marlett.ttf" ]]; then
+        mkdir -p "$fonts" && cp -n "$data"/* "$fonts"/ 2>/dev/null
+        break
+      fi
+    done
+  fi
   if [[ -n "${_selv_own_prefix:-}" && -n "${_selv_xvfb_pid:-}" ]]; then
     # Our Xvfb has no window manager: unmanaged windows keep Wine from waiting two seconds for
     # one whenever a window is hidden or destroyed.
