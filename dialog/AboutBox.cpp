@@ -73,8 +73,7 @@ DialogAddresses BuildAddresses() {
 
 TAboutBoxDlg::TAboutBoxDlg(DialogContext context)
     : Version("Version", nullptr, 24, 38, "Version 3.05", SansSerif(10)),
-      Comments("Comments", nullptr, 24, 54,
-               "Selvarinth, by the Selvarinth developers; released December 2026", SansSerif(10)),
+      Comments("Comments", nullptr, 24, 54, "By the Selvarinth developers, December 2026", SansSerif(10)),
       Email("Email", nullptr, 28, 78, 53, 17, "[ E-Mail ]", SansSerif(8, kPageButtonColour)),
       Web("Web", nullptr, 78, 78, 51, 17, "[ WEB ]", SansSerif(8, kPageButtonColour)),
       Configure("Configure", nullptr, 124, 78, 77, 17, "[ True - Text ]", SansSerif(8, kPageButtonColour)),
