@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -152,6 +153,22 @@ TEST_F(DialogRun, PagesReadBackFromTheRealControlsEqualTheRenderersDumps) {
   ASSERT_EQ(run.process.exitCode, 0) << Describe(run);
   EXPECT_EQ(Only(run.host, {"dialog-event"}).size(), 13u) << Describe(run);
   ExpectSameDumps({"about.json", "hover.json", "web.json", "released.json", "palette.json"});
+
+  // A tool window with a caption and only a close box, its client area 392 x 263, centred on
+  // the 1024 x 768 screen.
+  const std::vector<EventLine> found = Only(run.host, {"dialog-found"});
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]["caption"], "About Selvarinth");
+  EXPECT_EQ(found[0]["client"], "392x263");
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(found[0]["rect"].c_str(), "%d,%d,%d,%d", &x, &y, &w, &h), 4) << found[0].raw;
+  EXPECT_EQ(x, (1024 - w) / 2);
+  EXPECT_EQ(y, (768 - h) / 2);
+  const unsigned long style = std::stoul(found[0]["style"], nullptr, 16);
+  const unsigned long exStyle = std::stoul(found[0]["exstyle"], nullptr, 16);
+  EXPECT_EQ(style & 0x00C80000ul, 0x00C80000ul) << "caption and system menu: " << found[0].raw;
+  EXPECT_EQ(style & 0x00030000ul, 0ul) << "no minimise or maximise box: " << found[0].raw;
+  EXPECT_EQ(exStyle & 0x80ul, 0x80ul) << "tool window: " << found[0].raw;
 
   const std::string about = HostDump("about.json");
   EXPECT_TRUE(Has(about, "\"showing\": true"));

@@ -215,8 +215,17 @@ void DialogPlayer::Run() {
     return;
   }
   dialogThread_ = GetWindowThreadProcessId(dialog_, nullptr);
+  RECT outer{};
+  RECT client{};
+  GetWindowRect(dialog_, &outer);
+  GetClientRect(dialog_, &client);
   log_.Write("dialog-found line=" + std::to_string(opener_.line) +
-             " window=" + Hex(reinterpret_cast<uintptr_t>(dialog_)) + " caption=" + Quoted(TitleOf(dialog_)));
+             " window=" + Hex(reinterpret_cast<uintptr_t>(dialog_)) + " caption=" + Quoted(TitleOf(dialog_)) +
+             " rect=" + std::to_string(outer.left) + "," + std::to_string(outer.top) + "," +
+             std::to_string(outer.right - outer.left) + "," + std::to_string(outer.bottom - outer.top) +
+             " client=" + std::to_string(client.right) + "x" + std::to_string(client.bottom) +
+             " style=" + Hex(static_cast<uint32_t>(GetWindowLongA(dialog_, GWL_STYLE))) +
+             " exstyle=" + Hex(static_cast<uint32_t>(GetWindowLongA(dialog_, GWL_EXSTYLE))));
   auto open = [this] { return IsWindow(dialog_) && IsWindowVisible(dialog_); };
   for (const InputEvent& line : lines_) {
     if (!open()) {
