@@ -254,6 +254,58 @@ TEST_F(DialogRun, PaletteEditsReachTheWindowWithOkButNotWithEsc) {
   EXPECT_GT(DifferingPixels(windows[0], windows[1]), 0) << "the edited colours do not show after OK";
 }
 
+// Keys go to the form first: arrows step the focused list's current item and the focused spin
+// edit's value, Enter on a spin edit closes the dialog. The system's font list differs between
+// Wine and fontconfig, so that one control is left out of the comparison.
+TEST_F(DialogRun, KeysActAsTheFormDecides) {
+  {
+    std::ofstream ini(PluginFolder() / "plugin.ini", std::ios::app);
+    ini << "[SelvarinthFonts]\r\nFontCount=3\r\nFont0=Verdana\r\nFont1=Arial\r\nFont2=Courier New\r\n";
+  }
+  WriteScript(
+      "2 menu mAbout\n"
+      "2 dlg click Configure\n"
+      "2 dlg select SelvFonts 0\n"
+      "2 dlg key 40\n"
+      "2 dlg key 40\n"
+      "2 dlg key 40\n"
+      "2 dlg key 38\n"
+      "2 dlg dump list.json\n"
+      "2 dlg click SelvColorPicker\n"
+      "2 dlg focus SpinEdit2\n"
+      "2 dlg key 38\n"
+      "2 dlg key 38\n"
+      "2 dlg key 40\n"
+      "2 dlg scroll TrackBar1 200\n"
+      "2 dlg dump keys.json\n"
+      "2 dlg focus SpinEdit1\n"
+      "2 dlg key 13\n");
+  const e2e::ProcessResult render = Render(4);
+  ASSERT_EQ(render.exitCode, 0) << render.err;
+  const HostRun run = Host(4);
+  ASSERT_EQ(run.process.exitCode, 0) << Describe(run);
+  for (const char* name : {"list.json", "keys.json"}) {
+    std::string host = HostDump(name), renderer = ReadFile(RendererDir() / name);
+    const std::string hostFonts = ControlLine(host, "SystemFonts"),
+                      rendererFonts = ControlLine(renderer, "SystemFonts");
+    ASSERT_TRUE(Has(host, hostFonts) && Has(renderer, rendererFonts));
+    host.erase(host.find(hostFonts), hostFonts.size());
+    renderer.erase(renderer.find(rendererFonts), rendererFonts.size());
+    EXPECT_EQ(host, renderer) << name;
+  }
+  const std::string list = HostDump("list.json");
+  EXPECT_TRUE(Has(ControlLine(list, "SelvFonts"),
+                  "\"items\": [\"Arial\", \"Courier New\", \"Verdana\"], "
+                  "\"selected\": [1], \"itemIndex\": 1"))
+      << ControlLine(list, "SelvFonts");
+  EXPECT_TRUE(Has(ControlLine(list, "PreviewLabel"), "\"face\": \"Courier New\""));
+  const std::string keys = HostDump("keys.json");
+  EXPECT_TRUE(Has(ControlLine(keys, "SpinEdit2"), "\"text\": \"8\""));
+  EXPECT_TRUE(Has(ControlLine(keys, "StaticText2"), "\"colour\": \"#000800\""));
+  EXPECT_TRUE(Has(ControlLine(keys, "TrackBar1"), "\"position\": 128"));
+  EXPECT_TRUE(Has(ReadIni(), "TextColorIndex=128"));
+}
+
 // The strip's about button opens the dialog as the menu does.
 TEST_F(DialogRun, StripAboutButtonOpensTheDialog) {
   WriteScript(
