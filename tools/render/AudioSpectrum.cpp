@@ -19,6 +19,9 @@ constexpr int64_t kChunkFrames = 4096;
 // keeps the frame arithmetic within 64 bits.
 constexpr int64_t kMaxSamples = int64_t{1} << 40;
 
+// Frames held before the first reallocation: half a minute at 30 ms.
+constexpr int64_t kReservedFrames = 1024;
+
 struct SndFileCloser {
   void operator()(SNDFILE* file) const { sf_close(file); }
 };
@@ -141,15 +144,20 @@ std::optional<std::vector<SpectrumFrame>> AnalyseAudioFile(const std::filesystem
                                                            AudioInfo* info, std::string& error) {
   auto reader = AudioSpectrumReader::Open(file, delayMs, error);
   if (!reader) return std::nullopt;
+  // The header's length is only a claim: the frames are kept as the audio
+  // gives them, so a damaged header that claims hours in a few bytes costs
+  // no more memory than the audio that is really there.
   std::vector<SpectrumFrame> frames;
   try {
-    frames.resize(static_cast<size_t>(reader->FrameCount()));
+    frames.reserve(static_cast<size_t>(std::min(reader->FrameCount(), kReservedFrames)));
+    SpectrumFrame frame;
+    while (reader->FramesRead() < reader->FrameCount()) {
+      if (!reader->Next(frame, error)) return std::nullopt;
+      frames.push_back(frame);
+    }
   } catch (const std::exception&) {
     error = Concat("audio file ", Quoted(file), " gives too many spectrum frames to hold");
     return std::nullopt;
-  }
-  for (SpectrumFrame& frame : frames) {
-    if (!reader->Next(frame, error)) return std::nullopt;
   }
   if (info) *info = reader->Info();
   return frames;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,44 @@ TEST(AudioSpectrumTest, UnreadableInputGivesAMessage) {
     EXPECT_FALSE(AnalyseAudioFile(c.file, c.delayMs, nullptr, error));
     EXPECT_FALSE(error.empty());
   }
+}
+
+// A header that claims far more audio than the file holds: the analysis
+// ends with the audio, having held no more frames than it read. (Sized by
+// the claim, the frames of this file would take some 50 GB.)
+TEST(AudioSpectrumTest, AClaimOfWeeksInAFewBytesFailsWhereTheAudioEnds) {
+  TempDir dir;
+  const auto file = dir.path / "claims.mp3";
+  SF_INFO format{};
+  format.samplerate = 8000;
+  format.channels = 1;
+  format.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+  SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &format);
+  if (out == nullptr) GTEST_SKIP() << "the audio library writes no MPEG here";
+  const std::vector<int16_t> samples(1152, 1000);
+  ASSERT_EQ(sf_writef_short(out, samples.data(), 1152), 1152);
+  ASSERT_EQ(sf_close(out), 0);
+
+  // The encoder's "Xing" (or "Info") frame counts the MPEG frames after its flags.
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  size_t tag = bytes.find("Xing");
+  if (tag == std::string::npos) tag = bytes.find("Info");
+  ASSERT_NE(tag, std::string::npos);
+  ASSERT_LE(tag + 12, bytes.size());
+  bytes.replace(tag + 8, 4, std::string("\x00\xff\xff\xff", 4));
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+
+  std::string error;
+  const auto reader = AudioSpectrumReader::Open(file, 30, error);
+  ASSERT_TRUE(reader) << error;
+  EXPECT_GT(reader->Info().samples, int64_t{9'000'000'000});
+  error.clear();
+  EXPECT_FALSE(AnalyseAudioFile(file, 30, nullptr, error));
+  EXPECT_NE(error.find("cannot read audio file"), std::string::npos) << error;
 }
 
 }  // namespace
