@@ -1,6 +1,7 @@
 #include "tools/render/DialogLines.h"
 
 #include <fstream>
+#include <string_view>
 
 #include "dialog/AboutBox.h"
 #include "dialog/DialogDump.h"
@@ -13,6 +14,23 @@ using vishost::DialogAction;
 using vishost::DialogVerb;
 
 MouseButton ButtonOf(const DialogAction& a) { return a.right ? MouseButton::Right : MouseButton::Left; }
+
+// Text of the script as a message shows it: control characters, which
+// would break the message's line or move the terminal's cursor, as \xNN.
+std::string Shown(std::string_view text) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string shown;
+  for (const unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) {
+      shown += "\\x";
+      shown += kDigits[c >> 4];
+      shown += kDigits[c & 15];
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return shown;
+}
 
 std::string Takes(const TControl& c, const char* what) {
   return c.Name + " is a " + ControlKindName(c.Kind) + "; dlg " + what;
@@ -27,9 +45,10 @@ bool WriteBytes(const std::string& path, const void* data, size_t size) {
 
 std::string Dump(TAboutBoxDlg& dialog, const std::string& path, const std::vector<std::string>& shell) {
   const std::string json = DialogJson(SnapshotOf(dialog, shell));
-  if (!WriteBytes(path, json.data(), json.size())) return "cannot write the dump '" + path + "'";
+  if (!WriteBytes(path, json.data(), json.size())) return "cannot write the dump '" + Shown(path) + "'";
   const std::vector<uint8_t> png = IndexedPngBytes(dialog.Preview());
-  if (!WriteBytes(path + ".png", png.data(), png.size())) return "cannot write the dump '" + path + ".png'";
+  if (!WriteBytes(path + ".png", png.data(), png.size()))
+    return "cannot write the dump '" + Shown(path) + ".png'";
   return {};
 }
 
@@ -61,7 +80,7 @@ std::string PlayDialogLine(TAboutBoxDlg& dialog, const DialogAction& a,
   }
 
   TControl* c = dialog.Find(a.name);
-  if (c == nullptr) return "no control " + a.name + " in the dialog";
+  if (c == nullptr) return "no control " + Shown(a.name) + " in the dialog";
   if (!c->Showing()) return a.name + " is hidden";
   const bool glow = c->Kind == ControlKind::GlowButton;
   auto* button = glow ? static_cast<TExceedButton*>(c) : nullptr;

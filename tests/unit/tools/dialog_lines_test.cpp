@@ -182,6 +182,9 @@ TEST_F(RenderDialog, ScriptsThatCannotBePlayedEndTheRunWithOneMessageNamingTheLi
       {"1 menu mAbout\n", "line 1 (frame 1) opened the dialog, and no dlg line of its frame closes it"},
       {"1 key 71\n1 dlg close\n", "line 2 (frame 1): the line before it (line 1) opened no dialog"},
       {"1 menu mAbout\n1 dlg click Nothing\n1 dlg close\n", "line 2 (frame 1): no control Nothing"},
+      // The script's control characters show escaped: the message stays on its line.
+      {"1 menu mAbout\n1 dlg click No\rthing\x1b\n1 dlg close\n",
+       "line 2 (frame 1): no control No\\x0dthing\\x1b in the dialog\n"},
       {"1 menu mAbout\n1 dlg click HomePageBtn\n1 dlg close\n", "line 2 (frame 1): HomePageBtn is hidden"},
       {"1 menu mAbout\n1 dlg text SpinEdit1 5\n1 dlg close\n", "SpinEdit1 is hidden"},
       {"1 menu mAbout\n1 dlg close\n1 dlg click Web\n", "line 3 (frame 1) comes after the dialog closed"},
