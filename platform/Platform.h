@@ -275,6 +275,10 @@ class Platform {
   // Post a quit message to the calling thread's queue.
   virtual void TerminateApplication() = 0;
 
+  // Keeps the library loaded until the process ends, whatever the host
+  // unloads: for a window that could not be released.
+  virtual void KeepLibraryLoaded() = 0;
+
   // True when the caller runs on the thread that owns the display window
   // (or when there is no window).
   virtual bool OnWindowThread() = 0;

@@ -52,7 +52,16 @@ HostFrame FrameOf(const winampVisModule& module) {
   return frame;
 }
 
-void EndRunOn(void* state) { EndRun(*static_cast<PluginState*>(state)); }
+// On the window's thread: the window is released, unless the thread is in
+// the dialog's modal loop, which must unwind through the window first.
+void EndRunOn(void* p) {
+  PluginState& state = *static_cast<PluginState*>(p);
+  if (DialogOpen(state)) {
+    AbandonRun(state);
+  } else {
+    EndRun(state);
+  }
+}
 
 }  // namespace
 
@@ -90,8 +99,13 @@ int Render(winampVisModule* module) {
 void Quit(winampVisModule*) {
   if (!g_running.exchange(false)) return;
   PluginState& state = Instance();
-  if (state.platform.OnWindowThread() || !state.platform.InvokeOnWindowThread(EndRunOn, &state))
-    EndRun(state);
+  if (state.platform.OnWindowThread()) {
+    EndRunOn(&state);
+  } else if (!state.platform.InvokeOnWindowThread(EndRunOn, &state)) {
+    // The window's thread does not answer: its window cannot be released
+    // from here, so it stays, with the library that handles it.
+    AbandonRun(state);
+  }
   // The quit message goes to the thread that called, ending its loop.
   state.platform.TerminateApplication();
 }

@@ -117,4 +117,16 @@ void EndRun(PluginState& state) {
   state.backSkinBitmap.reset();
 }
 
+void AbandonRun(PluginState& state) {
+  state.flags.Closing = true;
+  SaveSettings(state.settings, state.module, state.platform);
+  if (state.display) SaveFontMenu(state);
+  if (DialogOpen(state) && state.platform.OnWindowThread()) state.display->AboutBoxDlg->CloseBox();
+  state.platform.KeepLibraryLoaded();
+}
+
+bool DialogOpen(const PluginState& state) {
+  return state.display && state.display->AboutBoxDlg && state.display->AboutBoxDlg->IsShowing();
+}
+
 }  // namespace selv

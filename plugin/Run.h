@@ -18,4 +18,14 @@ int32_t StartRun(PluginState& state);
 // the caller's thread.
 void EndRun(PluginState& state);
 
+// Ends a run whose window cannot be released now: its thread does not
+// answer, or it is inside the configuration dialog's modal loop. Stops
+// drawing, writes the settings and the font list, closes the dialog when
+// called on its thread, and keeps the library loaded, so that the window
+// that stays can never reach code that was unloaded.
+void AbandonRun(PluginState& state);
+
+// Whether the window's thread is inside the dialog's modal loop.
+bool DialogOpen(const PluginState& state);
+
 }  // namespace selv

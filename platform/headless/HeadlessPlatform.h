@@ -189,6 +189,8 @@ class HeadlessPlatform final : public Platform {
   void ShellOpen(std::string_view target) override { shellRequests_.emplace_back(target); }
   void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;
   void TerminateApplication() override { ++terminateCount_; }
+  void KeepLibraryLoaded() override { libraryKept_ = true; }
+  bool LibraryKept() const { return libraryKept_; }
   bool OnWindowThread() override { return true; }
   void ForwardHostFrame(const HostFrame& frame) override;
   bool InvokeOnWindowThread(void (*fn)(void*), void* context) override;
@@ -215,6 +217,7 @@ class HeadlessPlatform final : public Platform {
   std::function<void(const Message&)> messageSink_;
   std::vector<std::filesystem::path> failedWrites_;
   int terminateCount_ = 0;
+  bool libraryKept_ = false;
   std::vector<std::pair<NativeHandle, uint16_t>> postedKeys_;
   std::function<std::unique_ptr<TextPicture>()> textPictureFactory_;
   DialogDriver dialogDriver_;

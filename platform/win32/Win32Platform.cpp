@@ -1,6 +1,7 @@
 #include "platform/win32/Win32Platform.h"
 
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <string>
@@ -257,3 +258,100 @@ Platform& SystemPlatform() {
 }
 
 }  // namespace selv
+
+// Where settings can go, the monitors, and keeping the library loaded.
+namespace selv::win32 {
+
+namespace {
+
+// The question a Winamp host answers with its settings folder.
+constexpr UINT kHostIpcMessage = WM_USER;
+constexpr LPARAM kAskIniDirectory = 335;
+
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetMonitorInfoA(monitor, &info)) return TRUE;
+  auto& rects = *reinterpret_cast<std::vector<Rect>*>(list);
+  const Rect r{info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right, info.rcMonitor.bottom};
+  // The primary monitor first.
+  if (info.dwFlags & MONITORINFOF_PRIMARY) {
+    rects.insert(rects.begin(), r);
+  } else {
+    rects.push_back(r);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<Rect> Win32Platform::Monitors() {
+  std::vector<Rect> rects;
+  EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&rects));
+  return rects.empty() ? Platform::Monitors() : rects;
+}
+
+bool Win32Platform::FolderWritable(std::string_view folder) {
+  // A file made there and gone again when closed: the only sure test, for a
+  // read-only share as for a protected folder.
+  const std::string probe =
+      std::string(folder) + "selvarinth-" + std::to_string(GetCurrentProcessId()) + ".tmp";
+  HANDLE file =
+      CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                  FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS;
+  CloseHandle(file);
+  return true;
+}
+
+std::string Win32Platform::HostSettingsFolder(NativeHandle host) {
+  HWND hwnd = static_cast<HWND>(host);
+  // The answer is the address of the host's own text, which only means
+  // something in this process.
+  DWORD process = 0;
+  if (hwnd == nullptr || !IsWindow(hwnd) || GetWindowThreadProcessId(hwnd, &process) == 0 ||
+      process != GetCurrentProcessId())
+    return {};
+  DWORD_PTR answer = 0;
+  if (SendMessageTimeoutA(hwnd, kHostIpcMessage, 0, kAskIniDirectory, SMTO_ABORTIFHUNG | SMTO_BLOCK, 1000,
+                          &answer) == 0 ||
+      answer == 0)
+    return {};
+  const char* text = reinterpret_cast<const char*>(answer);
+  // A host that answers something else than a text must not bring us down.
+  if (IsBadStringPtrA(text, MAX_PATH)) return {};
+  const size_t length = strnlen(text, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  return std::string(text, length);
+}
+
+std::string Win32Platform::UserDataFolder() {
+  char path[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
+  return path;
+}
+
+bool Win32Platform::FileExists(std::string_view path) {
+  const DWORD attributes = GetFileAttributesA(Z(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Win32Platform::MakeFoldersFor(std::string_view file) {
+  const std::string path(file);
+  const size_t last = path.rfind('\\');
+  if (last == std::string::npos) return false;
+  // Each folder on the way, from the drive's first one on.
+  for (size_t at = path.find('\\', 3); at != std::string::npos && at <= last; at = path.find('\\', at + 1)) {
+    CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+  }
+  const DWORD attributes = GetFileAttributesA(path.substr(0, last).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void Win32Platform::KeepLibraryLoaded() {
+  HMODULE self = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                     reinterpret_cast<LPCSTR>(&AddMonitor), &self);
+}
+
+}  // namespace selv::win32

@@ -37,6 +37,12 @@ class Win32Platform final : public Platform {
   uint32_t TickCount() override;
   int32_t RandomInt(int32_t range) override;
   std::vector<FolderEntry> ListFolder(std::string_view pattern) override;
+  std::vector<Rect> Monitors() override;
+  bool FolderWritable(std::string_view folder) override;
+  std::string HostSettingsFolder(NativeHandle host) override;
+  std::string UserDataFolder() override;
+  bool FileExists(std::string_view path) override;
+  bool MakeFoldersFor(std::string_view file) override;
   bool ReadFileBytes(std::string_view path, size_t maxBytes, std::vector<uint8_t>& bytes) override;
   std::unique_ptr<Picture8> CreatePicture(int32_t width, int32_t height) override;
   std::unique_ptr<TextPicture> CreateTextPicture() override;
@@ -47,6 +53,7 @@ class Win32Platform final : public Platform {
   void ShellOpen(std::string_view target) override;
   void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;
   void TerminateApplication() override;
+  void KeepLibraryLoaded() override;
   bool OnWindowThread() override;
   void ForwardHostFrame(const HostFrame& frame) override;
   bool InvokeOnWindowThread(void (*fn)(void*), void* context) override;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "TempDir.h"
+#include "dialog/AboutBox.h"
 #include "platform/headless/IniFile.h"
 #include "platform/headless/SystemPlatform.h"
 #include "plugin/KavexVis.h"
@@ -97,6 +98,59 @@ TEST(Entry, CallsInAnyOrderDoNothingHarmful) {
   EXPECT_EQ(m->Init(m), 0);
   EXPECT_EQ(platform.Window().bounds.Width(), 550);
   m->Quit(m);
+}
+
+// A host that renders from the loop the dialog runs in: its frames wait
+// until the dialog closes. A Quit while the dialog is open (from the loop
+// it runs in) saves the settings and closes the dialog, but cannot release
+// the window under the dialog's own loop: the library stays loaded.
+TEST(Entry, RendersAndQuitWhileTheDialogIsOpen) {
+  TempDir dir;
+  headless::HeadlessPlatform& platform = headless::SystemHeadless();
+  platform.SetPluginDir(dir.path);
+  platform.SetProfileDir(dir.path);
+  NativeHandle host = reinterpret_cast<NativeHandle>(0x4343);
+  platform.HostWindow(host).rect = Rect{500, 400, 775, 516};
+  winampVisModule* m = winampVisGetHeader()->getModule(0);
+  m->hwndParent = host;
+  m->hDllInstance = reinterpret_cast<NativeHandle>(0x10000000);
+  const std::filesystem::path ini = dir.path / "plugin.ini";
+  ASSERT_EQ(m->Init(m), 0);
+  ASSERT_EQ(m->Render(m), 0);
+
+  int presentsInside = -1;
+  const int presentsBefore = platform.Window().presents;
+  platform.SetDialogDriver([&](TAboutBoxDlg& dialog) {
+    EXPECT_EQ(m->Render(m), 0);
+    EXPECT_EQ(m->Render(m), 0);
+    presentsInside = platform.Window().presents;
+    dialog.KeyDown(27);
+  });
+  platform.Events()->MenuCommand("mAbout");
+  EXPECT_EQ(presentsInside, presentsBefore) << "no frame is drawn while the dialog is open";
+  EXPECT_EQ(platform.Window().presents, presentsBefore + 1) << "the latest held frame is drawn after it";
+
+  bool closedByQuit = false;
+  platform.SetDialogDriver([&](TAboutBoxDlg& dialog) {
+    dialog.ScrollTo(dialog.TrackBar1, 100);
+    m->Quit(m);
+    closedByQuit = dialog.Result() != ModalResult::None;
+    EXPECT_EQ(headless::ReadIniValue(ini, "Selvarinth", "TextColorIndex"), "100");
+  });
+  const int terminates = platform.TerminateCount();
+  platform.Events()->MenuCommand("mAbout");
+  platform.SetDialogDriver(nullptr);
+  EXPECT_TRUE(closedByQuit);
+  EXPECT_TRUE(platform.LibraryKept());
+  EXPECT_EQ(platform.TerminateCount(), terminates + 1);
+  EXPECT_TRUE(platform.Window().exists) << "the window under the dialog's loop stays";
+  EXPECT_EQ(m->Render(m), 0);
+
+  // The next run starts over from what was saved.
+  ASSERT_EQ(m->Init(m), 0);
+  EXPECT_EQ(headless::ReadIniValue(ini, "Selvarinth", "TextColorIndex"), "100");
+  m->Quit(m);
+  EXPECT_FALSE(platform.Window().exists);
 }
 
 }  // namespace
