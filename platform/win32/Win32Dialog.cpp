@@ -129,7 +129,13 @@ struct Win32Dialog::Real {
   Rgb colour;
   HBRUSH brush = nullptr;
   uint32_t repaints = 0;
+  // Lists and edits: the model's state as last shown. Only a change of the model is shown: a
+  // change the real control has made and not yet reported is not undone meanwhile.
+  bool stateShown = false;
   std::vector<std::string> items;
+  std::vector<bool> selection;
+  int32_t itemIndex = -1;
+  std::string editText;
 };
 
 // One event of the user's: when the outermost one ends, the real controls
@@ -507,10 +513,7 @@ INT_PTR Win32Dialog::HandleDialog(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_MOUSEMOVE:
     case WM_NCMOUSEMOVE:
-      if (Accepting()) {
-        Event event(*this);
-        UpdatePointer();
-      }
+      UpdatePointer();
       return FALSE;
     case WM_COPYDATA: {
       const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
@@ -528,10 +531,7 @@ LRESULT CALLBACK Win32Dialog::PanelProc(HWND hwnd, UINT message, WPARAM wParam, 
     Win32Dialog& self = *real->owner;
     LRESULT result = 0;
     if (self.ControlMessage(message, wParam, lParam, result)) return result;
-    if (message == WM_MOUSEMOVE && self.Accepting()) {
-      Event event(self);
-      self.UpdatePointer();
-    }
+    if (message == WM_MOUSEMOVE) self.UpdatePointer();
   }
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
@@ -563,10 +563,7 @@ LRESULT Win32Dialog::HandleControl(Real& real, UINT message, WPARAM wParam, LPAR
       }
       [[fallthrough]];
     case WM_MOUSELEAVE:
-      if (Accepting()) {
-        Event event(*this);
-        UpdatePointer();
-      }
+      UpdatePointer();
       if (glow) return 0;
       break;
     case WM_LBUTTONDOWN:
@@ -682,18 +679,24 @@ void Win32Dialog::Command(WORD id, WORD code, HWND from) {
       auto& list = static_cast<TListBox&>(control);
       const int caret = static_cast<int>(SendMessageA(real->hwnd, LB_GETCARETINDEX, 0, 0));
       const int count = static_cast<int>(SendMessageA(real->hwnd, LB_GETCOUNT, 0, 0));
+      if (code != LBN_SELCHANGE && !(code == LBN_DBLCLK && caret >= 0 && caret < count)) break;
+      // The real selection, the current item first; the list shows it already.
+      std::vector<bool> selection(static_cast<size_t>(std::max(count, 0)));
+      for (int i = 0; i < count; ++i)
+        selection[static_cast<size_t>(i)] = SendMessageA(real->hwnd, LB_GETSEL, i, 0) > 0;
+      std::vector<size_t> items;
+      if (caret >= 0 && caret < count && selection[static_cast<size_t>(caret)])
+        items.push_back(static_cast<size_t>(caret));
+      for (int i = 0; i < count; ++i)
+        if (i != caret && selection[static_cast<size_t>(i)]) items.push_back(static_cast<size_t>(i));
+      if (real->items == list.Items()) {
+        real->selection = selection;
+        real->itemIndex = caret;
+      }
+      Event event(*this);
       if (code == LBN_SELCHANGE) {
-        // The real selection, the current item first.
-        std::vector<size_t> items;
-        if (caret >= 0 && caret < count && SendMessageA(real->hwnd, LB_GETSEL, caret, 0) > 0)
-          items.push_back(static_cast<size_t>(caret));
-        for (int i = 0; i < count; ++i)
-          if (i != caret && SendMessageA(real->hwnd, LB_GETSEL, i, 0) > 0)
-            items.push_back(static_cast<size_t>(i));
-        Event event(*this);
         dialog_.SelectItems(list, items);
-      } else if (code == LBN_DBLCLK && caret >= 0 && caret < count) {
-        Event event(*this);
+      } else {
         dialog_.DoubleClickItem(list, static_cast<size_t>(caret));
       }
       break;
@@ -703,6 +706,8 @@ void Win32Dialog::Command(WORD id, WORD code, HWND from) {
         auto& edit = static_cast<TSpinEdit&>(control);
         const std::string typed = TextOf(real->hwnd);
         if (typed != edit.Text) {
+          // The edit shows it already.
+          real->editText = typed;
           Event event(*this);
           dialog_.TypeText(edit, typed);
         }
@@ -816,8 +821,13 @@ void Win32Dialog::FocusLeft(HWND next) {
 }
 
 void Win32Dialog::UpdatePointer() {
+  if (!Accepting()) return;
+  // Only a move onto or off a glow button is an event: any other leaves the model as it is, and
+  // the real controls too, whatever they are in the middle of.
   TControl* over = GlowButtonUnderCursor();
-  if (over != dialog_.PointerControl()) dialog_.PointerOver(over);
+  if (over == dialog_.PointerControl()) return;
+  Event event(*this);
+  dialog_.PointerOver(over);
 }
 
 TControl* Win32Dialog::GlowButtonUnderCursor() const {
@@ -923,7 +933,8 @@ void Win32Dialog::SyncControl(Real& real) {
     }
     case ControlKind::ListBox: {
       const auto& list = static_cast<const TListBox&>(control);
-      if (real.items != list.Items()) {
+      const bool refill = !real.stateShown || real.items != list.Items();
+      if (refill) {
         SendMessageA(hwnd, WM_SETREDRAW, FALSE, 0);
         SendMessageA(hwnd, LB_RESETCONTENT, 0, 0);
         for (const std::string& item : list.Items())
@@ -932,18 +943,31 @@ void Win32Dialog::SyncControl(Real& real) {
         InvalidateRect(hwnd, nullptr, TRUE);
         real.items = list.Items();
       }
-      for (size_t i = 0; i < list.Count(); ++i) {
-        const bool selected = SendMessageA(hwnd, LB_GETSEL, i, 0) > 0;
-        if (selected != list.Selected(i)) SendMessageA(hwnd, LB_SETSEL, list.Selected(i) ? TRUE : FALSE, i);
+      std::vector<bool> selection(list.Count());
+      for (size_t i = 0; i < list.Count(); ++i) selection[i] = list.Selected(i);
+      const bool select = refill || selection != real.selection;
+      if (select) {
+        for (size_t i = 0; i < list.Count(); ++i) {
+          const bool selected = SendMessageA(hwnd, LB_GETSEL, i, 0) > 0;
+          if (selected != list.Selected(i)) SendMessageA(hwnd, LB_SETSEL, list.Selected(i) ? TRUE : FALSE, i);
+        }
+        real.selection = selection;
       }
       // Selecting moves the real caret: it goes back to the current item.
-      if (list.ItemIndex >= 0 && SendMessageA(hwnd, LB_GETCARETINDEX, 0, 0) != list.ItemIndex)
+      if ((select || list.ItemIndex != real.itemIndex) && list.ItemIndex >= 0 &&
+          SendMessageA(hwnd, LB_GETCARETINDEX, 0, 0) != list.ItemIndex)
         SendMessageA(hwnd, LB_SETCARETINDEX, list.ItemIndex, FALSE);
+      real.itemIndex = list.ItemIndex;
+      real.stateShown = true;
       break;
     }
     case ControlKind::SpinEdit: {
       const auto& edit = static_cast<const TSpinEdit&>(control);
-      if (TextOf(hwnd) != edit.Text) SetWindowTextA(hwnd, edit.Text.c_str());
+      if (!real.stateShown || edit.Text != real.editText) {
+        if (TextOf(hwnd) != edit.Text) SetWindowTextA(hwnd, edit.Text.c_str());
+        real.editText = edit.Text;
+        real.stateShown = true;
+      }
       break;
     }
     case ControlKind::ScrollBar: {

@@ -228,12 +228,12 @@ void DialogPlayer::Run() {
              " exstyle=" + Hex(static_cast<uint32_t>(GetWindowLongA(dialog_, GWL_EXSTYLE))));
   auto open = [this] { return IsWindow(dialog_) && IsWindowVisible(dialog_); };
   for (const InputEvent& line : lines_) {
+    if (options_.pauseMs > 0) Sleep(static_cast<DWORD>(options_.pauseMs));
     if (!open()) {
       error_ = At(line) + " comes after the dialog closed";
       log_.Write("dialog-error line=" + std::to_string(line.line) + " message=" + Quoted(error_));
       return;
     }
-    if (options_.pauseMs > 0) Sleep(static_cast<DWORD>(options_.pauseMs));
     std::string logged;
     const std::string problem = Play(line, logged);
     log_.Write("dialog-event line=" + std::to_string(line.line) +
