@@ -16,9 +16,17 @@ namespace selv {
 
 namespace {
 
+constexpr uint16_t kKeyTab = 9;
 constexpr uint16_t kKeyEnter = 13;
 constexpr uint16_t kKeyEscape = 27;
+constexpr uint16_t kKeySpace = 32;
+constexpr uint16_t kKeyPageUp = 33;
+constexpr uint16_t kKeyPageDown = 34;
+constexpr uint16_t kKeyEnd = 35;
+constexpr uint16_t kKeyHome = 36;
+constexpr uint16_t kKeyLeft = 37;
 constexpr uint16_t kKeyUp = 38;
+constexpr uint16_t kKeyRight = 39;
 constexpr uint16_t kKeyDown = 40;
 
 ControlFont SansSerif(int32_t points, Rgb colour = {0, 0, 0}) {
@@ -270,25 +278,82 @@ void TAboutBoxDlg::DoubleClickItem(TListBox& list, size_t item) {
 
 void TAboutBoxDlg::ScrollTo(TScrollBar& bar, int32_t position) { bar.SetPosition(position); }
 
-void TAboutBoxDlg::KeyDown(uint16_t key) {
-  // Enter on the focused "OK" button is that button's press.
-  if (key == kKeyEnter && focus_ == &Button1) {
+bool TAboutBoxDlg::KeyDown(uint16_t key, bool shift) {
+  // Enter on the focused "OK" button is that button's press, and so is Space.
+  if ((key == kKeyEnter || key == kKeySpace) && focus_ == &Button1) {
     Click(Button1);
-    return;
+    return true;
   }
   FormKeyDown(key);
-  if (modalResult_ != ModalResult::None || focus_ == nullptr) return;
-  if (focus_->Kind == ControlKind::ListBox && (key == kKeyUp || key == kKeyDown)) {
+  if (modalResult_ != ModalResult::None) return true;
+  if (key == kKeyTab) {
+    MoveFocus(!shift);
+    return true;
+  }
+  if (focus_ == nullptr) return false;
+  const bool up = key == kKeyUp, down = key == kKeyDown;
+  if (focus_->Kind == ControlKind::ListBox && (up || down)) {
     auto& list = static_cast<TListBox&>(*focus_);
-    if (list.Count() == 0) return;
+    if (list.Count() == 0) return true;
     const int32_t last = static_cast<int32_t>(list.Count()) - 1;
-    int32_t next = list.ItemIndex < 0 ? 0 : list.ItemIndex + (key == kKeyDown ? 1 : -1);
+    int32_t next = list.ItemIndex < 0 ? 0 : list.ItemIndex + (down ? 1 : -1);
     if (next < 0) next = 0;
     if (next > last) next = last;
     SelectItems(list, {static_cast<size_t>(next)});
-  } else if (focus_->Kind == ControlKind::SpinEdit && (key == kKeyUp || key == kKeyDown)) {
-    Spin(static_cast<TSpinEdit&>(*focus_), key == kKeyUp);
+    return true;
   }
+  if (focus_->Kind == ControlKind::SpinEdit && (up || down)) {
+    Spin(static_cast<TSpinEdit&>(*focus_), up);
+    return true;
+  }
+  if (focus_ == &TrackBar1) {
+    const int32_t at = TrackBar1.Position();
+    switch (key) {
+      case kKeyLeft:
+      case kKeyUp:
+        ScrollTo(TrackBar1, at - TrackBar1.SmallChange);
+        return true;
+      case kKeyRight:
+      case kKeyDown:
+        ScrollTo(TrackBar1, at + TrackBar1.SmallChange);
+        return true;
+      case kKeyPageUp:
+        ScrollTo(TrackBar1, at - TrackBar1.LargeChange);
+        return true;
+      case kKeyPageDown:
+        ScrollTo(TrackBar1, at + TrackBar1.LargeChange);
+        return true;
+      case kKeyHome:
+        ScrollTo(TrackBar1, TrackBar1.Min);
+        return true;
+      case kKeyEnd:
+        ScrollTo(TrackBar1, TrackBar1.Max);
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+void TAboutBoxDlg::MoveFocus(bool forward) {
+  // The controls that can take the focus and show, in the tab order.
+  std::vector<TControl*> order;
+  for (TControl* c : controls_) {
+    if (c->Focusable() && c->Showing()) order.push_back(c);
+  }
+  if (order.empty()) return;
+  size_t at = order.size();
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (order[i] == focus_) at = i;
+  }
+  size_t next = 0;
+  if (at == order.size()) {
+    next = forward ? 0 : order.size() - 1;
+  } else {
+    next = forward ? (at + 1) % order.size() : (at + order.size() - 1) % order.size();
+  }
+  FocusControl(order[next]);
 }
 
 void TAboutBoxDlg::CloseBox() { modalResult_ = ModalResult::Cancel; }

@@ -114,8 +114,13 @@ class TAboutBoxDlg {
   void DoubleClickItem(TListBox& list, size_t item);
   // The slider moved to a position.
   void ScrollTo(TScrollBar& bar, int32_t position);
-  // A key press, seen first by the form (key preview).
-  void KeyDown(uint16_t key);
+  // A key press, seen first by the form (key preview), then by the control
+  // with the focus: Esc and Enter close, Enter or Space on "OK" press it,
+  // Tab moves the focus (back with Shift), the arrows step a list's
+  // current item, a spin edit's value or the slider (with Page Up, Page
+  // Down, Home and End). True when the key was taken, so that nothing else
+  // acts on it.
+  bool KeyDown(uint16_t key, bool shift = false);
   // The close box.
   void CloseBox();
 
@@ -200,6 +205,9 @@ class TAboutBoxDlg {
   std::string IniFileToRead() const;
   std::string IniFileToWrite() const;
   void ApplyAndDraw();
+  // The next (or previous) control of the tab order that shows takes the
+  // focus.
+  void MoveFocus(bool forward);
 
   DialogContext ctx_;
   std::vector<TControl*> controls_;

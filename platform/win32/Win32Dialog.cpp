@@ -272,14 +272,15 @@ bool Win32Dialog::PreviewKey(const MSG& msg) {
       msg.message == WM_KEYDOWN || (msg.message == WM_SYSKEYDOWN && (msg.lParam & (LPARAM{1} << 29)) == 0);
   if (!keyDown || !(msg.hwnd == hwnd_ || IsChild(hwnd_, msg.hwnd)) || !Accepting()) return false;
   const auto key = static_cast<uint16_t>(msg.wParam);
+  bool taken = false;
   {
     Event event(*this);
-    dialog_.KeyDown(key);
+    taken = dialog_.KeyDown(key, GetKeyState(VK_SHIFT) < 0);
   }
-  // The form decides what Enter, Esc and the up and down arrows do; the
-  // real controls then only show it.
-  return key == VK_RETURN || key == VK_ESCAPE || key == VK_UP || key == VK_DOWN ||
-         dialog_.Result() != ModalResult::None;
+  // The form decides what the keys it takes do (Enter, Esc, Tab, Space on
+  // "OK", the arrows and the slider's keys); the real controls then only
+  // show it. Other keys go on to the control with the focus.
+  return taken || dialog_.Result() != ModalResult::None;
 }
 
 void Win32Dialog::Destroy() {

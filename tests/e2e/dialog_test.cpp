@@ -255,7 +255,8 @@ TEST_F(DialogRun, PaletteEditsReachTheWindowWithOkButNotWithEsc) {
 }
 
 // Keys go to the form first: arrows step the focused list's current item and the focused spin
-// edit's value, Enter on a spin edit closes the dialog. The system's font list differs between
+// edit's value, the slider's keys step the slider, Enter on a spin edit closes the dialog, Tab
+// moves the focus (from the slider round to "OK") and Space on "OK" closes it. The system's font list differs between
 // Wine and fontconfig, so that one control is left out of the comparison.
 TEST_F(DialogRun, KeysActAsTheFormDecides) {
   {
@@ -277,9 +278,17 @@ TEST_F(DialogRun, KeysActAsTheFormDecides) {
       "2 dlg key 38\n"
       "2 dlg key 40\n"
       "2 dlg scroll TrackBar1 200\n"
+      "2 dlg focus TrackBar1\n"
+      "2 dlg key 33\n"
+      "2 dlg key 37\n"
       "2 dlg dump keys.json\n"
       "2 dlg focus SpinEdit1\n"
-      "2 dlg key 13\n");
+      "2 dlg key 13\n"
+      "3 menu mAbout\n"
+      "3 dlg click SelvColorPicker\n"
+      "3 dlg focus TrackBar1\n"
+      "3 dlg key 9\n"
+      "3 dlg key 32\n");
   const e2e::ProcessResult render = Render(4);
   ASSERT_EQ(render.exitCode, 0) << render.err;
   const HostRun run = Host(4);
@@ -302,8 +311,9 @@ TEST_F(DialogRun, KeysActAsTheFormDecides) {
   const std::string keys = HostDump("keys.json");
   EXPECT_TRUE(Has(ControlLine(keys, "SpinEdit2"), "\"text\": \"8\""));
   EXPECT_TRUE(Has(ControlLine(keys, "StaticText2"), "\"colour\": \"#000800\""));
-  EXPECT_TRUE(Has(ControlLine(keys, "TrackBar1"), "\"position\": 128"));
-  EXPECT_TRUE(Has(ReadIni(), "TextColorIndex=128"));
+  // 200 is held at 128, then a page and an arrow to the left.
+  EXPECT_TRUE(Has(ControlLine(keys, "TrackBar1"), "\"position\": 104"));
+  EXPECT_TRUE(Has(ReadIni(), "TextColorIndex=104"));
 }
 
 // The strip's about button opens the dialog as the menu does.
