@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "render/AnalyserStyle.h"
+#include "render/ShortRuns.h"
 
 namespace selv {
 namespace {
@@ -29,7 +34,7 @@ void FillRow(uint8_t* picture, i64 r, i64 a, i64 n, uint8_t v) {
   if (r < 0 || r >= kFrameHeight || n <= 0) return;
   const i64 begin = FirstColumn(a);
   const i64 end = EndColumn(a + n);
-  if (begin < end) std::memset(Row(picture, r) + begin, v, static_cast<size_t>(end - begin));
+  if (begin < end) FillRun(Row(picture, r) + begin, static_cast<size_t>(end - begin), v);
 }
 
 void SetPixel(uint8_t* picture, i64 r, i64 c, uint8_t v) {
@@ -40,12 +45,26 @@ void SetPixel(uint8_t* picture, i64 r, i64 c, uint8_t v) {
 // between only at the two edge columns, or full when solid.
 void Rectangle(uint8_t* picture, i64 x, i64 y, i64 w, i64 rows, uint8_t v, bool solid) {
   const i64 last = y + rows - 1;
-  for (i64 r = FirstRow(y); r <= LastRow(last); ++r) {
-    if (r == y || r == last || solid) {
-      FillRow(picture, r, x, w, v);
+  const i64 first = FirstRow(y);
+  const i64 stop = LastRow(last);
+  if (first > stop) return;
+  const i64 begin = FirstColumn(x);
+  const i64 end = EndColumn(x + w);
+  const size_t n = begin < end ? static_cast<size_t>(end - begin) : 0;
+  if (solid) {
+    for (i64 r = first; r <= stop; ++r) FillRun(Row(picture, r) + begin, n, v);
+    return;
+  }
+  // The edge columns, where they lie inside the picture.
+  const bool left = x >= 0 && x < kFrameWidth;
+  const bool right = x + w - 1 >= 0 && x + w - 1 < kFrameWidth;
+  for (i64 r = first; r <= stop; ++r) {
+    uint8_t* row = Row(picture, r);
+    if (r == y || r == last) {
+      FillRun(row + begin, n, v);
     } else {
-      SetPixel(picture, r, x, v);
-      SetPixel(picture, r, x + w - 1, v);
+      if (left) row[x] = v;
+      if (right) row[x + w - 1] = v;
     }
   }
 }
@@ -59,7 +78,7 @@ void CopyRect(uint8_t* to, const uint8_t* from, i64 x, i64 y, i64 w, i64 rows) {
   if (begin >= end) return;
   for (i64 r = FirstRow(y); r <= LastRow(y + rows - 1); ++r) {
     const i64 at = r * kFrameWidth + begin;
-    std::memcpy(to + at, from + at, static_cast<size_t>(end - begin));
+    CopyRun(to + at, from + at, static_cast<size_t>(end - begin));
   }
 }
 
@@ -68,10 +87,12 @@ void ColumnShadeRect(uint8_t* picture, const ShadeTables& shades, i64 x, i64 y, 
                      uint8_t lower) {
   const i64 begin = FirstColumn(x);
   const i64 end = EndColumn(x + w);
-  for (i64 r = FirstRow(y); r <= LastRow(y + rows - 1); ++r) {
-    uint8_t* row = Row(picture, r);
-    for (i64 c = begin; c < end; ++c) row[c] = LowByte(shades.ColumnShade[c] - lower);
-  }
+  if (begin >= end) return;
+  const size_t n = static_cast<size_t>(end - begin);
+  // Every row is the same run of shades; made once, then copied.
+  uint8_t shaded[kFrameWidth];
+  for (i64 c = begin; c < end; ++c) shaded[c] = LowByte(shades.ColumnShade[c] - lower);
+  for (i64 r = FirstRow(y); r <= LastRow(y + rows - 1); ++r) CopyRun(Row(picture, r) + begin, shaded + begin, n);
 }
 
 // Ceiling or floor block of the Smooth style: each row takes its RowShade value.
@@ -109,17 +130,103 @@ void WireBoxes(uint8_t* picture, i64 x, i64 y, i64 w, i64 h, i64 from, uint8_t c
   }
 }
 
+// Runs of up to eight bytes plus k, clamped to 255, down a column of rows:
+// eight bytes are read and written, and k is 0 in the lanes past the run,
+// which leaves those bytes as they are. The caller keeps the eight bytes
+// inside the picture.
+#if defined(__SSE2__)
+class ClampedAdder {
+ public:
+  ClampedAdder(size_t n, uint8_t k)
+      : lanes_(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kFirstLanes + 8 - n))),
+        add_(_mm_and_si128(_mm_set1_epi8(static_cast<char>(k)), lanes_)) {}
+  void Set(uint8_t k) { add_ = _mm_and_si128(_mm_set1_epi8(static_cast<char>(k)), lanes_); }
+  // k one less, in the lanes of the run; k is at least 1.
+  void Lower() { add_ = _mm_sub_epi8(add_, _mm_and_si128(_mm_set1_epi8(1), lanes_)); }
+  void Add(uint8_t* p) const {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_adds_epu8(bytes, add_));
+  }
+
+ private:
+  // Eight bytes from kFirstLanes + 8 - n: n lanes of all ones, then zeros.
+  static constexpr uint8_t kFirstLanes[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  __m128i lanes_;
+  __m128i add_;
+};
+#else
+// A word at a time: the sum of the low seven bits of each byte cannot carry
+// into its neighbour, the top bits' carry out is their majority with the
+// carry in, and a byte that carried out is set to 255.
+class ClampedAdder {
+ public:
+  ClampedAdder(size_t n, uint8_t k) {
+    std::memcpy(&lanes_, kFirstLanes + 8 - n, 8);
+    Set(k);
+  }
+  void Set(uint8_t k) { add_ = (0x0101010101010101ull * k) & lanes_; }
+  // No lane borrows: k is at least 1.
+  void Lower() { add_ -= 0x0101010101010101ull & lanes_; }
+  void Add(uint8_t* p) const {
+    constexpr uint64_t kTop = 0x8080808080808080ull;
+    uint64_t bytes;
+    std::memcpy(&bytes, p, 8);
+    const uint64_t low = (bytes & ~kTop) + (add_ & ~kTop);
+    const uint64_t carried = ((bytes & add_) | ((bytes | add_) & low)) & kTop;
+    const uint64_t sum = (low ^ ((bytes ^ add_) & kTop)) | ((carried >> 7) * 0xFF);
+    std::memcpy(p, &sum, 8);
+  }
+
+ private:
+  static constexpr uint8_t kFirstLanes[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  uint64_t lanes_;
+  uint64_t add_ = 0;
+};
+#endif
+
 // Original Skin style: brightens what lies under the block, clamped to 255.
+// Row r gains a + y + h - r, at least 2 (a >= 1, r < y + h); from 255 on
+// every byte reaches the clamp. The rows divisible by 3 are left alone.
 void SkinBrighten(uint8_t* picture, i64 x, i64 y, i64 w, i64 h, uint8_t colour) {
   const i64 a = colour != 0 ? colour : 128;
   const i64 begin = FirstColumn(x);
   const i64 end = EndColumn(x + w);
-  for (i64 r = FirstRow(y); r <= LastRow(y + h - 1); ++r) {
-    if (r % 3 == 0) continue;
-    uint8_t* row = Row(picture, r);
-    for (i64 c = begin; c < end; ++c) {
-      row[c] = static_cast<uint8_t>(std::min<i64>(row[c] + a + (y + h - r), 255));
+  const i64 first = FirstRow(y);
+  const i64 last = LastRow(y + h - 1);
+  if (begin >= end || first > last) return;
+  i64 add = a + (y + h - first);
+  i64 third = first % 3;  // r % 3, kept along with r
+  const size_t n = static_cast<size_t>(end - begin);
+  uint8_t* p = Row(picture, first) + begin;
+  if (n <= 8 && Row(picture, last) + begin + 8 <= picture + kFrameBytes) {
+    // A bar's width: one adder down the column, lowered row by row once
+    // the sum is below the clamp.
+    ClampedAdder adder(n, static_cast<uint8_t>(std::min<i64>(add, 255)));
+    i64 r = first;
+    for (; r <= last && add > 255; ++r, --add, p += kFrameWidth, third = third == 2 ? 0 : third + 1) {
+      if (third != 0) adder.Add(p);
     }
+    adder.Set(static_cast<uint8_t>(std::min<i64>(add, 255)));
+    for (; r <= last && third != 0; ++r, p += kFrameWidth, third = third == 2 ? 0 : third + 1) {
+      adder.Add(p);
+      adder.Lower();
+    }
+    // From a row divisible by 3: whole runs of one row left alone and two
+    // brightened.
+    for (; r + 2 <= last; r += 3, p += 3 * kFrameWidth) {
+      adder.Lower();
+      adder.Add(p + kFrameWidth);
+      adder.Lower();
+      adder.Add(p + 2 * kFrameWidth);
+      adder.Lower();
+    }
+    if (r + 1 <= last) adder.Lower(), adder.Add(p + kFrameWidth);
+    return;
+  }
+  for (i64 r = first; r <= last; ++r, --add, p += kFrameWidth, third = third == 2 ? 0 : third + 1) {
+    if (third == 0) continue;
+    const int32_t k = static_cast<int32_t>(std::min<i64>(add, 255));
+    for (size_t c = 0; c < n; ++c) p[c] = static_cast<uint8_t>(std::min(p[c] + k, 255));
   }
 }
 

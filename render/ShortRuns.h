@@ -1,0 +1,67 @@
+// Fills and copies of the short pixel runs the analyser is made of (a few
+// to a few dozen bytes): a call to the C library's memset or memcpy costs
+// more than the run itself, so runs of up to 64 bytes are written with a few
+// overlapping word stores, longer ones by the library.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace selv {
+
+// n bytes at p set to v; nothing when n is 0.
+inline void FillRun(uint8_t* p, size_t n, uint8_t v) {
+  if (n > 64) {
+    std::memset(p, v, n);
+    return;
+  }
+  const uint64_t word = 0x0101010101010101ull * v;
+  if (n >= 16) {
+    const uint64_t pair[2] = {word, word};
+    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(p + i, pair, 16);
+    std::memcpy(p + n - 16, pair, 16);
+  } else if (n >= 8) {
+    std::memcpy(p, &word, 8);
+    std::memcpy(p + n - 8, &word, 8);
+  } else if (n >= 4) {
+    const uint32_t half = static_cast<uint32_t>(word);
+    std::memcpy(p, &half, 4);
+    std::memcpy(p + n - 4, &half, 4);
+  } else if (n > 0) {
+    p[0] = v;
+    p[n / 2] = v;
+    p[n - 1] = v;
+  }
+}
+
+// n bytes from `from` to `to`, which do not overlap.
+inline void CopyRun(uint8_t* __restrict to, const uint8_t* __restrict from, size_t n) {
+  if (n > 64) {
+    std::memcpy(to, from, n);
+    return;
+  }
+  if (n >= 16) {
+    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else if (n > 0) {
+    const uint8_t a = from[0], b = from[n / 2], c = from[n - 1];
+    to[0] = a;
+    to[n / 2] = b;
+    to[n - 1] = c;
+  }
+}
+
+}  // namespace selv
