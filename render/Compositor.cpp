@@ -60,6 +60,27 @@ AnalyserContext AnalyserContextOf(PluginState& state) {
   return AnalyserContext{state.buffers, state.shades, state.bands, state.flags, state.settings};
 }
 
+
+// The trail rule applied to a frame that was just laid from the background:
+// bright background pixels fade by 7, the rest (and the banner box) are the
+// background's. One pass instead of the copy and the trail after it.
+void FadeSpan(uint8_t* __restrict frame, const uint8_t* __restrict background, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t p = background[i];
+    frame[i] = static_cast<uint8_t>(p > 136 ? p - 7 : p);
+  }
+}
+
+void LayFadedBackground(FrameBuffers& b) {
+  FadeSpan(&b.Frame(0, 0), &b.Background(0, 0), W * kBannerTop);
+  for (int32_t y = kBannerTop; y <= kBannerBottom; ++y) {
+    FadeSpan(&b.Frame(0, y), &b.Background(0, y), kBannerLeft);
+    std::memcpy(&b.Frame(kBannerLeft, y), &b.Background(kBannerLeft, y), kBannerRight - kBannerLeft + 1);
+    FadeSpan(&b.Frame(kBannerRight + 1, y), &b.Background(kBannerRight + 1, y), W - kBannerRight - 1);
+  }
+  FadeSpan(&b.Frame(0, kBannerBottom + 1), &b.Background(0, kBannerBottom + 1), W * (H - kBannerBottom - 1));
+}
+
 }  // namespace
 
 void DrawDottedPattern(FrameBuffers& b, bool wireframe) {
@@ -151,16 +172,21 @@ void ComposeFrame(PluginState& state) {
     }
   }
 
-  if (flags.RefreshRequested || flags.StripHeight > kStripShut) {
-    DrawBorder(b, flags.StripHeight);
-    std::memcpy(b.frame, b.background, kFrameBytes);
-  }
+  // A new background or a border that follows the strip restarts the
+  // frame from the background, so the trail then fades the background
+  // itself.
+  const bool restart = flags.RefreshRequested || flags.StripHeight > kStripShut;
+  if (restart) DrawBorder(b, flags.StripHeight);
 
   flags.RefreshRequested = false;
   flags.SizeChanged = false;
 
   if (settings.Blur && settings.Analyser == 0) {
-    ApplyTrail(b);
+    if (restart) {
+      LayFadedBackground(b);
+    } else {
+      ApplyTrail(b);
+    }
   } else {
     std::memcpy(b.frame, b.background, kFrameBytes);
   }
