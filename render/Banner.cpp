@@ -49,6 +49,7 @@ void Rebuild(BannerContext& ctx, std::string_view text) {
   b.ScrollBack = false;
   b.Pausing = false;
   b.PauseCount = 0;
+  b.MeasuredWith = nullptr;
   for (std::string& row : b.BannerRows) row.clear();
 
   if (trueText) {
@@ -62,43 +63,54 @@ void Rebuild(BannerContext& ctx, std::string_view text) {
   AppendGlyphRows(b.BannerRows, text);
 }
 
+// Calls paint(top, bottom) for the two rows of every dot cell in the range,
+// row of cells by row of cells, from the left.
+template <typename Paint>
+void ForEachCell(FrameBuffers& fb, const CellRange& range, Paint paint) {
+  for (int32_t d = range.firstD; d <= range.lastD; ++d) {
+    const int32_t y = CellY(d);
+    for (int32_t i = range.firstI; i <= range.lastI; ++i) {
+      const int32_t x = CellX(i);
+      paint(&fb.Frame(x, y), &fb.Frame(x, y + 1));
+    }
+  }
+}
+
 void DrawGrid(BannerContext& ctx, bool trueText) {
   const RunFlags& flags = ctx.flags;
   const Settings& settings = ctx.settings;
   if (!flags.ExitRequested && (trueText || settings.Blur)) return;
   const CellRange range = GridRange(ctx);
   FrameBuffers& fb = ctx.buffers;
-  for (int32_t d = range.firstD; d <= range.lastD; ++d) {
-    const int32_t y = CellY(d);
-    for (int32_t i = range.firstI; i <= range.lastI; ++i) {
-      const int32_t x = CellX(i);
-      uint8_t* top = &fb.Frame(x, y);
-      uint8_t* bottom = &fb.Frame(x, y + 1);
-      if (flags.ExitRequested) {
-        const int32_t g = 30 * ctx.platform.RandomInt(3) + flags.StripHeight;
-        top[0] = ByteSum(top[0], g + 10);
-        top[1] = ByteSum(top[1], g + 15);
-        bottom[0] = ByteSum(bottom[0], g + 5);
-        bottom[1] = ByteSum(bottom[1], g);
-        continue;
-      }
-      switch (settings.AnalyserBar) {
-        case kWireframe:
-          bottom[1] = 50;
-          break;
-        case kSkin:
-          top[0] = ByteSum(top[0], 10);
-          top[1] = ByteSum(top[1], 15);
-          bottom[0] = ByteSum(bottom[0], 5);
-          break;
-        default:  // Smooth and LED
-          top[0] = 30;
-          top[1] = 35;
-          bottom[0] = 25;
-          bottom[1] = 20;
-          break;
-      }
-    }
+  if (flags.ExitRequested) {
+    ForEachCell(fb, range, [&](uint8_t* top, uint8_t* bottom) {
+      const int32_t g = 30 * ctx.platform.RandomInt(3) + flags.StripHeight;
+      top[0] = ByteSum(top[0], g + 10);
+      top[1] = ByteSum(top[1], g + 15);
+      bottom[0] = ByteSum(bottom[0], g + 5);
+      bottom[1] = ByteSum(bottom[1], g);
+    });
+    return;
+  }
+  switch (settings.AnalyserBar) {
+    case kWireframe:
+      ForEachCell(fb, range, [](uint8_t*, uint8_t* bottom) { bottom[1] = 50; });
+      break;
+    case kSkin:
+      ForEachCell(fb, range, [](uint8_t* top, uint8_t* bottom) {
+        top[0] = ByteSum(top[0], 10);
+        top[1] = ByteSum(top[1], 15);
+        bottom[0] = ByteSum(bottom[0], 5);
+      });
+      break;
+    default:  // Smooth and LED
+      ForEachCell(fb, range, [](uint8_t* top, uint8_t* bottom) {
+        top[0] = 30;
+        top[1] = 35;
+        bottom[0] = 25;
+        bottom[1] = 20;
+      });
+      break;
   }
 }
 
@@ -147,23 +159,40 @@ void RestoreBox(FrameBuffers& fb) {
   }
 }
 
+// The ink of a text picture's row laid on a frame row without a branch per
+// pixel: every pixel takes the ink where the source has some, else keeps
+// its value. The two never overlap.
+void InkSolid(uint8_t* __restrict target, const uint8_t* __restrict source, int32_t columns, uint8_t ink) {
+  for (int32_t k = 0; k < columns; ++k) {
+    const uint8_t inked = static_cast<uint8_t>(-(source[k] != 0));  // all ones where inked
+    target[k] = static_cast<uint8_t>((ink & inked) | (target[k] & ~inked));
+  }
+}
+
+// The same in the Skin style, where the ink brightens what lies under it.
+void InkBrightened(uint8_t* __restrict target, const uint8_t* __restrict source, int32_t columns, uint8_t t) {
+  for (int32_t k = 0; k < columns; ++k) {
+    const uint8_t inked = static_cast<uint8_t>(-(source[k] != 0));
+    target[k] = static_cast<uint8_t>((Brighten(target[k], t) & inked) | (target[k] & ~inked));
+  }
+}
+
 void DrawTrueText(BannerContext& ctx, std::string_view text) {
   TextPicture& picture = *ctx.banner.TrueTextPicture;
   picture.Clear();
   picture.DrawText(-ctx.banner.ScrollPos, ctx.settings.yTextOffset + 2, text);
   const uint8_t t = ctx.settings.TextColorIndex;
   const bool skin = ctx.settings.AnalyserBar == kSkin;
-  const uint8_t ink = ByteSum(t, 128);
   // A picture of another size than it was prepared with is cut, never read
   // past its end.
   const int32_t rows = Min(kBannerBoxHeight, picture.Height());
   const int32_t columns = Min(kBannerBoxWidth, picture.Width());
   for (int32_t i = 0; i < rows; ++i) {
-    const uint8_t* source = picture.Row(i);
     uint8_t* target = &ctx.buffers.Frame(kBannerBoxLeft, kBannerBoxTop + i);
-    for (int32_t k = 0; k < columns; ++k) {
-      if (source[k] == 0) continue;
-      target[k] = skin ? Brighten(target[k], t) : ink;
+    if (skin) {
+      InkBrightened(target, picture.Row(i), columns, t);
+    } else {
+      InkSolid(target, picture.Row(i), columns, ByteSum(t, 128));
     }
   }
 }
@@ -223,7 +252,11 @@ void DrawBanner(BannerContext& ctx, std::string_view text) {
   DrawGrid(ctx, trueText);
   if (text.empty()) return;
 
-  const int32_t length = trueText ? Max(b.TrueTextPicture->TextWidth(text) - kBannerBoxWidth, 0)
+  if (trueText && b.MeasuredWith != b.TrueTextPicture.get()) {
+    b.TrueTextWidth = b.TrueTextPicture->TextWidth(text);
+    b.MeasuredWith = b.TrueTextPicture.get();
+  }
+  const int32_t length = trueText ? Max(b.TrueTextWidth - kBannerBoxWidth, 0)
                                   : static_cast<int32_t>(b.BannerRows[0].size());
   if (length < b.ScrollPos) b.ScrollPos = length;
   Advance(b, length, trueText);

@@ -52,6 +52,11 @@ struct BannerState {
   // Created by the first True-Text rebuild; stays null on a platform
   // without a font service (Platform::CreateTextPicture gives null).
   std::unique_ptr<TextPicture> TrueTextPicture;
+  // The title's width in the True-Text font, measured once per rebuild (the
+  // text and the font stand until the next one), and the picture it was
+  // measured with; null until measured.
+  int32_t TrueTextWidth = 0;
+  const TextPicture* MeasuredWith = nullptr;
 };
 
 struct BannerContext {
