@@ -57,7 +57,7 @@ int32_t Render(PluginState& state) {
 
   // The strip is drawn whenever it is not shut.
   if (flags.StripHeight > kStripShut && flags.StripHeight <= kStripFullHeight + 1) {
-    DrawStrip(StripContext{state.buffers, state.flags, state.settings});
+    DrawStrip(StripContext{state.buffers, state.flags, state.settings, &state.strip});
   }
 
   CopyFrameToBitmap(state.buffers, *state.displayBitmap);

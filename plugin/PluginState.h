@@ -16,6 +16,7 @@
 #include "plugin/Settings.h"
 #include "render/Banner.h"
 #include "render/FrameBuffers.h"
+#include "render/Strip.h"
 
 namespace selv {
 
@@ -38,6 +39,8 @@ struct PluginState {
   PaletteState palette;
   // The banner's scroll state and text picture last for the library's load.
   BannerState banner;
+  // The open strip as last drawn.
+  StripPicture strip;
   FpsCounter fps;
 
   // The host's input of the frame being drawn (copied from the module

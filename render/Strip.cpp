@@ -146,6 +146,8 @@ const ButtonPattern* FindButton(uint8_t code) {
   return nullptr;
 }
 
+void DrawStripFromPatterns(FrameBuffers& buffers, int32_t height, uint8_t hit, bool pressed, bool onTop);
+
 void DrawCaptionRow(FrameBuffers& buffers, const char* art, int32_t y) {
   uint8_t* row = &buffers.Frame(kCaptionLeft, y);
   for (int32_t c = 0; c < kStripArtColumns; ++c) {
@@ -177,6 +179,35 @@ void DrawStrip(const StripContext& ctx) {
   // Heights beyond any the slide reaches are clamped to values that draw the
   // same, which keeps the row arithmetic far from overflow.
   const int32_t height = Min(Max(ctx.flags.StripHeight, 0), 2 * kFrameHeight);
+  const int32_t bandRows = Min(height, kFrameHeight - 1) - kStripTop + 1;
+  StripPicture* kept = ctx.kept != nullptr && bandRows <= StripPicture::kMaxRows ? ctx.kept : nullptr;
+  const uint8_t hit = ctx.flags.StripHit;
+  const bool pressed = ctx.flags.StripPressed;
+  const bool onTop = ctx.settings.OnTop;
+  if (kept != nullptr && kept->valid && kept->height == height && kept->hit == hit && kept->pressed == pressed &&
+      kept->onTop == onTop) {
+    for (int32_t r = 0; r < bandRows; ++r) {
+      std::memcpy(&buffers.Frame(kBandLeft, kStripTop + r), kept->pixels + r * StripPicture::kColumns,
+                  StripPicture::kColumns);
+    }
+    return;
+  }
+  DrawStripFromPatterns(buffers, height, hit, pressed, onTop);
+  if (kept == nullptr) return;
+  for (int32_t r = 0; r < bandRows; ++r) {
+    std::memcpy(kept->pixels + r * StripPicture::kColumns, &buffers.Frame(kBandLeft, kStripTop + r),
+                StripPicture::kColumns);
+  }
+  kept->valid = true;
+  kept->height = height;
+  kept->hit = hit;
+  kept->pressed = pressed;
+  kept->onTop = onTop;
+}
+
+namespace {
+
+void DrawStripFromPatterns(FrameBuffers& buffers, int32_t height, uint8_t hit, bool pressed, bool onTop) {
 
   // Band: brightens downward, 128 + 6 y in row y, modulo 256.
   const int32_t lastRow = Min(height, kFrameHeight - 1);
@@ -196,12 +227,12 @@ void DrawStrip(const StripContext& ctx) {
   }
 
   if (height < kStripFullHeight) return;
-  const bool onTop = ctx.settings.OnTop;
   for (uint8_t code : kDrawOrder) DrawStripButton(buffers, code, kButtonNormal, onTop);
-  const uint8_t hit = ctx.flags.StripHit;
   if (hit != kHitStrip && hit != kHitElsewhere) {
-    DrawStripButton(buffers, hit, ctx.flags.StripPressed ? kButtonPressed : kButtonHot, onTop);
+    DrawStripButton(buffers, hit, pressed ? kButtonPressed : kButtonHot, onTop);
   }
 }
+
+}  // namespace
 
 }  // namespace selv

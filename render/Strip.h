@@ -14,12 +14,30 @@ namespace selv {
 // The buttons are drawn by their StripCode (plugin/RunFlags.h).
 enum StripButtonState : uint8_t { kButtonNormal = 0, kButtonHot = 1, kButtonPressed = 2 };
 
+// The last strip drawn, kept so that the next frame with the same height
+// and button states copies it instead of drawing it again. Whatever the
+// height, the strip covers its band (rows 2 .. height, columns 2 .. 272)
+// whole and draws nothing outside it, so the band's pixels depend on those
+// four values alone.
+struct StripPicture {
+  static constexpr int32_t kMaxRows = 16;
+  static constexpr int32_t kColumns = kFrameWidth - 4;
+  bool valid = false;
+  int32_t height = 0;
+  uint8_t hit = 0;
+  bool pressed = false;
+  bool onTop = false;
+  uint8_t pixels[kMaxRows * kColumns] = {};
+};
+
 // What the strip draws into and reads: StripHeight, StripHit, StripPressed
-// and the OnTop setting. Only the frame buffer is written.
+// and the OnTop setting. Only the frame buffer (and the kept picture) is
+// written; without a kept picture the strip is drawn from its patterns.
 struct StripContext {
   FrameBuffers& buffers;
   const RunFlags& flags;
   const Settings& settings;
+  StripPicture* kept = nullptr;
 };
 
 // Band over rows 2 .. StripHeight, the caption sliding down with it, and at
