@@ -25,6 +25,8 @@ MemoryPicture::MemoryPicture(int32_t width, int32_t height)
 
 void MemoryPicture::SetColourTable(const PaletteEntry (&colours)[256]) {
   std::memcpy(colours_, colours, sizeof(colours_));
+  textColoursKnown_ = false;
+  keptValid_ = false;
 }
 
 namespace {
@@ -47,9 +49,46 @@ uint8_t NearestEntry(const PaletteEntry (&colours)[256], int red, int green, int
 
 }  // namespace
 
+MemoryPicture::TextBox MemoryPicture::BoxOf(int32_t x, int32_t y, size_t length) const {
+  const int64_t right = int64_t{x} + static_cast<int64_t>(length) * kCellWidth;
+  const int64_t bottom = int64_t{y} + kCellHeight;
+  return TextBox{static_cast<int32_t>(std::clamp<int64_t>(x, 0, width_)),
+                 static_cast<int32_t>(std::clamp<int64_t>(right, 0, width_)),
+                 static_cast<int32_t>(std::clamp<int64_t>(y, 0, height_)),
+                 static_cast<int32_t>(std::clamp<int64_t>(bottom, 0, height_))};
+}
+
 void MemoryPicture::DrawTextOpaque(int32_t x, int32_t y, std::string_view text) {
   // A picture's default canvas writes black text on white.
-  DrawText(*this, x, y, text, NearestEntry(colours_, 0, 0, 0), NearestEntry(colours_, 255, 255, 255));
+  if (!textColoursKnown_) {
+    ink_ = NearestEntry(colours_, 0, 0, 0);
+    paper_ = NearestEntry(colours_, 255, 255, 255);
+    textColoursKnown_ = true;
+    keptValid_ = false;
+  }
+  if (text.size() > kKeptTextChars) {
+    DrawText(*this, x, y, text, ink_, paper_);
+    return;
+  }
+  const TextBox box = BoxOf(x, y, text.size());
+  const size_t columns = static_cast<size_t>(box.x1 - box.x0);
+  const bool same = keptValid_ && keptX_ == x && keptY_ == y && text == std::string_view(keptText_, keptLength_);
+  if (!same) DrawText(*this, x, y, text, ink_, paper_);
+  for (int32_t r = box.y0; r < box.y1; ++r) {
+    uint8_t* row = Row(r) + box.x0;
+    uint8_t* kept = keptPixels_ + static_cast<size_t>(r - box.y0) * columns;
+    if (same) {
+      std::memcpy(row, kept, columns);
+    } else {
+      std::memcpy(kept, row, columns);
+    }
+  }
+  if (same) return;
+  keptValid_ = true;
+  keptX_ = x;
+  keptY_ = y;
+  keptLength_ = text.size();
+  if (!text.empty()) std::memcpy(keptText_, text.data(), text.size());
 }
 
 // The display window as a record of what it was asked to do. Placement

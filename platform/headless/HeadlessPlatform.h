@@ -33,10 +33,33 @@ class MemoryPicture final : public Picture8 {
   void DrawTextOpaque(int32_t x, int32_t y, std::string_view text) override;
 
  private:
+  // The text's cells inside the picture: columns x0..x1 - 1, rows y0..y1 - 1.
+  struct TextBox {
+    int32_t x0, x1, y0, y1;
+  };
+  TextBox BoxOf(int32_t x, int32_t y, size_t length) const;
+
   int32_t width_;
   int32_t height_;
   std::vector<uint8_t> pixels_;
   PaletteEntry colours_[256] = {};
+
+  // Text is drawn in the colour-table entries nearest to black and white,
+  // looked up on the first text after a change of the table.
+  bool textColoursKnown_ = false;
+  uint8_t ink_ = 0;
+  uint8_t paper_ = 0;
+  // The last short text drawn (the frame-rate stamp): its place, its
+  // characters and its pixels, which the text's cells cover whole. The same
+  // text again copies them.
+  static constexpr size_t kKeptTextChars = 16;
+  static constexpr size_t kKeptTextPixels = kKeptTextChars * 6 * 9;
+  bool keptValid_ = false;
+  int32_t keptX_ = 0;
+  int32_t keptY_ = 0;
+  size_t keptLength_ = 0;
+  char keptText_[kKeptTextChars] = {};
+  uint8_t keptPixels_[kKeptTextPixels] = {};
 };
 
 // What the display window has been asked to do, for tests to read.
