@@ -9,6 +9,7 @@
 #include "render/Analyser.h"
 #include "render/Banner.h"
 #include "render/Compositor.h"
+#include "render/ShortRuns.h"
 #include "render/Strip.h"
 #include "window/Vis.h"
 
@@ -21,9 +22,13 @@ constexpr int32_t kFpsX = 57;
 constexpr int32_t kFpsY = 43;
 
 void CopyFrameToBitmap(const FrameBuffers& buffers, Picture8& bitmap) {
-  for (int32_t y = 0; y < kFrameHeight; ++y) {
-    std::memcpy(bitmap.Row(y), buffers.frame + y * kFrameWidth, kFrameWidth);
+  uint8_t* const top = bitmap.Row(0);
+  if (bitmap.Row(kFrameHeight - 1) == top + (kFrameHeight - 1) * kFrameWidth) {
+    // Rows one after the other, as in the frame: one copy.
+    std::memcpy(top, buffers.frame, kFrameBytes);
+    return;
   }
+  for (int32_t y = 0; y < kFrameHeight; ++y) CopyRun(bitmap.Row(y), buffers.frame + y * kFrameWidth, kFrameWidth);
 }
 
 }  // namespace

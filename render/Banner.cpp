@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "render/MinMax.h"
+#include "render/ShortRuns.h"
 
 namespace selv {
 
@@ -155,7 +156,7 @@ void Advance(BannerState& b, int32_t length, bool trueText) {
 
 void RestoreBox(FrameBuffers& fb) {
   for (int32_t y = kBannerBoxTop; y < kBannerBoxTop + kBannerBoxHeight; ++y) {
-    std::memcpy(&fb.Frame(kBannerBoxLeft, y), &fb.Background(kBannerBoxLeft, y), kBannerBoxWidth);
+    CopyRun(&fb.Frame(kBannerBoxLeft, y), &fb.Background(kBannerBoxLeft, y), kBannerBoxWidth);
   }
 }
 

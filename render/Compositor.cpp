@@ -9,6 +9,7 @@
 #include "render/FrameBuffers.h"
 #include "render/MinMax.h"
 #include "render/ShadeTables.h"
+#include "render/ShortRuns.h"
 #include "window/Vis.h"
 
 namespace selv {
@@ -75,7 +76,7 @@ void LayFadedBackground(FrameBuffers& b) {
   FadeSpan(&b.Frame(0, 0), &b.Background(0, 0), W * kBannerTop);
   for (int32_t y = kBannerTop; y <= kBannerBottom; ++y) {
     FadeSpan(&b.Frame(0, y), &b.Background(0, y), kBannerLeft);
-    std::memcpy(&b.Frame(kBannerLeft, y), &b.Background(kBannerLeft, y), kBannerRight - kBannerLeft + 1);
+    CopyRun(&b.Frame(kBannerLeft, y), &b.Background(kBannerLeft, y), kBannerRight - kBannerLeft + 1);
     FadeSpan(&b.Frame(kBannerRight + 1, y), &b.Background(kBannerRight + 1, y), W - kBannerRight - 1);
   }
   FadeSpan(&b.Frame(0, kBannerBottom + 1), &b.Background(0, kBannerBottom + 1), W * (H - kBannerBottom - 1));
@@ -116,10 +117,10 @@ void DrawBorder(FrameBuffers& b, int32_t stripHeight) {
     b.Background(W - 2, y) = inner;
     b.Background(W - 1, y) = outer;
   }
-  std::memset(&b.Background(0, 0), outer, W);
-  std::memset(&b.Background(2, 1), inner, W - 3);
-  std::memset(&b.Background(0, H - 1), outer, W);
-  std::memset(&b.Background(2, H - 2), inner, W - 3);
+  FillRun(&b.Background(0, 0), W, outer);
+  FillRun(&b.Background(2, 1), W - 3, inner);
+  FillRun(&b.Background(0, H - 1), W, outer);
+  FillRun(&b.Background(2, H - 2), W - 3, inner);
 }
 
 void ApplyTrail(FrameBuffers& b) {

@@ -125,8 +125,23 @@ void LedRows(uint8_t* picture, i64 x, i64 y, i64 w, i64 h, uint8_t colour, bool 
 // Hollow boxes at the rows divisible by 5 among from .. y + h - 1. A box
 // starting above the picture cannot reach it, so the scan starts at row 0.
 void WireBoxes(uint8_t* picture, i64 x, i64 y, i64 w, i64 h, i64 from, uint8_t colour, bool gradient) {
-  for (i64 r = FirstRow(from); r <= LastRow(y + h - 1); ++r) {
-    if (r % 5 == 0) Box(picture, x, r, w, gradient ? GradientAt(colour, y, h, r) : colour);
+  const i64 first = FirstRow(from);
+  // Boxes whose columns all lie inside the picture are written directly.
+  const bool inside = x >= 0 && w >= 1 && x + w <= kFrameWidth;
+  for (i64 r = first + (5 - first % 5) % 5; r <= LastRow(y + h - 1); r += 5) {
+    const uint8_t v = gradient ? GradientAt(colour, y, h, r) : colour;
+    if (!inside || r + 3 >= kFrameHeight) {
+      Box(picture, x, r, w, v);
+      continue;
+    }
+    uint8_t* top = Row(picture, r) + x;
+    const size_t n = static_cast<size_t>(w);
+    FillRun(top, n, v);
+    top[kFrameWidth] = v;
+    top[kFrameWidth + w - 1] = v;
+    top[2 * kFrameWidth] = v;
+    top[2 * kFrameWidth + w - 1] = v;
+    FillRun(top + 3 * kFrameWidth, n, v);
   }
 }
 

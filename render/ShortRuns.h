@@ -1,7 +1,9 @@
-// Fills and copies of the short pixel runs the analyser is made of (a few
-// to a few dozen bytes): a call to the C library's memset or memcpy costs
-// more than the run itself, so runs of up to 64 bytes are written with a few
-// overlapping word stores, longer ones by the library.
+// Fills and copies of the pixel runs the pictures are made of (a few bytes
+// to a row): a call to the C library's memset or memcpy, or the string
+// instructions the compiler turns one of a constant size into, cost more
+// than the run itself. Runs of up to 16 bytes are written with two
+// overlapping word stores, longer ones 16 bytes at a time, the last 16
+// ending at the run's end.
 #pragma once
 
 #include <cstddef>
@@ -12,10 +14,6 @@ namespace selv {
 
 // n bytes at p set to v; nothing when n is 0.
 inline void FillRun(uint8_t* p, size_t n, uint8_t v) {
-  if (n > 64) {
-    std::memset(p, v, n);
-    return;
-  }
   const uint64_t word = 0x0101010101010101ull * v;
   if (n >= 16) {
     const uint64_t pair[2] = {word, word};
@@ -37,12 +35,12 @@ inline void FillRun(uint8_t* p, size_t n, uint8_t v) {
 
 // n bytes from `from` to `to`, which do not overlap.
 inline void CopyRun(uint8_t* __restrict to, const uint8_t* __restrict from, size_t n) {
-  if (n > 64) {
-    std::memcpy(to, from, n);
-    return;
-  }
   if (n >= 16) {
-    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+    for (size_t i = 0; i + 16 < n; i += 16) {
+      uint8_t chunk[16];
+      std::memcpy(chunk, from + i, 16);
+      std::memcpy(to + i, chunk, 16);
+    }
     std::memcpy(to + n - 16, from + n - 16, 16);
   } else if (n >= 8) {
     uint64_t a, b;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "render/MinMax.h"
+#include "render/ShortRuns.h"
 #include "render/StripArt.h"
 
 namespace selv {
@@ -187,16 +188,16 @@ void DrawStrip(const StripContext& ctx) {
   if (kept != nullptr && kept->valid && kept->height == height && kept->hit == hit && kept->pressed == pressed &&
       kept->onTop == onTop) {
     for (int32_t r = 0; r < bandRows; ++r) {
-      std::memcpy(&buffers.Frame(kBandLeft, kStripTop + r), kept->pixels + r * StripPicture::kColumns,
-                  StripPicture::kColumns);
+      CopyRun(&buffers.Frame(kBandLeft, kStripTop + r), kept->pixels + r * StripPicture::kColumns,
+              StripPicture::kColumns);
     }
     return;
   }
   DrawStripFromPatterns(buffers, height, hit, pressed, onTop);
   if (kept == nullptr) return;
   for (int32_t r = 0; r < bandRows; ++r) {
-    std::memcpy(kept->pixels + r * StripPicture::kColumns, &buffers.Frame(kBandLeft, kStripTop + r),
-                StripPicture::kColumns);
+    CopyRun(kept->pixels + r * StripPicture::kColumns, &buffers.Frame(kBandLeft, kStripTop + r),
+            StripPicture::kColumns);
   }
   kept->valid = true;
   kept->height = height;
@@ -212,7 +213,7 @@ void DrawStripFromPatterns(FrameBuffers& buffers, int32_t height, uint8_t hit, b
   // Band: brightens downward, 128 + 6 y in row y, modulo 256.
   const int32_t lastRow = Min(height, kFrameHeight - 1);
   for (int32_t y = kStripTop; y <= lastRow; ++y) {
-    std::memset(&buffers.Frame(kBandLeft, y), static_cast<uint8_t>(128 + 6 * y), kBandRight - kBandLeft + 1);
+    FillRun(&buffers.Frame(kBandLeft, y), kBandRight - kBandLeft + 1, static_cast<uint8_t>(128 + 6 * y));
   }
 
   // Caption: slides down with the strip, bottom row first. Art row a lies on
