@@ -150,10 +150,16 @@ class HeadlessWindow final : public DisplayWindow {
     m.lastStretch = stretch;
     m.presentedWidth = picture.Width();
     m.presentedHeight = picture.Height();
-    m.presentedPixels.resize(static_cast<size_t>(m.presentedWidth) * static_cast<size_t>(m.presentedHeight));
-    for (int32_t y = 0; y < m.presentedHeight; ++y) {
-      std::memcpy(m.presentedPixels.data() + static_cast<size_t>(y) * static_cast<size_t>(m.presentedWidth),
-                  picture.Row(y), static_cast<size_t>(m.presentedWidth));
+    const size_t width = static_cast<size_t>(m.presentedWidth);
+    m.presentedPixels.resize(width * static_cast<size_t>(m.presentedHeight));
+    const int32_t last = m.presentedHeight - 1;
+    if (last > 0 && picture.Row(last) == picture.Row(0) + width * static_cast<size_t>(last)) {
+      // Rows one after the other: one copy.
+      std::memcpy(m.presentedPixels.data(), picture.Row(0), m.presentedPixels.size());
+    } else {
+      for (int32_t y = 0; y < m.presentedHeight; ++y) {
+        std::memcpy(m.presentedPixels.data() + static_cast<size_t>(y) * width, picture.Row(y), width);
+      }
     }
     std::memcpy(m.presentedColours, picture.ColourTable(), sizeof(m.presentedColours));
   }
