@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -115,6 +116,7 @@ struct Bench {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kBatch = 16;
+constexpr int kWarmUpBatches = 32;
 
 uint8_t copyFrom[kFrameBytes];
 uint8_t copyTo[kFrameBytes];
@@ -150,6 +152,11 @@ template <typename Batch>
 void Measure(benchmark::State& s, Batch batch) {
   std::vector<double> ratios;
   ratios.reserve(1 << 16);
+  // Untimed batches first: caches, branch history and the clock settle.
+  for (int i = 0; i < kWarmUpBatches; ++i) {
+    batch();
+    CopyBatch();
+  }
   for (auto _ : s) {
     const double work = batch();
     const double copy = CopyBatch();
@@ -239,11 +246,12 @@ const Options* Keep(const Options& o) {
 }
 
 // A fixed number of batches: every benchmark gets as many samples, and none
-// is started again to find a count.
-constexpr int kBatches = 64;
+// is started again to find a count. --batches=N sets another (a profiler's
+// run wants more).
+int batches = 96;
 
 benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* b) {
-  return b->UseManualTime()->Iterations(kBatches);
+  return b->UseManualTime()->Iterations(batches);
 }
 
 void Register() {
@@ -334,6 +342,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace selv::bench
 
 int main(int argc, char** argv) {
+  // The bench's own option, taken out before the library reads the rest.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument.rfind("--batches=", 0) == 0) {
+      selv::bench::batches = std::max(1, std::atoi(argument.c_str() + 10));
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
   selv::bench::Register();
   benchmark::Initialize(&argc, argv);
   selv::bench::RatioReporter reporter;
