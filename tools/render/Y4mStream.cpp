@@ -34,14 +34,64 @@ std::string Y4mHeader(const AnimationFormat& format) {
                 ":", format.rate.denominator, " Ip A1:1 C444 XCOLORRANGE=FULL\n");
 }
 
+namespace {
+
+constexpr char kFrameMarker[] = "FRAME\n";
+constexpr size_t kFrameMarkerBytes = sizeof kFrameMarker - 1;
+
+}  // namespace
+
+Y4mFrameEncoder::Y4mFrameEncoder(const AnimationFormat& format) : format_(format) {}
+
+size_t Y4mFrameEncoder::FrameBytes() const {
+  return kFrameMarkerBytes +
+         3 * static_cast<size_t>(format_.ScaledWidth()) * static_cast<size_t>(format_.ScaledHeight());
+}
+
+bool Y4mFrameEncoder::Encode(const IndexedImage& image, std::vector<uint8_t>& out, std::string& error) {
+  if (!CheckAnimationFrame(format_, image, "video", error)) return false;
+  if (!known_ || std::memcmp(palette_, image.palette.data(), sizeof palette_) != 0) {
+    std::memcpy(palette_, image.palette.data(), sizeof palette_);
+    for (size_t i = 0; i < kPaletteEntries; ++i) {
+      const YuvSample yuv = RgbToYuv(palette_[i]);
+      planeOfIndex_[0][i] = yuv.y;
+      planeOfIndex_[1][i] = yuv.u;
+      planeOfIndex_[2][i] = yuv.v;
+    }
+    known_ = true;
+  }
+  out.resize(FrameBytes());
+  uint8_t* at = out.data();
+  std::memcpy(at, kFrameMarker, kFrameMarkerBytes);
+  at += kFrameMarkerBytes;
+  const size_t width = static_cast<size_t>(image.width);
+  const size_t scale = static_cast<size_t>(format_.scale);
+  const size_t scaledWidth = width * scale;
+  const uint8_t* pixels = image.indexes.data();
+  for (const auto& plane : planeOfIndex_) {
+    for (int32_t y = 0; y < image.height; ++y) {
+      const uint8_t* row = pixels + static_cast<size_t>(y) * width;
+      uint8_t* first = at;
+      if (scale == 1) {
+        for (size_t x = 0; x < width; ++x) first[x] = plane[row[x]];
+      } else {
+        for (size_t x = 0; x < width; ++x) std::memset(first + x * scale, plane[row[x]], scale);
+      }
+      at += scaledWidth;
+      // The enlarged row again for the copies below it.
+      for (size_t copy = 1; copy < scale; ++copy, at += scaledWidth) std::memcpy(at, first, scaledWidth);
+    }
+  }
+  return true;
+}
+
 struct Y4mWriter::State {
+  explicit State(const AnimationFormat& f) : format(f), encoder(f) {}
   std::FILE* out = nullptr;
   AnimationFormat format;
   int64_t frames = 0;
-  // One plane's value per palette index, rebuilt per frame since every frame has its palette.
-  std::array<std::array<uint8_t, kPaletteEntries>, 3> planeOfIndex = {};
-  std::vector<uint8_t> sourceRow;
-  std::vector<uint8_t> scaledRow;
+  Y4mFrameEncoder encoder;
+  std::vector<uint8_t> frame;
   // Set when a frame was written only in part: the stream is out of step from there on.
   bool broken = false;
 };
@@ -61,11 +111,8 @@ std::unique_ptr<Y4mWriter> Y4mWriter::Open(std::FILE* out, const AnimationFormat
     error = std::string("cannot write the video header: ") + std::strerror(errno);
     return nullptr;
   }
-  auto state = std::make_unique<State>();
+  auto state = std::make_unique<State>(format);
   state->out = out;
-  state->format = format;
-  state->sourceRow.resize(static_cast<size_t>(format.width));
-  state->scaledRow.resize(static_cast<size_t>(format.ScaledWidth()));
   return std::unique_ptr<Y4mWriter>(new Y4mWriter(std::move(state)));
 }
 
@@ -76,36 +123,25 @@ int64_t Y4mWriter::FramesWritten() const { return state_->frames; }
 
 bool Y4mWriter::WriteFrame(const IndexedImage& image, std::string& error) {
   State& s = *state_;
-  const std::string where = Concat("cannot write video frame ", s.frames, ": ");
   if (s.broken) {
-    error = Concat(where, "an earlier write failed");
+    error = Concat("cannot write video frame ", s.frames, ": an earlier write failed");
     return false;
   }
-  if (!CheckAnimationFrame(s.format, image, "video", error)) {
-    error = Concat(where, error);
+  if (!s.encoder.Encode(image, s.frame, error)) {
+    error = Concat("cannot write video frame ", s.frames, ": ", error);
     return false;
   }
-  for (size_t i = 0; i < kPaletteEntries; ++i) {
-    const YuvSample yuv = RgbToYuv(image.palette[i]);
-    s.planeOfIndex[0][i] = yuv.y;
-    s.planeOfIndex[1][i] = yuv.u;
-    s.planeOfIndex[2][i] = yuv.v;
+  return WriteEncodedFrame(s.frame, error);
+}
+
+bool Y4mWriter::WriteEncodedFrame(std::span<const uint8_t> bytes, std::string& error) {
+  State& s = *state_;
+  if (s.broken) {
+    error = Concat("cannot write video frame ", s.frames, ": an earlier write failed");
+    return false;
   }
-  static constexpr char kFrameMarker[] = "FRAME\n";
-  bool ok = std::fwrite(kFrameMarker, 1, sizeof kFrameMarker - 1, s.out) == sizeof kFrameMarker - 1;
-  const size_t width = static_cast<size_t>(image.width);
-  for (const auto& plane : s.planeOfIndex) {
-    for (int32_t y = 0; ok && y < image.height; ++y) {
-      const auto row = image.indexes.subspan(static_cast<size_t>(y) * width, width);
-      for (size_t x = 0; x < width; ++x) s.sourceRow[x] = plane[row[x]];
-      ScaleRow(s.sourceRow, s.format.scale, s.scaledRow);
-      for (int32_t copy = 0; ok && copy < s.format.scale; ++copy) {
-        ok = std::fwrite(s.scaledRow.data(), 1, s.scaledRow.size(), s.out) == s.scaledRow.size();
-      }
-    }
-  }
-  if (!ok) {
-    error = Concat(where, std::strerror(errno));
+  if (std::fwrite(bytes.data(), 1, bytes.size(), s.out) != bytes.size()) {
+    error = Concat("cannot write video frame ", s.frames, ": ", std::strerror(errno));
     s.broken = true;
     return false;
   }

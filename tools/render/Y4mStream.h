@@ -4,10 +4,13 @@
 // converted through their palette with the full-range BT.601 (JPEG) matrix.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "tools/render/AnimationFormat.h"
@@ -30,6 +33,28 @@ YuvSample RgbToYuv(const PaletteEntry& colour);
 // "YUV4MPEG2 W<w> H<h> F<num>:<den> Ip A1:1 C444 XCOLORRANGE=FULL\n" for the enlarged size.
 std::string Y4mHeader(const AnimationFormat& format);
 
+// Turns frames into the bytes the stream carries for them: "FRAME\n" and
+// the Y, U and V planes. Frames are independent of one another, so frames
+// can be encoded on several threads (an encoder each) and written in order.
+class Y4mFrameEncoder {
+ public:
+  explicit Y4mFrameEncoder(const AnimationFormat& format);
+
+  // The bytes of one frame of the format's size into out (resized to fit).
+  // False, with a message, on a size mismatch.
+  [[nodiscard]] bool Encode(const IndexedImage& image, std::vector<uint8_t>& out, std::string& error);
+
+  // Bytes of one encoded frame.
+  size_t FrameBytes() const;
+
+ private:
+  AnimationFormat format_;
+  // One plane's value per palette index, made again when the palette changes.
+  bool known_ = false;
+  PaletteEntry palette_[kPaletteEntries] = {};
+  std::array<std::array<uint8_t, kPaletteEntries>, 3> planeOfIndex_ = {};
+};
+
 class Y4mWriter {
  public:
   // Writes the header to out, which stays owned by the caller (stdout for a pipe). Nothing,
@@ -42,6 +67,10 @@ class Y4mWriter {
   // Writes one frame of the format's size. False, with a message, on a size mismatch or a
   // failed write (a closed pipe, a full disk).
   [[nodiscard]] bool WriteFrame(const IndexedImage& image, std::string& error);
+
+  // Writes one frame made by a Y4mFrameEncoder of the same format, with one
+  // write. False, with a message, on a failed write.
+  [[nodiscard]] bool WriteEncodedFrame(std::span<const uint8_t> bytes, std::string& error);
 
   int64_t FramesWritten() const;
 
