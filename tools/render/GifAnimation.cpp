@@ -37,6 +37,150 @@ int32_t GifFrameDelay(int64_t frame, FrameRate rate) {
   return static_cast<int32_t>(roundedEnd(frame) - start);
 }
 
+namespace {
+
+// Bytes gathered before one write to the file.
+constexpr size_t kWriteChunk = 1 << 16;
+
+// Writes the extension and the image of one frame into gif, which carries
+// them to wherever its output goes. False, with giflib's message, on failure.
+bool PutFrame(GifFileType* gif, ColorMapObject* colours, std::vector<GifByteType>& scaledRow,
+              const AnimationFormat& format, const IndexedImage& image, int64_t frame, std::string& error) {
+  for (size_t i = 0; i < kPaletteEntries; ++i) {
+    colours->Colors[i] = GifColorType{image.palette[i].red, image.palette[i].green, image.palette[i].blue};
+  }
+  GraphicsControlBlock control{};
+  control.DisposalMode = DISPOSE_DO_NOT;
+  control.UserInputFlag = false;
+  control.DelayTime = GifFrameDelay(frame, format.rate);
+  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  GifByteType controlBytes[4];
+  const size_t controlLength = EGifGCBToExtension(&control, controlBytes);
+  if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(controlLength), controlBytes) ==
+          GIF_ERROR ||
+      EGifPutImageDesc(gif, 0, 0, format.ScaledWidth(), format.ScaledHeight(), false, colours) == GIF_ERROR) {
+    error = GifError(gif->Error);
+    return false;
+  }
+  const size_t width = static_cast<size_t>(image.width);
+  for (int32_t y = 0; y < image.height; ++y) {
+    const auto row = image.indexes.subspan(static_cast<size_t>(y) * width, width);
+    // At scale 1 the row is handed over as it is.
+    GifByteType* line = scaledRow.data();
+    if (format.scale == 1) {
+      std::memcpy(line, row.data(), width);
+    } else {
+      ScaleRow(row, format.scale, scaledRow);
+    }
+    for (int32_t copy = 0; copy < format.scale; ++copy) {
+      if (EGifPutLine(gif, line, format.ScaledWidth()) == GIF_ERROR) {
+        error = GifError(gif->Error);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// giflib's output into a byte vector.
+int AppendToVector(GifFileType* gif, const GifByteType* bytes, int length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+  out->insert(out->end(), bytes, bytes + length);
+  return length;
+}
+
+}  // namespace
+
+struct GifFrameEncoder::State {
+  ~State() {
+    if (gif) {
+      int ignored = 0;
+      EGifCloseFile(gif, &ignored);
+    }
+    if (colours) GifFreeMapObject(colours);
+  }
+  AnimationFormat format;
+  GifFileType* gif = nullptr;
+  ColorMapObject* colours = nullptr;
+  std::vector<GifByteType> scaledRow;
+  // Where gif's output goes.
+  std::vector<uint8_t> bytes;
+};
+
+std::unique_ptr<GifFrameEncoder> GifFrameEncoder::Open(const AnimationFormat& format, std::string& error) {
+  if (!CheckAnimationFormat(format, error)) return nullptr;
+  auto state = std::make_unique<State>();
+  state->format = format;
+  state->scaledRow.resize(static_cast<size_t>(format.ScaledWidth()));
+  state->colours = GifMakeMapObject(static_cast<int>(kPaletteEntries), nullptr);
+  int code = 0;
+  if (state->colours) state->gif = EGifOpen(&state->bytes, AppendToVector, &code);
+  if (!state->gif) {
+    error = state->colours ? GifError(code) : "out of memory";
+    return nullptr;
+  }
+  // The animation's start, as the writer puts it, so that the frames are
+  // put as they are in it; these bytes are the writer's, not a frame's.
+  EGifSetGifVersion(state->gif, true);
+  if (EGifPutScreenDesc(state->gif, format.ScaledWidth(), format.ScaledHeight(), 8, 0, nullptr) == GIF_ERROR) {
+    error = GifError(state->gif->Error);
+    return nullptr;
+  }
+  return std::unique_ptr<GifFrameEncoder>(new GifFrameEncoder(std::move(state)));
+}
+
+GifFrameEncoder::GifFrameEncoder(std::unique_ptr<State> state) : state_(std::move(state)) {}
+GifFrameEncoder::~GifFrameEncoder() = default;
+
+bool GifFrameEncoder::Encode(const IndexedImage& image, int64_t frame, std::vector<uint8_t>& out,
+                             std::string& error) {
+  State& s = *state_;
+  if (!CheckAnimationFrame(s.format, image, "animation", error)) return false;
+  s.bytes.swap(out);
+  s.bytes.clear();
+  const bool put = PutFrame(s.gif, s.colours, s.scaledRow, s.format, image, frame, error);
+  s.bytes.swap(out);
+  return put;
+}
+
+namespace {
+
+// The animation's file, written in chunks.
+struct FileSink {
+  ~FileSink() {
+    if (fd >= 0) ::close(fd);
+  }
+  // The bytes gathered so far to the file; false (errno kept) on failure.
+  bool Flush() {
+    size_t done = 0;
+    while (done < pending.size()) {
+      const ssize_t n = ::write(fd, pending.data() + done, pending.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        pending.clear();
+        return false;
+      }
+      done += static_cast<size_t>(n);
+    }
+    pending.clear();
+    return true;
+  }
+  bool Append(const uint8_t* bytes, size_t length) {
+    pending.insert(pending.end(), bytes, bytes + length);
+    return pending.size() < kWriteChunk || Flush();
+  }
+  int fd = -1;
+  std::vector<uint8_t> pending;
+};
+
+// giflib's output into the animation's file.
+int AppendToFile(GifFileType* gif, const GifByteType* bytes, int length) {
+  auto* sink = static_cast<FileSink*>(gif->UserData);
+  return sink->Append(bytes, static_cast<size_t>(length)) ? length : 0;
+}
+
+}  // namespace
+
 struct GifAnimationWriter::State {
   explicit State(const std::filesystem::path& file) : temp(file) {}
   ~State() {
@@ -49,6 +193,7 @@ struct GifAnimationWriter::State {
 
   TempFile temp;
   AnimationFormat format;
+  FileSink file;
   GifFileType* gif = nullptr;
   ColorMapObject* colours = nullptr;
   std::vector<GifByteType> scaledRow;
@@ -76,14 +221,13 @@ std::unique_ptr<GifAnimationWriter> GifAnimationWriter::Open(const std::filesyst
   int code = 0;
   // Created with the user's usual mode (the library's own open makes the
   // file readable by its owner only).
-  const int fd = ::open(state->temp.Path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  state->file.fd = ::open(state->temp.Path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (state->file.fd < 0) {
     error = Concat(where, std::strerror(errno));
     return nullptr;
   }
-  state->gif = EGifOpenFileHandle(fd, &code);
+  state->gif = EGifOpen(&state->file, AppendToFile, &code);
   if (!state->gif) {
-    ::close(fd);
     error = Concat(where, GifError(code));
     return nullptr;
   }
@@ -106,51 +250,52 @@ GifAnimationWriter::~GifAnimationWriter() = default;
 
 int64_t GifAnimationWriter::FramesWritten() const { return state_->frames; }
 
+namespace {
+
+// The part of every message about adding frame n to the animation.
+std::string AddingFrame(int64_t n, const std::filesystem::path& target) {
+  return Concat("cannot add frame ", n, " to '", target.string(), "': ");
+}
+
+}  // namespace
+
 bool GifAnimationWriter::AddFrame(const IndexedImage& image, std::string& error) {
   State& s = *state_;
-  const std::string where = Concat("cannot add frame ", s.frames, " to '", s.temp.Target().string(), "': ");
   if (!s.gif) {
-    error = Concat(where, "the animation is already closed");
+    error = Concat(AddingFrame(s.frames, s.temp.Target()), "the animation is already closed");
     return false;
   }
   if (s.broken) {
-    error = Concat(where, "an earlier write failed");
+    error = Concat(AddingFrame(s.frames, s.temp.Target()), "an earlier write failed");
     return false;
   }
   if (!CheckAnimationFrame(s.format, image, "animation", error)) {
-    error = Concat(where, error);
+    error = Concat(AddingFrame(s.frames, s.temp.Target()), error);
     return false;
   }
-  for (size_t i = 0; i < kPaletteEntries; ++i) {
-    s.colours->Colors[i] = GifColorType{image.palette[i].red, image.palette[i].green, image.palette[i].blue};
-  }
-  GraphicsControlBlock control{};
-  control.DisposalMode = DISPOSE_DO_NOT;
-  control.UserInputFlag = false;
-  control.DelayTime = GifFrameDelay(s.frames, s.format.rate);
-  control.TransparentColor = NO_TRANSPARENT_COLOR;
-  GifByteType controlBytes[4];
-  const size_t controlLength = EGifGCBToExtension(&control, controlBytes);
-
-  GifFileType* gif = s.gif;
-  if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(controlLength), controlBytes) ==
-          GIF_ERROR ||
-      EGifPutImageDesc(gif, 0, 0, s.format.ScaledWidth(), s.format.ScaledHeight(), false, s.colours) ==
-          GIF_ERROR) {
-    error = Concat(where, GifError(gif->Error));
+  if (!PutFrame(s.gif, s.colours, s.scaledRow, s.format, image, s.frames, error)) {
+    error = Concat(AddingFrame(s.frames, s.temp.Target()), error);
     s.broken = true;
     return false;
   }
-  const size_t width = static_cast<size_t>(image.width);
-  for (int32_t y = 0; y < image.height; ++y) {
-    ScaleRow(image.indexes.subspan(static_cast<size_t>(y) * width, width), s.format.scale, s.scaledRow);
-    for (int32_t copy = 0; copy < s.format.scale; ++copy) {
-      if (EGifPutLine(gif, s.scaledRow.data(), s.format.ScaledWidth()) == GIF_ERROR) {
-        error = Concat(where, GifError(gif->Error));
-        s.broken = true;
-        return false;
-      }
-    }
+  ++s.frames;
+  return true;
+}
+
+bool GifAnimationWriter::AddEncodedFrame(std::span<const uint8_t> bytes, std::string& error) {
+  State& s = *state_;
+  if (!s.gif) {
+    error = Concat(AddingFrame(s.frames, s.temp.Target()), "the animation is already closed");
+    return false;
+  }
+  if (s.broken) {
+    error = Concat(AddingFrame(s.frames, s.temp.Target()), "an earlier write failed");
+    return false;
+  }
+  if (!s.file.Append(bytes.data(), bytes.size())) {
+    error = Concat(AddingFrame(s.frames, s.temp.Target()), GifError(E_GIF_ERR_WRITE_FAILED));
+    s.broken = true;
+    return false;
   }
   ++s.frames;
   return true;
@@ -176,6 +321,14 @@ bool GifAnimationWriter::Finish(std::string& error) {
   s.gif = nullptr;  // closed and freed whatever the outcome
   if (closed == GIF_ERROR) {
     error = Concat(where, GifError(code));
+    return false;
+  }
+  const bool flushed = s.file.Flush();
+  const int flushErrno = errno;
+  const bool closedFile = ::close(s.file.fd) == 0;
+  s.file.fd = -1;
+  if (!flushed || !closedFile) {
+    error = Concat(where, std::strerror(flushed ? errno : flushErrno));
     return false;
   }
   return s.temp.Commit(error);

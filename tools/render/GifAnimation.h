@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "tools/render/AnimationFormat.h"
 #include "tools/render/IndexedImage.h"
@@ -17,6 +19,29 @@ namespace selv::media {
 // ends of frames k and k-1 on the exact time line, so the rounding remainder is carried and the
 // average rate is exact (a 25 ms period gives 3, 2, 3, 2, ... centiseconds).
 int32_t GifFrameDelay(int64_t frame, FrameRate rate);
+
+// Turns frames into the bytes an animation holds for them: the frame's
+// delay, its image descriptor with its colour table, and its compressed
+// pixels. Frames are compressed independently of one another, so frames can
+// be encoded on several threads (an encoder each) and added in order.
+class GifFrameEncoder {
+ public:
+  // Nothing, with a message, for an unusable format or without memory.
+  static std::unique_ptr<GifFrameEncoder> Open(const AnimationFormat& format, std::string& error);
+  ~GifFrameEncoder();
+  GifFrameEncoder(const GifFrameEncoder&) = delete;
+  GifFrameEncoder& operator=(const GifFrameEncoder&) = delete;
+
+  // The bytes of frame number `frame` (its delay follows from the number)
+  // into out. False, with a message, on a size mismatch.
+  [[nodiscard]] bool Encode(const IndexedImage& image, int64_t frame, std::vector<uint8_t>& out,
+                            std::string& error);
+
+ private:
+  struct State;
+  explicit GifFrameEncoder(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
 
 class GifAnimationWriter {
  public:
@@ -32,6 +57,10 @@ class GifAnimationWriter {
   // Appends one frame of the format's size. False, with a message, on a size mismatch or a
   // write failure.
   [[nodiscard]] bool AddFrame(const IndexedImage& image, std::string& error);
+
+  // Appends the next frame as a GifFrameEncoder of the same format made it
+  // for this frame's number. False, with a message, on a write failure.
+  [[nodiscard]] bool AddEncodedFrame(std::span<const uint8_t> bytes, std::string& error);
 
   // Closes the animation and renames it onto the target. False, with a message, on failure or
   // when no frame was added.
