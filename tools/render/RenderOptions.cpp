@@ -36,7 +36,8 @@ std::string RenderUsage() {
          "  --video -            write a Y4M video stream to stdout\n"
          "  --scale N            enlarge GIF and video N times (1..16)\n"
          "  --spectrum-out FILE  write the spectra made from --audio as raw spectrum frames\n"
-         "  --events FILE        scripted input, one event a line: FRAME KIND ARGS\n";
+         "  --events FILE        scripted input, one event a line: FRAME KIND ARGS\n"
+         "  --jobs N             encode frames on N threads (default: one per core); same output\n";
 }
 
 std::filesystem::path DefaultPluginDir() {
@@ -67,7 +68,8 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
     }
     static const char* const kOptions[] = {"--spectrum",    "--audio", "--frames",       "--plugin-dir",
                                            "--profile-dir", "--title", "--out",          "--gif",
-                                           "--video",       "--scale", "--spectrum-out", "--events"};
+                                           "--video",       "--scale", "--spectrum-out", "--events",
+                                           "--jobs"};
     if (std::find(std::begin(kOptions), std::end(kOptions), a) == std::end(kOptions)) {
       error = "unknown option " + a;
       return std::nullopt;
@@ -115,6 +117,13 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
       o.spectrumOut = v;
     } else if (a == "--events") {
       o.events = v;
+    } else if (a == "--jobs") {
+      int64_t n = 0;
+      if (!ParseCount(v, 1, 256, n)) {
+        error = "--jobs wants a number of threads from 1 to 256, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.jobs = static_cast<int32_t>(n);
     } else {
       error = "unknown option " + a;
       return std::nullopt;

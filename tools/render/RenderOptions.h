@@ -23,6 +23,9 @@ struct RenderOptions {
   int32_t scale = 1;
   std::filesystem::path spectrumOut;
   std::filesystem::path events;
+  // Threads that encode the frames (drawn in order on the main thread); 0:
+  // one per core. The output is the same for every count.
+  int32_t jobs = 0;
   bool help = false;
 };
 
