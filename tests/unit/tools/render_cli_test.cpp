@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -36,6 +37,8 @@ TEST(RenderOptions, BadCommandLinesGetOneMessage) {
       {{"--spectrum", "a", "--out", "x", "stray"}, "unexpected argument 'stray'"},
       {{"--spectrum", "a", "--spectrum-out", "s"}, "--spectrum-out writes the spectra made from --audio"},
       {{"--spectrum", "", "--out", "x"}, "--spectrum wants a value"},
+      {{"--spectrum", "a", "--out", "x", "--jobs", "0"}, "--jobs wants"},
+      {{"--spectrum", "a", "--out", "x", "--jobs", "many"}, "--jobs wants"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -151,6 +154,52 @@ TEST_F(RenderCli, SameInputSameBytes) {
   EXPECT_FALSE(std::filesystem::exists(P("out-a") / "frame-00006.png"));
   EXPECT_EQ(Slurp(P("a.gif")), Slurp(P("b.gif")));
   EXPECT_FALSE(Slurp(P("a.gif")).empty());
+}
+
+// Frames are drawn in order and encoded on several threads: every thread
+// count gives the same files and the same stream, byte for byte.
+TEST_F(RenderCli, EveryJobCountGivesTheSameBytes) {
+  WriteSpectrum("in.spectrum", 50);
+  {
+    // Input that changes the palette, the background and the strip on the way.
+    std::ofstream script(P("events.txt"));
+    script << "3 move 150 8\n10 key 71\n20 key 80\n30 leave\n";
+  }
+  const char* const kJobs[] = {"1", "2", "7"};
+  for (const char* jobs : kJobs) {
+    const std::string run = std::string("jobs-") + jobs;
+    for (const char* scale : {"1", "3"}) {
+      const std::string common = "--spectrum " + P("in.spectrum").string() + " --events " +
+                                 P("events.txt").string() + " --frames 70 --plugin-dir " +
+                                 P("cfg-" + run + "-" + scale).string() + " --jobs " + jobs + " --scale " + scale;
+      ASSERT_EQ(Run(common + " --out " + P(run + "-" + scale).string() + " --gif " +
+                    P(run + "-" + scale + ".gif").string()),
+                0)
+          << stderrText;
+      const std::string video = P(run + "-" + scale + ".y4m").string();
+      const std::string command = std::string(SELV_RENDER_BIN) + " " + common + " --video - >" + video + " 2>" +
+                                  P("stderr.txt").string();
+      ASSERT_EQ(std::system(command.c_str()), 0) << Slurp(P("stderr.txt"));
+    }
+  }
+  for (const char* scale : {"1", "3"}) {
+    const std::string one = std::string("jobs-1-") + scale;
+    ASSERT_FALSE(Slurp(P(one + ".gif")).empty());
+    ASSERT_FALSE(Slurp(P(one + ".y4m")).empty());
+    for (const char* jobs : kJobs) {
+      const std::string run = std::string("jobs-") + jobs + "-" + scale;
+      EXPECT_EQ(Slurp(P(run + ".gif")), Slurp(P(one + ".gif"))) << run;
+      EXPECT_EQ(Slurp(P(run + ".y4m")), Slurp(P(one + ".y4m"))) << run;
+      for (int k = 0; k < 70; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%05d.png", k);
+        EXPECT_EQ(Slurp(P(run) / name), Slurp(P(one) / name)) << run << " " << name;
+      }
+      EXPECT_FALSE(std::filesystem::exists(P(run) / "frame-00070.png")) << run;
+    }
+  }
+  // The frames differ from one another: the comparison saw the run move.
+  EXPECT_NE(Slurp(P("jobs-1-1") / "frame-00005.png"), Slurp(P("jobs-1-1") / "frame-00045.png"));
 }
 
 TEST_F(RenderCli, FramesCountsRendersAndFeedsSilencePastTheInput) {
