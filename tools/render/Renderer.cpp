@@ -23,6 +23,7 @@
 #include "tools/render/IndexedPng.h"
 #include "tools/render/Progress.h"
 #include "tools/render/SpectrumFrames.h"
+#include "tools/render/SpectrumInput.h"
 #include "tools/render/Y4mStream.h"
 #include "tools/vishost/EventScript.h"
 
@@ -368,12 +369,12 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
   std::vector<vishost::InputEvent> script;
   if (!o.events.empty() && !vishost::LoadEventScript(o.events.string(), script, error)) return 1;
 
-  // Raw frames are read before the run, so a bad file stops nothing half-way.
-  std::vector<media::SpectrumFrame> frames;
+  // A raw file is checked before the run, so a file of broken frames stops
+  // nothing half-way; its frames are read as the run goes.
+  std::unique_ptr<media::SpectrumInput> input;
   if (!o.spectrum.empty()) {
-    auto read = media::ReadSpectrumFrames(o.spectrum, error);
-    if (!read) return 1;
-    frames = std::move(*read);
+    input = media::SpectrumInput::OpenSpectrumFile(o.spectrum, o.loop, error);
+    if (!input) return 1;
   }
 
   headless::HeadlessPlatform& platform = headless::SystemHeadless();
@@ -400,21 +401,15 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
   // The audio's spectra come one per frame period of the loaded settings.
   const int32_t delayMs = module->delayMs;
   if (!o.audio.empty()) {
-    media::AudioInfo info;
-    auto made = media::AnalyseAudioFile(o.audio, delayMs, &info, error);
-    if (!made) {
+    input = media::SpectrumInput::OpenAudioFile(o.audio, delayMs, o.loop, o.spectrumOut, error);
+    if (!input) {
       module->Quit(module);
       return 1;
     }
-    frames = std::move(*made);
-    if (!o.title) host.caption = media::HostCaptionFor(o.audio, info.tags);
-    if (!o.spectrumOut.empty() && !media::WriteSpectrumFrames(o.spectrumOut, frames, error)) {
-      module->Quit(module);
-      return 1;
-    }
+    if (!o.title) host.caption = media::HostCaptionFor(o.audio, input->Info()->tags);
   }
 
-  const int64_t total = o.frames.value_or(static_cast<int64_t>(frames.size()));
+  const int64_t total = o.frames.value_or(input->FrameCount());
   if (total == 0) {
     module->Quit(module);
     error = "there are no frames to render: the input holds none";
@@ -444,14 +439,9 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
     if (platform.TerminateCount() != terminatesBefore) break;
     // Past the end of the input (with --frames), the host feeds silence, or
     // the input again with --loop.
-    if (o.loop && !frames.empty()) {
-      std::memcpy(module->spectrumData, frames[static_cast<size_t>(k) % frames.size()].bins,
-                  sizeof(module->spectrumData));
-    } else if (static_cast<size_t>(k) < frames.size()) {
-      std::memcpy(module->spectrumData, frames[static_cast<size_t>(k)].bins, sizeof(module->spectrumData));
-    } else {
-      std::memset(module->spectrumData, 0, sizeof(module->spectrumData));
-    }
+    media::SpectrumFrame spectrum;
+    if (!input->Next(spectrum, error)) return fail(error);
+    std::memcpy(module->spectrumData, spectrum.bins, sizeof(module->spectrumData));
     module->Render(module);
     if (!outputs.Write(k, platform.Window(), error)) return fail(error);
     progress.Update(k + 1);
@@ -475,7 +465,7 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
                 ") was never reached: the run ended after " + std::to_string(k) + " frame(s)");
   }
   module->Quit(module);
-  if (!outputs.Finish(error)) {
+  if (!outputs.Finish(error) || !input->Finish(error)) {
     outputs.Discard();
     return 1;
   }
