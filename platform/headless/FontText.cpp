@@ -24,6 +24,20 @@ constexpr size_t kMaxFaceName = 31;
 constexpr size_t kMaxTextBytes = size_t{1} << 20;
 constexpr uint8_t kInk = 255;
 
+// The eight pixels of each byte of a glyph's bits: kInk where the bit is
+// set, the top bit the leftmost pixel.
+struct InkOfByte {
+  uint8_t bytes[256][8];
+};
+constexpr InkOfByte MakeInkOfByte() {
+  InkOfByte table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    for (int j = 0; j < 8; ++j) table.bytes[byte][j] = (byte & (0x80 >> j)) != 0 ? kInk : 0;
+  }
+  return table;
+}
+constexpr InkOfByte kInkOfByte = MakeInkOfByte();
+
 // Windows-1252 bytes 0x80..0x9F as Unicode; the five unassigned bytes keep
 // their own value, as the system's conversion does.
 constexpr uint16_t kWindows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -316,6 +330,7 @@ void FontText::Prepare(int32_t width, int32_t height, std::string_view faceName,
     pixels_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
   }
   font_->Prepare(FaceNameRecord(faceName), EmPixels(points));
+  stripValid_ = false;
 }
 
 void FontText::Clear() { std::fill(pixels_.begin(), pixels_.end(), uint8_t{0}); }
@@ -327,6 +342,64 @@ int32_t FontText::TextWidth(std::string_view text) {
 
 void FontText::DrawText(int32_t x, int32_t y, std::string_view text) {
   if (pixels_.empty()) return;
+  if (!(stripValid_ && y == stripY_ && text == stripText_) && !SetStrip(y, text)) {
+    DrawGlyphs(x, y, text);
+    return;
+  }
+  // Picture column k shows strip column k - x + stripOrigin_.
+  const int64_t shift = stripOrigin_ - int64_t{x};
+  const int64_t first = std::max<int64_t>(0, -shift);
+  const int64_t end = std::min<int64_t>(width_, stripWidth_ - shift);
+  if (first >= end) return;
+  const size_t columns = static_cast<size_t>(end - first);
+  for (int32_t r = 0; r < height_; ++r) {
+    uint8_t* target = pixels_.data() + static_cast<size_t>(r) * static_cast<size_t>(width_) + first;
+    const uint8_t* source = strip_.data() + static_cast<size_t>(r) * static_cast<size_t>(stripWidth_) +
+                            static_cast<size_t>(first + shift);
+    // Pixels are 0 or kInk: ink is laid by an or.
+    for (size_t c = 0; c < columns; ++c) target[c] |= source[c];
+  }
+}
+
+bool FontText::SetStrip(int32_t y, std::string_view text) {
+  // A strip larger than this is not kept; such a text is drawn glyph by glyph.
+  constexpr int64_t kMaxStripBytes = int64_t{8} << 20;
+  stripValid_ = false;
+  // The columns the text's ink takes, from its pen origin.
+  int64_t left = 0, right = 0;
+  bool inked = false;
+  font_->Set(0, text, [&](const Glyph& g, int64_t pen) {
+    if (g.width <= 0 || g.rows <= 0) return;
+    left = inked ? std::min(left, pen + g.left) : pen + g.left;
+    right = inked ? std::max(right, pen + g.left + g.width) : pen + g.left + g.width;
+    inked = true;
+  });
+  const int64_t width = inked ? right - left : 0;
+  if (width * height_ > kMaxStripBytes) return false;
+  stripText_.assign(text.data(), text.size());
+  stripY_ = y;
+  stripOrigin_ = -left;
+  stripWidth_ = width;
+  strip_.assign(static_cast<size_t>(width) * static_cast<size_t>(height_), 0);
+  const int64_t baseline = int64_t{y} + font_->ascender;
+  const uint8_t* bits = font_->bits.data();
+  font_->Set(stripOrigin_, text, [&](const Glyph& g, int64_t pen) {
+    if (g.width <= 0 || g.rows <= 0) return;
+    const int64_t column = pen + g.left, top = baseline - g.top;
+    const int64_t r0 = std::max<int64_t>(0, -top), r1 = std::min<int64_t>(g.rows, height_ - top);
+    for (int64_t r = r0; r < r1; ++r) {
+      const uint8_t* source = bits + g.offset + static_cast<size_t>(r) * static_cast<size_t>(g.pitch);
+      uint8_t* target = strip_.data() + static_cast<size_t>(top + r) * static_cast<size_t>(stripWidth_) + column;
+      for (int64_t c = 0; c < g.width; ++c) {
+        if (source[c >> 3] & (0x80 >> (c & 7))) target[c] = kInk;
+      }
+    }
+  });
+  stripValid_ = true;
+  return true;
+}
+
+void FontText::DrawGlyphs(int32_t x, int32_t y, std::string_view text) {
   const int64_t baseline = int64_t{y} + font_->ascender;
   const uint8_t* bits = font_->bits.data();
   font_->Set(x, text, [&](const Glyph& g, int64_t pen) {
@@ -334,11 +407,25 @@ void FontText::DrawText(int32_t x, int32_t y, std::string_view text) {
     // The part of the glyph's box inside the picture, in glyph coordinates.
     const int64_t c0 = std::max<int64_t>(0, -left), c1 = std::min<int64_t>(g.width, width_ - left);
     const int64_t r0 = std::max<int64_t>(0, -top), r1 = std::min<int64_t>(g.rows, height_ - top);
+    // Most glyphs of a long text lie wholly outside the picture.
+    if (c0 >= c1) return;
     for (int64_t r = r0; r < r1; ++r) {
       const uint8_t* source = bits + g.offset + static_cast<size_t>(r) * static_cast<size_t>(g.pitch);
-      uint8_t* target = pixels_.data() + static_cast<size_t>(top + r) * static_cast<size_t>(width_);
-      for (int64_t c = c0; c < c1; ++c)
-        if (source[c >> 3] & (0x80 >> (c & 7))) target[left + c] = kInk;
+      uint8_t* target = pixels_.data() + static_cast<size_t>(top + r) * static_cast<size_t>(width_) + left;
+      int64_t c = c0;
+      // Pixels are 0 or kInk (all ones), so ink is laid by an or, and
+      // eight columns of a whole byte at once.
+      for (; c < c1 && (c & 7) != 0; ++c) target[c] |= static_cast<uint8_t>(-((source[c >> 3] >> (7 - (c & 7))) & 1));
+      for (; c + 8 <= c1; c += 8) {
+        const uint8_t byte = source[c >> 3];
+        if (byte == 0) continue;
+        uint64_t ink, under;
+        std::memcpy(&ink, kInkOfByte.bytes[byte], 8);
+        std::memcpy(&under, target + c, 8);
+        under |= ink;
+        std::memcpy(target + c, &under, 8);
+      }
+      for (; c < c1; ++c) target[c] |= static_cast<uint8_t>(-((source[c >> 3] >> (7 - (c & 7))) & 1));
     }
   });
 }

@@ -40,10 +40,26 @@ class FontText final : public TextPicture {
 
  private:
   struct Font;  // fontconfig, FreeType and the rendered glyphs
+  // Sets the text whole, at height y, into the strip below; false when
+  // the strip would be too large to keep.
+  bool SetStrip(int32_t y, std::string_view text);
+  // Ink of the text at (x, y) laid glyph by glyph.
+  void DrawGlyphs(int32_t x, int32_t y, std::string_view text);
+
   std::unique_ptr<Font> font_;
   int32_t width_ = 0;
   int32_t height_ = 0;
   std::vector<uint8_t> pixels_;
+  // The last text drawn, set whole in a strip as high as the picture: the
+  // same text at the same height is drawn again (as a scrolling banner
+  // does, at another x) by copying the strip's ink. stripOrigin_ is the
+  // strip column of the text's pen origin.
+  bool stripValid_ = false;
+  std::string stripText_;
+  int32_t stripY_ = 0;
+  int64_t stripOrigin_ = 0;
+  int64_t stripWidth_ = 0;
+  std::vector<uint8_t> strip_;
 };
 
 }  // namespace selv::headless
