@@ -89,9 +89,13 @@ void ColumnShadeRect(uint8_t* picture, const ShadeTables& shades, i64 x, i64 y, 
   const i64 end = EndColumn(x + w);
   if (begin >= end) return;
   const size_t n = static_cast<size_t>(end - begin);
-  // Every row is the same run of shades; made once, then copied.
-  uint8_t shaded[kFrameWidth];
-  for (i64 c = begin; c < end; ++c) shaded[c] = LowByte(shades.ColumnShade[c] - lower);
+  // Every row is the same run of shades: the table's own, or made once.
+  uint8_t lowered[kFrameWidth];
+  const uint8_t* shaded = shades.ColumnShade;
+  if (lower != 0) {
+    for (i64 c = begin; c < end; ++c) lowered[c] = LowByte(shades.ColumnShade[c] - lower);
+    shaded = lowered;
+  }
   for (i64 r = FirstRow(y); r <= LastRow(y + rows - 1); ++r) CopyRun(Row(picture, r) + begin, shaded + begin, n);
 }
 
@@ -117,9 +121,22 @@ void SmoothGradient(uint8_t* picture, i64 x, i64 y, i64 w, i64 h, i64 offset) {
 // The rows of y .. y + h - 1 not divisible by 3, full width, in solid colour
 // or (gradient) the bar gradient offset by colour.
 void LedRows(uint8_t* picture, i64 x, i64 y, i64 w, i64 h, uint8_t colour, bool gradient) {
-  for (i64 r = FirstRow(y); r <= LastRow(y + h - 1); ++r) {
-    if (r % 3 != 0) FillRow(picture, r, x, w, gradient ? GradientAt(colour, y, h, r) : colour);
+  const i64 first = FirstRow(y);
+  const i64 last = LastRow(y + h - 1);
+  const i64 begin = FirstColumn(x);
+  const i64 end = EndColumn(x + w);
+  if (first > last || begin >= end) return;
+  const size_t n = static_cast<size_t>(end - begin);
+  uint8_t* p = Row(picture, first) + begin;
+  auto fill = [&](uint8_t* row, i64 r) { FillRun(row, n, gradient ? GradientAt(colour, y, h, r) : colour); };
+  i64 r = first;
+  for (; r <= last && r % 3 != 0; ++r, p += kFrameWidth) fill(p, r);
+  // From a row divisible by 3: whole runs of one row left out and two filled.
+  for (; r + 2 <= last; r += 3, p += 3 * kFrameWidth) {
+    fill(p + kFrameWidth, r + 1);
+    fill(p + 2 * kFrameWidth, r + 2);
   }
+  if (r + 1 <= last) fill(p + kFrameWidth, r + 1);
 }
 
 // Hollow boxes at the rows divisible by 5 among from .. y + h - 1. A box

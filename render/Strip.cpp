@@ -149,11 +149,32 @@ const ButtonPattern* FindButton(uint8_t code) {
 
 void DrawStripFromPatterns(FrameBuffers& buffers, int32_t height, uint8_t hit, bool pressed, bool onTop);
 
-void DrawCaptionRow(FrameBuffers& buffers, const char* art, int32_t y) {
-  uint8_t* row = &buffers.Frame(kCaptionLeft, y);
+// The caption's palette indexes, 0 where it is transparent (no shade is
+// index 0), made from the art once.
+struct CaptionIndexes {
+  uint8_t rows[kStripArtRows][kStripArtColumns] = {};
+};
+
+const CaptionIndexes& Caption() {
+  static const CaptionIndexes caption = [] {
+    CaptionIndexes c;
+    for (int32_t a = 0; a < kStripArtRows; ++a) {
+      for (int32_t k = 0; k < kStripArtColumns; ++k) {
+        const int32_t index = CaptionIndex(StripArt[a][k]);
+        c.rows[a][k] = index == kTransparent ? 0 : static_cast<uint8_t>(index);
+      }
+    }
+    return c;
+  }();
+  return caption;
+}
+
+void DrawCaptionRow(FrameBuffers& buffers, int32_t artRow, int32_t y) {
+  uint8_t* __restrict row = &buffers.Frame(kCaptionLeft, y);
+  const uint8_t* __restrict indexes = Caption().rows[artRow];
   for (int32_t c = 0; c < kStripArtColumns; ++c) {
-    const int32_t index = CaptionIndex(art[c]);
-    if (index != kTransparent) row[c] = static_cast<uint8_t>(index);
+    const uint8_t shown = static_cast<uint8_t>(-(indexes[c] != 0));  // all ones where the caption shows
+    row[c] = static_cast<uint8_t>((indexes[c] & shown) | (row[c] & ~shown));
   }
 }
 
@@ -224,7 +245,7 @@ void DrawStripFromPatterns(FrameBuffers& buffers, int32_t height, uint8_t hit, b
   for (int32_t a = Max(shift, 0); a < kStripArtRows; ++a) {
     const int32_t y = kCaptionTop - shift + a;
     if (y >= kFrameHeight) break;
-    DrawCaptionRow(buffers, StripArt[a], y);
+    DrawCaptionRow(buffers, a, y);
   }
 
   if (height < kStripFullHeight) return;
