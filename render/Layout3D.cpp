@@ -44,14 +44,29 @@ void DrawSmooth(const BlockContext& blocks, const Slots& slots) {
       const int32_t t = Threshold(i, flip);
       return peaks ? v.peak == t : v.level >= t;
     };
+    // Outside the shading pass the steps are painted straight from the
+    // shade tables, as DrawBlock and DrawSideBlock would paint them.
+    const bool direct = !blocks.flags.ShadingPass;
     for (int32_t i = 1; i <= kStepsPerSlot; ++i) {
       for (const int32_t slot : kSmoothFlatSlots) {
-        if (lit(slot, i)) DrawStep(blocks, slot, kSmoothSteps[slot - 1][i - 1], 0);
+        if (!lit(slot, i)) continue;
+        const StepRect& r = kSmoothSteps[slot - 1][i - 1];
+        if (direct) {
+          DrawSmoothFlatStep(blocks, r.x, r.y, r.w, r.h);
+        } else {
+          DrawStep(blocks, slot, r, 0);
+        }
       }
     }
     for (const int32_t slot : kSmoothWallSlots) {
       for (int32_t i = 1; i <= kStepsPerSlot; ++i) {
-        if (lit(slot, i)) DrawStep(blocks, slot, kSmoothSteps[slot - 1][i - 1], 0);
+        if (!lit(slot, i)) continue;
+        const StepRect& r = kSmoothSteps[slot - 1][i - 1];
+        if (direct) {
+          DrawSmoothWallStep(blocks, r.x, r.y, r.w, r.h);
+        } else {
+          DrawStep(blocks, slot, r, 0);
+        }
       }
     }
   }

@@ -346,6 +346,39 @@ void DrawSideBlock(const BlockContext& ctx, int32_t x, int32_t y, int32_t w, int
   }
 }
 
+namespace {
+
+// Whether rows y .. y + rows - 1 and columns x .. x + w - 1 all lie inside
+// the picture, so that they are written without clipping.
+bool Inside(int32_t x, int32_t y, int32_t w, int32_t rows) {
+  return x >= 0 && w >= 1 && int64_t{x} + w <= kFrameWidth && y >= 0 && rows >= 1 &&
+         int64_t{y} + rows <= kFrameHeight;
+}
+
+}  // namespace
+
+void DrawSmoothFlatStep(const BlockContext& ctx, int32_t x, int32_t y, int32_t w, int32_t h) {
+  uint8_t* frame = ctx.buffers.frame;
+  if (!Inside(x, y, w, h)) {
+    RowShadeRect(frame, ctx.shades, x, y, w, h, 0);
+    return;
+  }
+  uint8_t* p = Row(frame, y) + x;
+  for (int32_t r = y; r < y + h; ++r, p += kFrameWidth) FillRun(p, static_cast<size_t>(w), ctx.shades.RowShade[r]);
+}
+
+void DrawSmoothWallStep(const BlockContext& ctx, int32_t x, int32_t y, int32_t w, int32_t h) {
+  uint8_t* frame = ctx.buffers.frame;
+  const int64_t rows = int64_t{h} + 1;
+  if (rows > kFrameHeight || !Inside(x, y, w, static_cast<int32_t>(rows))) {
+    ColumnShadeRect(frame, ctx.shades, x, y, w, rows, 0);
+    return;
+  }
+  const uint8_t* shades = ctx.shades.ColumnShade + x;
+  uint8_t* p = Row(frame, y) + x;
+  for (int64_t r = 0; r < rows; ++r, p += kFrameWidth) CopyRun(p, shades, static_cast<size_t>(w));
+}
+
 // The shading pass is never run in the Skin style; should it be, the skin
 // styles paint nothing into the background.
 void ShadeBlock(const BlockContext& ctx, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t colour) {

@@ -29,6 +29,13 @@ void DrawBlock(const BlockContext& ctx, int32_t x, int32_t y, int32_t w, int32_t
 // same h.
 void DrawSideBlock(const BlockContext& ctx, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t colour);
 
+// The 3D layout's Smooth steps in the frame buffer, as DrawBlock and
+// DrawSideBlock paint them outside the shading pass: a ceiling or floor
+// step of h rows, each in its RowShade, and a wall step of h + 1 rows, each
+// the run of ColumnShade values of its columns.
+void DrawSmoothFlatStep(const BlockContext& ctx, int32_t x, int32_t y, int32_t w, int32_t h);
+void DrawSmoothWallStep(const BlockContext& ctx, int32_t x, int32_t y, int32_t w, int32_t h);
+
 // Background-buffer forms of the two above; colour arrives lowered by 128.
 void ShadeBlock(const BlockContext& ctx, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t colour);
 void ShadeSideBlock(const BlockContext& ctx, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t colour);
