@@ -1,6 +1,7 @@
 #include "plugin/BandAnalysis.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace selv {
 
@@ -66,11 +67,46 @@ int32_t BandLevelFor(double bandValue, int32_t loudness, int32_t maxLevel) {
   return level;
 }
 
+namespace {
+
+// The memo's table of a band divisor.
+int DivisorTable(int32_t divisor) {
+  switch (divisor) {
+    case 18:
+      return 0;
+    case 24:
+      return 1;
+    case 32:
+      return 2;
+    default:
+      return 3;
+  }
+}
+
+// BandLevelFor(sum / divisor, loudness, maxLevel), from the memo when the
+// sum was met before.
+int32_t LevelOfSum(LevelMemo& memo, uint32_t sum, int32_t divisor, int32_t loudness, int32_t maxLevel) {
+  if (!memo.filled || memo.loudness != loudness || memo.maxLevel != maxLevel) {
+    std::memset(memo.levels, LevelMemo::kUnknown, sizeof memo.levels);
+    memo.filled = true;
+    memo.loudness = loudness;
+    memo.maxLevel = maxLevel;
+  }
+  uint8_t& known = memo.levels[DivisorTable(divisor)][sum];
+  if (known == LevelMemo::kUnknown) {
+    known = static_cast<uint8_t>(BandLevelFor(static_cast<double>(sum) / divisor, loudness, maxLevel));
+  }
+  return known;
+}
+
+}  // namespace
+
 void AnalyseSpectrum(BandTable& bands, const uint8_t (&spectrum)[2][576], int32_t nCh,
                      const Settings& settings) {
   const bool original = settings.Analyser == 1;
   const int32_t bandsPerChannel = original ? 16 : 12;
   const int32_t maxLevel = original ? 32 : 8;
+  static_assert(LevelMemo::kMaxSum >= 64 * 255, "a band of 64 bins fits the memo");
 
   for (int32_t c = 0; c < 2; ++c) {
     const uint8_t* bins = spectrum[nCh == 2 ? c : 0];
@@ -78,8 +114,7 @@ void AnalyseSpectrum(BandTable& bands, const uint8_t (&spectrum)[2][576], int32_
       const BandBins band = original ? BandBins{18 * k, 18, 18} : k3DBands[k];
       uint32_t sum = 0;
       for (int32_t i = 0; i < band.count; ++i) sum += bins[band.first + i];
-      const double value = static_cast<double>(sum) / band.divisor;
-      const int32_t level = BandLevelFor(value, settings.Loudness, maxLevel);
+      const int32_t level = LevelOfSum(bands.memo, sum, band.divisor, settings.Loudness, maxLevel);
 
       const int32_t b = c * bandsPerChannel + k + 1;
       uint8_t& stored = bands.BandLevels[b];
