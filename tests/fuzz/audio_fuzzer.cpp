@@ -3,9 +3,18 @@
 // file that is read gives a sane header, one frame per period from time
 // zero (the first one silent), and frames that depend only on the audio
 // before their time: at twice the period, frame k is frame 2k.
+//
+// Each run is kept short: the input's size is capped, and a file that holds
+// more audio than kMaxFrames frames take is left out (a few kilobytes can
+// hold hours: a sample rate of 1 Hz, or long runs of a compressed silence).
+// A header's claim alone costs nothing and is analysed.
+#include <sndfile.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "tools/render/AudioSpectrum.h"
@@ -18,6 +27,8 @@ using namespace selv::media;
 // Larger inputs are skipped, to keep each run short.
 constexpr size_t kMaxInputBytes = 32 * 1024;
 constexpr int32_t kPeriodMs = 25;
+// Frames of audio really in the file that one run analyses at most.
+constexpr int64_t kMaxFrames = 1'000;
 
 // The audio library (libsndfile 1.2.0) never returns from opening a RIFF or
 // RF64 file whose LIST chunk holds a sub-chunk of an unknown kind with a
@@ -36,6 +47,40 @@ bool HangsTheAudioLibrary(std::string_view bytes) {
   return false;
 }
 
+// The sample frames the audio library really decodes from the file, read
+// as the analysis reads them; nothing when there are more than `budget`.
+std::optional<int64_t> SamplesInFile(const std::filesystem::path& file, int64_t budget) {
+  SF_INFO info{};
+  SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
+  if (sound == nullptr) return 0;
+  int64_t samples = 0;
+  if (info.channels > 0) {
+    constexpr sf_count_t kChunk = 4096;
+    std::vector<short> chunk(static_cast<size_t>(kChunk) * static_cast<size_t>(info.channels));
+    while (samples <= budget) {
+      const sf_count_t got = sf_readf_short(sound, chunk.data(), kChunk);
+      if (got <= 0) break;
+      samples += got;
+    }
+  }
+  sf_close(sound);
+  if (samples > budget) return std::nullopt;
+  return samples;
+}
+
+// Whether analysing the file takes more than kMaxFrames frames of real
+// audio (the frames of a longer claim end where the audio ends).
+bool TooLongToAnalyse(const std::filesystem::path& file) {
+  std::string error;
+  const auto reader = AudioSpectrumReader::Open(file, kPeriodMs, error);
+  if (!reader || reader->FrameCount() <= kMaxFrames) return false;
+  const int32_t rate = reader->Info().sampleRate;
+  // The samples that kMaxFrames frames end at, and one chunk more.
+  const int64_t budget = SampleEndOfFrame(kMaxFrames, rate, kPeriodMs) + 4096;
+  const std::optional<int64_t> samples = SamplesInFile(file, budget);
+  return !samples || SpectrumFrameCount(*samples, rate, kPeriodMs) >= kMaxFrames;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -43,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInputBytes || HangsTheAudioLibrary(bytes)) return 0;
   static const selv::fuzz::ScratchDir scratch("audio");
   const std::filesystem::path file = scratch.Path() / "input";
-  if (!selv::fuzz::WriteFile(file, bytes)) return 0;
+  if (!selv::fuzz::WriteFile(file, bytes) || TooLongToAnalyse(file)) return 0;
 
   AudioInfo info;
   std::string error;
