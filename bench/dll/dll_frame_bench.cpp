@@ -1,0 +1,260 @@
+// The cost of one frame in the shipped DLL, run as a host runs it: every
+// Render call timed with the performance counter, each followed by a batch
+// of copies of the 31,900-byte frame timed the same way in the same
+// process, for every layout, style, background and effect, with the peak
+// modes and True-Text. Prints per combination the median and the 99th
+// percentile of the frame's time as a ratio to the median copy, then the
+// worst and the median combination, and what the system's copy of the
+// picture into the window costs by itself.
+//
+//   selv_dll_bench.exe [DLL] [--frames N]
+//
+// The DLL (default vis_kavex3.dll beside this program) is copied into a
+// folder of its own under the temporary folder, where its settings file
+// is written before each run.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/vishost/VisRecords.h"
+
+namespace {
+
+constexpr int kFrameBytes = 275 * 116;
+constexpr int kCopiesPerSample = 16;
+constexpr int kSettleFrames = 30;
+
+const char* const kLongCaption =
+    "1. The Extraordinarily Long-Named Orchestra of Everything - A Song Whose Title Never "
+    "Seems to End, Part Two (Extended Remix) - Winamp";
+
+double Ticks() {
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart);
+}
+
+uint8_t copyFrom[kFrameBytes];
+uint8_t copyTo[kFrameBytes];
+
+// Time of one copy of the frame, from a batch of them.
+double CopyTime() {
+  const double start = Ticks();
+  for (int i = 0; i < kCopiesPerSample; ++i) {
+    copyFrom[i] = static_cast<uint8_t>(copyTo[kFrameBytes - 1 - i] + 1);
+    std::memcpy(copyTo, copyFrom, sizeof copyTo);
+  }
+  return (Ticks() - start) / kCopiesPerSample;
+}
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+void Pump() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  return DefWindowProcA(window, message, w, l);
+}
+
+struct Combination {
+  std::string name;
+  std::vector<std::pair<const char*, std::string>> settings;
+};
+
+struct Result {
+  std::string name;
+  double median;
+  double p99;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dll;
+  int frames = 300;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+      frames = std::max(10, std::atoi(argv[++i]));
+    } else {
+      dll = argv[i];
+    }
+  }
+  char path[MAX_PATH];
+  if (dll.empty()) {
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    dll = path;
+    dll = dll.substr(0, dll.find_last_of("\\/") + 1) + "vis_kavex3.dll";
+  }
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string folder = std::string(temp) + "selv-dll-bench\\";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string copy = folder + "vis_kavex3.dll";
+  const std::string ini = folder + "plugin.ini";
+  if (!CopyFileA(dll.c_str(), copy.c_str(), FALSE)) {
+    std::fprintf(stderr, "selv_dll_bench: cannot copy %s\n", dll.c_str());
+    return 1;
+  }
+  HMODULE library = LoadLibraryA(copy.c_str());
+  if (library == nullptr) {
+    std::fprintf(stderr, "selv_dll_bench: cannot load %s\n", copy.c_str());
+    return 1;
+  }
+  auto getHeader = reinterpret_cast<vishost::GetHeaderFunction>(
+      reinterpret_cast<void*>(GetProcAddress(library, vishost::kHeaderExport)));
+  vishost::VisModule* module = getHeader != nullptr ? getHeader()->getModule(0) : nullptr;
+  if (module == nullptr) {
+    std::fprintf(stderr, "selv_dll_bench: %s exports no module\n", copy.c_str());
+    return 1;
+  }
+
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = HostProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "SelvDllBenchHost";
+  RegisterClassA(&windowClass);
+  HWND host = CreateWindowA("SelvDllBenchHost", kLongCaption, WS_OVERLAPPEDWINDOW, 100, 100, 275, 116, nullptr,
+                            nullptr, windowClass.hInstance, nullptr);
+  ShowWindow(host, SW_SHOWNOACTIVATE);
+
+  const char* const layouts[] = {"3D", "Original"};
+  const char* const styles[] = {"Smooth", "LED", "Wireframe", "Skin"};
+  const char* const backgrounds[] = {"Flat", "Shaded", "Dotted"};
+  const char* const effects[] = {"plain", "blur", "slinky", "flip"};
+  std::vector<Combination> combinations;
+  for (int a = 0; a < 2; ++a) {
+    for (int bar = 0; bar < 4; ++bar) {
+      for (int bg = 0; bg < 3; ++bg) {
+        for (int e = 0; e < 4; ++e) {
+          for (int extra = 0; extra < 3; ++extra) {
+            // Peak mode 1, peak mode 2, and peak mode 2 with True-Text.
+            Combination c;
+            c.name = std::string(layouts[a]) + " " + styles[bar] + " " + backgrounds[bg] + " " + effects[e] +
+                     (extra == 0 ? ", peaks 1" : extra == 1 ? ", peaks 2" : ", True-Text, peaks 2");
+            c.settings = {{"Analyser", std::to_string(a)},
+                          {"AnalyserBar", std::to_string(bar)},
+                          {"AnalyserBackground", std::to_string(bg)},
+                          {"Blur", e == 1 ? "1" : "0"},
+                          {"Slinky", e == 2 ? "1" : "0"},
+                          {"TopToBottom", e == 3 ? "1" : "0"},
+                          {"PeakBar", extra == 0 ? "1" : "2"},
+                          {"TrueText", extra == 2 ? "1" : "0"},
+                          {"Matrix", "1"},
+                          {"Snapper", "0"}};
+            combinations.push_back(c);
+          }
+        }
+      }
+    }
+  }
+
+  // The platform's part of every frame: the picture put into the window
+  // (GetDC, BitBlt of the 8-bit picture, ReleaseDC, as the DLL's window
+  // does), timed the same way.
+  double blitMedian = 0;
+  {
+    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, "SelvDllBenchHost", "", WS_POPUP | WS_VISIBLE, 400, 100, 275,
+                                  116, nullptr, nullptr, windowClass.hInstance, nullptr);
+    struct {
+      BITMAPINFOHEADER header;
+      RGBQUAD colours[256];
+    } info{};
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    info.header.biWidth = 275;
+    info.header.biHeight = -116;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 8;
+    info.header.biClrUsed = 256;
+    for (int i = 0; i < 256; ++i) info.colours[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), 128, 0};
+    void* bits = nullptr;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP dib = CreateDIBSection(memory, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, dib);
+    std::vector<double> blits, copies;
+    for (int k = 0; k < kSettleFrames + frames; ++k) {
+      Pump();
+      std::memset(bits, k & 0xFF, 276 * 116);
+      const double start = Ticks();
+      HDC dc = GetDC(window);
+      BitBlt(dc, 0, 0, 275, 116, memory, 0, 0, SRCCOPY);
+      ReleaseDC(window, dc);
+      const double blit = Ticks() - start;
+      const double copyTime = CopyTime();
+      if (k >= kSettleFrames) {
+        blits.push_back(blit);
+        copies.push_back(copyTime);
+      }
+    }
+    SelectObject(memory, old);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    DestroyWindow(window);
+    blitMedian = Percentile(blits, 0.5) / Percentile(copies, 0.5);
+  }
+
+  std::vector<Result> results;
+  std::printf("| combination | ratio to one frame copy (median) | 99th percentile |\n|---|---|---|\n");
+  for (const Combination& c : combinations) {
+    DeleteFileA(ini.c_str());
+    for (const auto& [key, value] : c.settings) WritePrivateProfileStringA("Selvarinth", key, value.c_str(), ini.c_str());
+    module->hwndParent = host;
+    module->hDllInstance = library;
+    module->sRate = 44100;
+    module->nCh = 2;
+    if (module->Init(module) != 0) {
+      std::fprintf(stderr, "selv_dll_bench: Init failed for %s\n", c.name.c_str());
+      return 1;
+    }
+    std::vector<double> renders, copies;
+    renders.reserve(static_cast<size_t>(frames));
+    copies.reserve(static_cast<size_t>(frames));
+    for (int k = 0; k < kSettleFrames + frames; ++k) {
+      for (int ch = 0; ch < vishost::kChannels; ++ch) {
+        for (int i = 0; i < vishost::kSpectrumValues; ++i) {
+          module->spectrumData[ch][i] = static_cast<unsigned char>((i * (ch ? 53 : 37) + (k % 16) * (ch ? 17 : 91)) % 256);
+        }
+      }
+      Pump();
+      const double start = Ticks();
+      module->Render(module);
+      const double render = Ticks() - start;
+      const double copyTime = CopyTime();
+      if (k >= kSettleFrames) {
+        renders.push_back(render);
+        copies.push_back(copyTime);
+      }
+    }
+    module->Quit(module);
+    Pump();
+    const double copyMedian = Percentile(copies, 0.5);
+    const Result r{c.name, Percentile(renders, 0.5) / copyMedian, Percentile(renders, 0.99) / copyMedian};
+    std::printf("| %s | %.1f | %.1f |\n", r.name.c_str(), r.median, r.p99);
+    std::fflush(stdout);
+    results.push_back(r);
+  }
+  DestroyWindow(host);
+  std::sort(results.begin(), results.end(), [](const Result& a, const Result& b) { return a.median > b.median; });
+  std::printf("\nDLL worst frames (ratio to one frame copy):\n");
+  for (size_t i = 0; i < std::min<size_t>(results.size(), 10); ++i) {
+    std::printf("  %5.1f  %s\n", results[i].median, results[i].name.c_str());
+  }
+  std::printf("DLL worst frame: %.1f copies (%s); median frame: %.1f copies; %zu combinations\n",
+              results.front().median, results.front().name.c_str(), results[results.size() / 2].median,
+              results.size());
+  std::printf("of which the picture put into the window alone (BitBlt): %.1f copies\n", blitMedian);
+  return 0;
+}
