@@ -5,6 +5,7 @@
 
 #include "CrashReport.h"
 #include "LeftoverAudit.h"
+#include "MemoryReport.h"
 #include "WindowCapture.h"
 
 namespace vishost {
@@ -77,6 +78,8 @@ bool FrameLoop::RenderNext() {
     result = module_.Render(&module_);
   }
   frames_ = frame;
+  if (options_.memoryEvery && frame % *options_.memoryEvery == 0)
+    log_.Write("memory frame=" + std::to_string(frame) + " " + MemoryFields());
   if (result != 0) {
     log_.Write("render frame=" + std::to_string(frame) + " result=" + std::to_string(result));
     return false;

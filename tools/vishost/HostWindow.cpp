@@ -1,5 +1,6 @@
 #include "HostWindow.h"
 
+#include "HostIpc.h"
 #include "PluginLibrary.h"
 
 namespace vishost {
@@ -8,6 +9,7 @@ namespace {
 constexpr char kClassName[] = "VisHostMainWindow";
 
 LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT answer = 0; AnswerHostIpc(message, wParam, lParam, answer)) return answer;
   if (message == WM_CLOSE) {
     // The user closing the host ends the run; the window itself goes at the end of the cycle.
     PostQuitMessage(0);

@@ -42,6 +42,7 @@ std::vector<std::string_view> SplitCommas(std::string_view text) {
 struct ParseState {
   size_t firstUnbound = 0;
   bool pendingFrames = false;
+  bool iniAnswerGiven = false;
 };
 
 using Handler = std::function<std::string(std::string_view value, Options&, ParseState&)>;
@@ -125,6 +126,39 @@ std::string ParseReload(std::string_view value, Options& o, ParseState&) {
   return {};
 }
 
+std::string ParseIniDirectory(std::string_view value, Options& o, ParseState& state) {
+  if (value.empty()) return "needs a non-empty folder";
+  if (value.size() >= 260) return "needs a folder of fewer than 260 characters";
+  o.iniDirectory = std::string(value);
+  if (!state.iniAnswerGiven) o.iniAnswer = Options::IniAnswer::kText;
+  return {};
+}
+
+std::string ParseIniAnswer(std::string_view value, Options& o, ParseState& state) {
+  state.iniAnswerGiven = true;
+  if (value == "text") {
+    o.iniAnswer = Options::IniAnswer::kText;
+  } else if (value == "zero") {
+    o.iniAnswer = Options::IniAnswer::kZero;
+  } else if (value == "bad-pointer") {
+    o.iniAnswer = Options::IniAnswer::kBadPointer;
+  } else if (value == "unterminated") {
+    o.iniAnswer = Options::IniAnswer::kUnterminated;
+  } else {
+    return Arg(value) + " is not one of text, zero, bad-pointer, unterminated";
+  }
+  return {};
+}
+
+std::string ParseMemoryEvery(std::string_view value, Options& o, ParseState&) {
+  int64_t n = 0;
+  if (!ParseInt(value, 1, kMaxCount, n))
+    return Arg(value) + " is not a frame count from 1 to " + std::to_string(kMaxCount);
+  o.memoryEvery = n;
+  o.logMemory = true;
+  return {};
+}
+
 std::string ParseCaptureFrames(std::string_view value, Options& o, ParseState& state) {
   if (state.pendingFrames) return "the previous --capture-frame has no --capture-file yet";
   state.firstUnbound = o.captures.size();
@@ -177,6 +211,12 @@ const std::vector<OptionRow>& OptionTable() {
       {"--destroy-host-first", false, Flag(&Options::destroyHostFirst)},
       {"--render-after-quit", true, Count(&Options::renderAfterQuit, 0)},
       {"--reload", true, ParseReload},
+      {"--quit-from-thread-while-blocked", false, Flag(&Options::quitFromThreadWhileBlocked)},
+      {"--free-library-on-quit-thread", false, Flag(&Options::freeLibraryOnQuitThread)},
+      {"--log-memory", false, Flag(&Options::logMemory)},
+      {"--memory-every", true, ParseMemoryEvery},
+      {"--ini-directory", true, ParseIniDirectory},
+      {"--ini-directory-answer", true, ParseIniAnswer},
       {"--log", true, Text(&Options::logPath, false)},
       {"--strict", false, Flag(&Options::strict)},
       {"--help", false, Flag(&Options::help)},
@@ -230,6 +270,10 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
   }
   if (options.help) return {};
   if (state.pendingFrames) return "--capture-frame: no --capture-file follows it";
+  if (options.freeLibraryOnQuitThread && !options.quitFromThreadWhileBlocked)
+    return "--free-library-on-quit-thread needs --quit-from-thread-while-blocked";
+  if (options.iniAnswer == Options::IniAnswer::kText && options.iniDirectory.empty())
+    return "--ini-directory-answer text needs --ini-directory";
   if (positional.empty()) return "no plug-in given (vishost [options] PLUGIN.dll)";
   if (positional.size() > 1)
     return "more than one plug-in given: '" + positional[0] + "' and '" + positional[1] + "'";
@@ -258,6 +302,16 @@ std::string UsageText() {
          "  --destroy-host-first    destroy the host window before Quit\n"
          "  --render-after-quit N   call Render N more times after Quit, as some hosts do\n"
          "  --reload N              run the whole load..unload cycle N times\n"
+         "  --quit-from-thread-while-blocked\n"
+         "                          call Quit from a second thread while the Init thread is blocked,\n"
+         "                          then FreeLibrary and pump what reaches the plug-in's window\n"
+         "  --free-library-on-quit-thread\n"
+         "                          with it: the Quit thread calls FreeLibrary too\n"
+         "  --log-memory            log private memory after Init, the frames and FreeLibrary\n"
+         "  --memory-every N        also log it every N frames\n"
+         "  --ini-directory DIR     the host's settings folder, answered to WM_USER/335 (default: 0)\n"
+         "  --ini-directory-answer KIND\n"
+         "                          text, zero, bad-pointer or unterminated\n"
          "  --log FILE              write one line per event\n"
          "  --strict                fail when windows, classes or timers outlive the plug-in\n"
          "  --help                  show this text\n"

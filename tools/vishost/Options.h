@@ -44,6 +44,21 @@ struct Options {
   // Render calls made after Quit, before the quit message is handled.
   std::optional<int64_t> renderAfterQuit;
   int cycles = 1;
+  // Quit is called from a second thread while the thread that called Init is blocked (it does
+  // not pump); that thread then calls FreeLibrary and pumps what reaches the plug-in's window.
+  bool quitFromThreadWhileBlocked = false;
+  // With it: that second thread also calls FreeLibrary, before the blocked thread wakes.
+  bool freeLibraryOnQuitThread = false;
+  // A `memory` log line after Init, after the frames and after FreeLibrary of each cycle, and
+  // every memoryEvery frames.
+  bool logMemory = false;
+  std::optional<int64_t> memoryEvery;
+  // How the host window answers the plug-in's question for the host's settings folder
+  // (WM_USER with lParam 335): kZero as a host that does not know it, kText with iniDirectory,
+  // or a pointer a plug-in must not trust.
+  enum class IniAnswer { kZero, kText, kBadPointer, kUnterminated };
+  IniAnswer iniAnswer = IniAnswer::kZero;
+  std::string iniDirectory;
   std::string logPath;
   bool strict = false;
   bool help = false;

@@ -31,6 +31,8 @@ class PluginLibrary {
   // On failure the DLL is unloaded again and `error` says why.
   bool Load(const std::string& path, int index, bool needConfig, std::string& error);
   void Unload();
+  // For a library that another thread has already freed: forgets it without freeing it again.
+  void Forget() { handle_ = nullptr; header_ = nullptr; module_ = nullptr; }
 
   HMODULE handle() const { return handle_; }
   VisHeader* header() const { return header_; }

@@ -9,18 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "BlockedQuit.h"
 #include "CrashReport.h"
 #include "DialogCloser.h"
 #include "EventLog.h"
 #include "EventScript.h"
 #include "FrameLoop.h"
+#include "HostIpc.h"
 #include "HostWindow.h"
 #include "InputPlayer.h"
 #include "LeftoverAudit.h"
+#include "MemoryReport.h"
 #include "MessagePump.h"
 #include "Options.h"
 #include "PluginLibrary.h"
 #include "SpectrumSource.h"
+#include "WindowCapture.h"
 
 namespace vishost {
 namespace {
@@ -49,6 +53,7 @@ class Cycle {
       : options_(options), spectrum_(spectrum), events_(events), log_(log) {}
 
   int Run(int number) {
+    number_ = number;
     log_.Write("cycle n=" + std::to_string(number));
     std::string error;
     if (!host_.Create(options_.caption, options_.hostRect, error)) {
@@ -89,6 +94,7 @@ class Cycle {
       initResult = module.Init(&module);
     }
     log_.Write("init result=" + std::to_string(initResult));
+    LogMemory("init");
     if (initResult != 0) {
       Report(log_, "the plug-in's Init returned " + std::to_string(initResult));
       Unload();
@@ -98,6 +104,7 @@ class Cycle {
     FrameLoop loop(module, spectrum_, events_, options_, host_.hwnd(), log_);
     LoopResult result = loop.Run();
     log_.Write("frames count=" + std::to_string(result.frames) + " end=" + LoopEndName(result.end));
+    LogMemory("frames");
     for (const CaptureRequest& capture : result.missedCaptures) {
       ++result.captureFailures;
       Report(log_, "no capture after frame " + std::to_string(capture.frame) + ": the run ended after " +
@@ -118,7 +125,12 @@ class Cycle {
       host_.Destroy();
       log_.Write("host-destroyed");
     }
-    {
+    if (options_.quitFromThreadWhileBlocked) {
+      // The window is looked for while the code that may answer is still there.
+      blockedWindow_ = FindPluginWindow(host_.hwnd());
+      QuitFromThreadWhileBlocked(module, options_.freeLibraryOnQuitThread ? plugin_.handle() : nullptr, log_);
+      if (options_.freeLibraryOnQuitThread) plugin_.Forget();
+    } else {
       CallbackScope scope("Quit", 0);
       module.Quit(&module);
     }
@@ -131,9 +143,11 @@ class Cycle {
     if (options_.renderAfterQuit)
       log_.Write("render-after-quit count=" + std::to_string(*options_.renderAfterQuit));
     // What Quit set in motion (its quit message, destroyed windows) runs while the code is still
-    // there; the quit message must not end the next cycle.
-    while (!PumpPending()) {
-    }
+    // there; the quit message must not end the next cycle. A blocked host does not get to it:
+    // its thread pumps again only after FreeLibrary.
+    if (!options_.quitFromThreadWhileBlocked)
+      while (!PumpPending()) {
+      }
 
     std::vector<std::string> leftovers = Unload();
     if (!leftovers.empty() && options_.strict)
@@ -145,10 +159,17 @@ class Cycle {
 
  private:
   std::vector<std::string> Unload() {
-    HMODULE former = plugin_.handle();
+    HMODULE former = options_.freeLibraryOnQuitThread ? reinterpret_cast<HMODULE>(plugin_.image().begin)
+                                                      : plugin_.handle();
     plugin_.Unload();
-    log_.Write("unloaded");
+    // A plug-in that pinned itself stays mapped: what it left behind still has its code.
+    const bool pinned = ImageStillLoaded(plugin_.image());
+    log_.Write(std::string("unloaded") + (options_.freeLibraryOnQuitThread ? " thread=quit" : "") +
+               (pinned ? " pinned=1" : ""));
+    if (options_.quitFromThreadWhileBlocked) PumpAfterUnload(blockedWindow_, log_);
     std::vector<std::string> leftovers = audit_.CheckAfterUnload(former, plugin_.image(), host_.hwnd());
+    if (pinned)
+      for (std::string& line : leftovers) line += " pinned=1";
     for (const std::string& line : leftovers) {
       log_.Write(line);
       if (!options_.strict) std::fprintf(stderr, "vishost: warning: %s\n", line.c_str());
@@ -156,13 +177,21 @@ class Cycle {
     if (options_.strict)
       for (const std::string& line : leftovers) std::fprintf(stderr, "vishost: %s\n", line.c_str());
     host_.Destroy();
+    LogMemory("unloaded");
     return leftovers;
+  }
+
+  void LogMemory(const char* at) {
+    if (options_.logMemory)
+      log_.Write("memory cycle=" + std::to_string(number_) + " at=" + at + " " + MemoryFields());
   }
 
   const Options& options_;
   const SpectrumSource& spectrum_;
   const std::vector<InputEvent>& events_;
   EventLog& log_;
+  int number_ = 0;
+  HWND blockedWindow_ = nullptr;
   // Destroyed in reverse: the plug-in goes before the audit and the host window.
   HostWindow host_;
   LeftoverAudit audit_;
@@ -192,6 +221,7 @@ int Main(const std::vector<std::string>& args) {
   // No system dialog for a DLL that fails to load; the host reports it itself.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   InstallCrashReport(log);
+  ConfigureHostIpc(options, log);
   // Pacing at 20 ms needs a finer timer than the default tick.
   timeBeginPeriod(1);
 
