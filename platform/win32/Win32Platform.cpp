@@ -20,11 +20,6 @@ HINSTANCE g_instance = nullptr;
 // The system's text functions want zero-terminated strings.
 std::string Z(std::string_view s) { return std::string(s); }
 
-struct Invocation {
-  void (*fn)(void*);
-  void* context;
-};
-
 // Collects each family's face name once; vertical ("@") faces are left out.
 int CALLBACK CollectFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM names) {
   auto& list = *reinterpret_cast<std::vector<std::string>*>(names);
@@ -39,8 +34,19 @@ int CALLBACK CollectFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM
 void SetLibraryInstance(HINSTANCE instance) { g_instance = instance; }
 HINSTANCE LibraryInstance() { return g_instance; }
 
-Win32Platform::Win32Platform() { InitializeCriticalSection(&mailboxLock_); }
-Win32Platform::~Win32Platform() { DeleteCriticalSection(&mailboxLock_); }
+Win32Platform::Win32Platform() {
+  InitializeCriticalSection(&mailboxLock_);
+  InitializeCriticalSection(&invokeCallerLock_);
+  InitializeCriticalSection(&invokeLock_);
+  invokeDone_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+}
+
+Win32Platform::~Win32Platform() {
+  if (invokeDone_ != nullptr) CloseHandle(invokeDone_);
+  DeleteCriticalSection(&invokeLock_);
+  DeleteCriticalSection(&invokeCallerLock_);
+  DeleteCriticalSection(&mailboxLock_);
+}
 
 std::string Win32Platform::ModuleFileName(NativeHandle module) {
   char buffer[MAX_PATH] = {};
@@ -220,13 +226,45 @@ bool Win32Platform::TakeForwardedFrame(HostFrame& frame) {
 
 bool Win32Platform::InvokeOnWindowThread(void (*fn)(void*), void* context) {
   HWND window = window_.load();
-  if (window == nullptr) return false;
-  Invocation call{fn, context};
+  if (window == nullptr || invokeDone_ == nullptr) return false;
+  EnterCriticalSection(&invokeCallerLock_);
+  EnterCriticalSection(&invokeLock_);
+  const WPARAM serial = ++invokeSerial_;
+  invokeFn_ = fn;
+  invokeContext_ = context;
+  invokeState_ = InvocationState::kWaiting;
+  ResetEvent(invokeDone_);
+  LeaveCriticalSection(&invokeLock_);
+
   DWORD_PTR result = 0;
   // A thread that stopped pumping must not hang the caller for ever.
-  return SendMessageTimeoutA(window, kMessageInvoke, 0, reinterpret_cast<LPARAM>(&call), SMTO_NORMAL, 5000,
-                             &result) != 0 &&
-         result == 1;
+  SendMessageTimeoutA(window, kMessageInvoke, serial, 0, SMTO_NORMAL, 5000, &result);
+
+  EnterCriticalSection(&invokeLock_);
+  const InvocationState state = invokeState_;
+  // Not begun: it never will be, whenever the message arrives.
+  if (state == InvocationState::kWaiting) invokeState_ = InvocationState::kCancelled;
+  LeaveCriticalSection(&invokeLock_);
+  // Begun as the wait ended: it is seen to its end, so that the caller never works on the state
+  // alongside it.
+  if (state == InvocationState::kRunning) WaitForSingleObject(invokeDone_, INFINITE);
+  LeaveCriticalSection(&invokeCallerLock_);
+  return state == InvocationState::kRunning || state == InvocationState::kDone;
+}
+
+void Win32Platform::RunInvocation(WPARAM serial) {
+  EnterCriticalSection(&invokeLock_);
+  const bool mine = serial == invokeSerial_ && invokeState_ == InvocationState::kWaiting;
+  if (mine) invokeState_ = InvocationState::kRunning;
+  void (*fn)(void*) = invokeFn_;
+  void* context = invokeContext_;
+  LeaveCriticalSection(&invokeLock_);
+  if (!mine) return;
+  fn(context);
+  EnterCriticalSection(&invokeLock_);
+  invokeState_ = InvocationState::kDone;
+  LeaveCriticalSection(&invokeLock_);
+  SetEvent(invokeDone_);
 }
 
 void Win32Platform::AttachWindow(HWND window, DWORD thread) {
@@ -241,11 +279,6 @@ void Win32Platform::DetachWindow(HWND window) {
   EnterCriticalSection(&mailboxLock_);
   mailboxFull_ = false;
   LeaveCriticalSection(&mailboxLock_);
-}
-
-void RunInvocation(LPARAM lParam) {
-  const Invocation* call = reinterpret_cast<const Invocation*>(lParam);
-  call->fn(call->context);
 }
 
 }  // namespace selv::win32

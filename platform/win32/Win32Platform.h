@@ -63,6 +63,9 @@ class Win32Platform final : public Platform {
   void DetachWindow(HWND window);
   // The frame waiting for the window's thread, if any.
   bool TakeForwardedFrame(HostFrame& frame);
+  // On the window's thread, for the invocation message with this serial number: runs the call
+  // unless its caller has stopped waiting for it.
+  void RunInvocation(WPARAM serial);
   // The display window, which owns the dialog; null when there is none.
   HWND DisplayHandle() const { return window_.load(); }
   // The dialog while it is shown (it owns the shell's windows), else null.
@@ -76,6 +79,18 @@ class Win32Platform final : public Platform {
   CRITICAL_SECTION mailboxLock_;
   HostFrame mailbox_;
   bool mailboxFull_ = false;
+  // The call handed to the window's thread. A message the caller gave up on may still arrive
+  // later (or be under way as the wait ends), so the call lives here, not on the caller's stack,
+  // and whichever side comes first claims it: the window's thread to run it, or the caller to
+  // cancel it. One caller at a time.
+  enum class InvocationState { kNone, kWaiting, kRunning, kDone, kCancelled };
+  CRITICAL_SECTION invokeCallerLock_;
+  CRITICAL_SECTION invokeLock_;
+  HANDLE invokeDone_ = nullptr;
+  void (*invokeFn_)(void*) = nullptr;
+  void* invokeContext_ = nullptr;
+  WPARAM invokeSerial_ = 0;
+  InvocationState invokeState_ = InvocationState::kNone;
   RandomSource random_;
   HWND dialog_ = nullptr;
   std::vector<std::string> shellRequests_;

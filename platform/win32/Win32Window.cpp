@@ -197,7 +197,7 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case kMessageInvoke:
-      RunInvocation(lParam);
+      platform_.RunInvocation(wParam);
       return 1;
     default:
       return DefWindowProcA(hwnd_, message, wParam, lParam);

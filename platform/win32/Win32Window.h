@@ -9,8 +9,6 @@ namespace selv::win32 {
 
 class Win32Platform;
 
-void RunInvocation(LPARAM lParam);
-
 class Win32Window final : public DisplayWindow {
  public:
   Win32Window(Win32Platform& platform, WindowEvents& events);
