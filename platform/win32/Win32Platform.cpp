@@ -8,6 +8,7 @@
 
 #include "platform/win32/DibPicture.h"
 #include "platform/win32/GdiText.h"
+#include "platform/win32/ProfileWrite.h"
 #include "platform/win32/Win32Dialog.h"
 #include "platform/win32/Win32Window.h"
 
@@ -73,7 +74,12 @@ std::string Win32Platform::ReadProfileString(std::string_view section, std::stri
 
 void Win32Platform::WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                                        std::string_view file) {
-  WritePrivateProfileStringA(Z(section).c_str(), Z(key).c_str(), Z(value).c_str(), Z(file).c_str());
+  const std::string path(file);
+  if (WriteProfileStringSafely(Z(section), Z(key), Z(value), path)) return;
+  // The file stays as it was; the failure is told once for each file.
+  if (std::find(failedWrites_.begin(), failedWrites_.end(), path) != failedWrites_.end()) return;
+  failedWrites_.push_back(path);
+  OutputDebugStringA(("Selvarinth: the settings were not saved: cannot write " + path + "\n").c_str());
 }
 
 bool Win32Platform::WindowRect(NativeHandle window, Rect& rect) {

@@ -95,6 +95,8 @@ class Win32Platform final : public Platform {
   HWND dialog_ = nullptr;
   std::vector<std::string> shellRequests_;
   std::vector<std::string> screenFonts_;
+  // Settings files a write to which failed, each told once.
+  std::vector<std::string> failedWrites_;
   bool screenFontsTaken_ = false;
 };
 

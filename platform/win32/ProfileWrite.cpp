@@ -1,0 +1,95 @@
+#include "platform/win32/ProfileWrite.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "platform/win32/ProfileRewrite.h"
+
+namespace selv::win32 {
+
+namespace {
+
+// A settings file larger than this is left to the system to write as it does.
+constexpr uint64_t kLargestCheckedFile = 16u << 20;
+
+enum class ReadResult { kRead, kMissing, kFailed };
+
+// The whole file, read while others may have it open too.
+ReadResult ReadWholeFile(const std::string& path, std::string& text) {
+  text.clear();
+  HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadResult::kMissing
+                                                                          : ReadResult::kFailed;
+  }
+  LARGE_INTEGER size{};
+  bool ok = GetFileSizeEx(file, &size) && size.QuadPart >= 0 &&
+            static_cast<uint64_t>(size.QuadPart) <= kLargestCheckedFile;
+  if (ok) {
+    text.resize(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    ok = text.empty() || (ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr) &&
+                          read == text.size());
+  }
+  CloseHandle(file);
+  return ok ? ReadResult::kRead : ReadResult::kFailed;
+}
+
+// A new file with exactly these bytes, on the disk when this returns true.
+bool WriteNewFile(const std::string& path, const std::string& text) {
+  HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok =
+      text.empty() || (WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                       written == text.size());
+  ok = FlushFileBuffers(file) && ok;
+  ok = CloseHandle(file) && ok;
+  return ok;
+}
+
+// The system keeps settings files it has read; after the file changed under
+// it, it is made to read the file again.
+void ForgetCachedProfile(const std::string& path) {
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
+}
+
+}  // namespace
+
+bool WriteProfileStringSafely(const std::string& section, const std::string& key, const std::string& value,
+                              const std::string& file) {
+  // A bare name is looked for where the system keeps such files, not here.
+  if (file.find_first_of("\\/") == std::string::npos)
+    return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) != 0;
+  std::string before;
+  const ReadResult read = ReadWholeFile(file, before);
+  // A file that cannot be read (locked, too large) or whose text cannot be
+  // checked is written as the system writes it: nothing is lost that the
+  // system would not lose anyway.
+  if (read == ReadResult::kFailed || !ProfileTextCheckable(before))
+    return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) != 0;
+
+  static std::atomic<unsigned> counter{0};
+  const std::string copy =
+      file + ".~" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
+  bool ok = WriteNewFile(copy, before) &&
+            WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), copy.c_str()) != 0;
+  // The copy as it reached the disk, not as the system remembers it.
+  ForgetCachedProfile(copy);
+  std::string after;
+  ok = ok && ReadWholeFile(copy, after) == ReadResult::kRead &&
+       ProfileRewriteComplete(before, after, section, key, value) &&
+       MoveFileExA(copy.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!ok) DeleteFileA(copy.c_str());
+  ForgetCachedProfile(file);
+  return ok;
+}
+
+}  // namespace selv::win32

@@ -1,0 +1,15 @@
+// Private-profile writes that never leave a settings file cut short. The
+// file is shared with other plug-ins, and the system rewrites all of it for
+// every key: the key is written into a copy of the file beside it, the copy is
+// checked to hold everything the file held, and only then replaces the file.
+#pragma once
+
+#include <string>
+
+namespace selv::win32 {
+
+// False when the key could not be written; the file is then as it was.
+bool WriteProfileStringSafely(const std::string& section, const std::string& key, const std::string& value,
+                              const std::string& file);
+
+}  // namespace selv::win32
