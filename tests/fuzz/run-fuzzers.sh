@@ -42,7 +42,7 @@ options() {
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DSELV_FUZZ=ON -DSELV_SANITIZE=ON >/dev/null
-cmake --build "$build" --target "${fuzzers[@]}" audio_seed_writer | { grep -v '^\[' || true; }
+cmake --build "$build" --target "${fuzzers[@]}" audio_seed_writer | { grep -v -e '^\[' -e '^ninja: no work to do' || true; }
 
 corpora="$build/corpus"
 if $fresh; then
@@ -56,12 +56,14 @@ for fuzzer in "${fuzzers[@]}"; do
   findings="$build/findings/$fuzzer"
   mkdir -p "$corpus" "$findings"
   log="$build/$fuzzer.log"
+  # The time shown is the whole run's: the corpus's first pass comes on top.
+  started=$SECONDS
   # A single input that runs for 20 s counts as a hang.
   # shellcheck disable=SC2046
   if "$build/fuzzers/$fuzzer" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 \
       $(options "$fuzzer") -artifact_prefix="$findings/" "$corpus" "$seeds/${fuzzer%_fuzzer}" >"$log" 2>&1; then
     runs=$(grep -o 'number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
-    echo "$fuzzer: ${seconds}s, $runs inputs, no fault"
+    echo "$fuzzer: $((SECONDS - started))s, $runs inputs, no fault"
   else
     tail -n 40 "$log" >&2
     echo "!! $fuzzer found a fault; see $findings and $log" >&2
