@@ -3,7 +3,10 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "tools/render/Concat.h"
@@ -35,6 +38,48 @@ std::string TagOf(SNDFILE* file, int which) {
 
 // The high byte of a 16-bit sample as a signed 8-bit value.
 int8_t HighByte(int16_t sample) { return static_cast<int8_t>(sample >> 8); }
+
+// A RIFF file (WAV and the like) whose LIST chunk runs past the end of the
+// file, or holds a piece that runs past the end of the LIST, is refused
+// before the decoder sees it: the decoder's walk of such a LIST never ends.
+bool RiffListsFit(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char header[12];
+  if (!in.read(header, sizeof header)) return true;
+  if (std::string_view(header, 4) != "RIFF" && std::string_view(header, 4) != "RF64") return true;
+  std::error_code ec;
+  const uint64_t size = std::filesystem::file_size(file, ec);
+  if (ec) return true;
+  auto le32 = [](const char* p) {
+    return static_cast<uint64_t>(static_cast<uint8_t>(p[0])) |
+           static_cast<uint64_t>(static_cast<uint8_t>(p[1])) << 8 |
+           static_cast<uint64_t>(static_cast<uint8_t>(p[2])) << 16 |
+           static_cast<uint64_t>(static_cast<uint8_t>(p[3])) << 24;
+  };
+  uint64_t at = 12;
+  // The top-level chunks, as many as a real file has.
+  for (int chunks = 0; chunks < 4096 && at + 8 <= size; ++chunks) {
+    char chunk[8];
+    in.seekg(static_cast<std::streamoff>(at));
+    if (!in.read(chunk, sizeof chunk)) return true;
+    const uint64_t length = le32(chunk + 4);
+    if (std::string_view(chunk, 4) == "LIST") {
+      const uint64_t end = at + 8 + length;
+      if (end > size) return false;
+      uint64_t piece = at + 12;  // after the list's type
+      for (int pieces = 0; pieces < 4096 && piece + 8 <= end; ++pieces) {
+        char head[8];
+        in.seekg(static_cast<std::streamoff>(piece));
+        if (!in.read(head, sizeof head)) return true;
+        const uint64_t next = piece + 8 + le32(head + 4);
+        if (next > end) return false;
+        piece = next + (next & 1);
+      }
+    }
+    at += 8 + length + (length & 1);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -70,6 +115,10 @@ std::unique_ptr<AudioSpectrumReader> AudioSpectrumReader::Open(const std::filesy
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) {
     error = Concat("audio file ", Quoted(file), " does not exist or is not a regular file");
+    return nullptr;
+  }
+  if (!RiffListsFit(file)) {
+    error = Concat("audio file ", Quoted(file), " is damaged: a LIST chunk runs past its end");
     return nullptr;
   }
   SF_INFO sfInfo{};

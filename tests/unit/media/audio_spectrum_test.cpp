@@ -186,6 +186,11 @@ TEST(AudioSpectrumTest, UnreadableInputGivesAMessage) {
   std::ofstream{empty};
   const auto good = dir.path / "good.wav";
   ASSERT_TRUE(WriteWav(good, 44100, 1, std::vector<int16_t>(441, 0)));
+  // A LIST chunk whose piece has a negative size: the audio library's walk
+  // of it never ends, so the file is refused before the library opens it.
+  const auto endlessList = dir.path / "endless-list.wav";
+  std::ofstream(endlessList, std::ios::binary)
+      .write("RIFF\xb0\x02\x00\x00WAVELIST\x2c\x00\x00\x00IN\x00\x01\xf7\xff\xff\xff", 28);
   struct Case {
     std::filesystem::path file;
     int32_t delayMs;
@@ -196,6 +201,7 @@ TEST(AudioSpectrumTest, UnreadableInputGivesAMessage) {
       {dir.path, 30, "not a regular file"},
       {text, 30, "cannot read audio file"},
       {empty, 30, "cannot read audio file"},
+      {endlessList, 30, "a LIST chunk runs past its end"},
       {good, 0, "frame period 0 ms"},
       {good, 60001, "frame period 60001 ms"},
   };
