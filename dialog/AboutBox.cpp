@@ -1,5 +1,7 @@
 #include "dialog/AboutBox.h"
 
+#include <algorithm>
+
 #include "plugin/Settings.h"
 
 #ifndef SELV_EMAIL_ADDRESS
@@ -296,9 +298,7 @@ bool TAboutBoxDlg::KeyDown(uint16_t key, bool shift) {
     auto& list = static_cast<TListBox&>(*focus_);
     if (list.Count() == 0) return true;
     const int32_t last = static_cast<int32_t>(list.Count()) - 1;
-    int32_t next = list.ItemIndex < 0 ? 0 : list.ItemIndex + (down ? 1 : -1);
-    if (next < 0) next = 0;
-    if (next > last) next = last;
+    const int32_t next = std::clamp(list.ItemIndex < 0 ? 0 : list.ItemIndex + (down ? 1 : -1), 0, last);
     SelectItems(list, {static_cast<size_t>(next)});
     return true;
   }

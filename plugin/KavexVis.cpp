@@ -86,10 +86,12 @@ int Render(winampVisModule* module) {
   if (!g_running || module == nullptr) return 0;
   PluginState& state = Instance();
   if (state.platform.OnWindowThread()) {
-    const HostFrame frame = FrameOf(*module);
     // A host that renders from the loop the dialog runs in waits for it.
-    if (state.display && state.display->HoldFrameWhileDialogOpen(frame)) return 0;
-    state.input = frame;
+    if (DialogOpen(state)) {
+      state.display->HoldFrameWhileDialogOpen(FrameOf(*module));
+      return 0;
+    }
+    state.input = FrameOf(*module);
     return Render(state);
   }
   state.platform.ForwardHostFrame(FrameOf(*module));

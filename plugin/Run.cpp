@@ -125,8 +125,6 @@ void AbandonRun(PluginState& state) {
   state.platform.KeepLibraryLoaded();
 }
 
-bool DialogOpen(const PluginState& state) {
-  return state.display && state.display->AboutBoxDlg && state.display->AboutBoxDlg->IsShowing();
-}
+bool DialogOpen(const PluginState& state) { return state.display && state.display->DialogShowing(); }
 
 }  // namespace selv

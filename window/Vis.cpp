@@ -1,5 +1,7 @@
 #include "window/Vis.h"
 
+#include <utility>
+
 #include "plugin/FrameDriver.h"
 #include "plugin/PluginState.h"
 #include "render/Compositor.h"
@@ -21,8 +23,8 @@ bool Between(int32_t low, int32_t v, int32_t high) { return low < v && v < high;
 TDisplay::TDisplay(PluginState& state) : state_(state) {
   BuildMenu();
   window_ = state_.platform.CreateDisplayWindow(*this);
-  AboutBoxDlg = std::make_unique<TAboutBoxDlg>(DialogContext{state_.platform, state_.module, state_.settings,
-                                                             state_.flags, state_.palette, *this});
+  AboutBoxDlg = std::make_unique<TAboutBoxDlg>(
+      DialogContext{state_.platform, state_.module, state_.settings, state_.flags, state_.palette, *this});
 }
 
 TDisplay::~TDisplay() {
@@ -39,7 +41,7 @@ void TDisplay::RebuildFontMenu() { BuildFontMenu(state_); }
 Picture8* TDisplay::DisplayBitmap() { return state_.displayBitmap.get(); }
 
 bool TDisplay::HoldFrameWhileDialogOpen(const HostFrame& frame) {
-  if (!AboutBoxDlg || !AboutBoxDlg->IsShowing()) return false;
+  if (!DialogShowing()) return false;
   heldFrame_ = frame;
   return true;
 }
@@ -330,12 +332,11 @@ void TDisplay::mAboutClick(MenuItem&) {
   if (onTop) window_->SetTopMost(false);
   AboutBoxDlg->ShowModal();
   if (onTop) window_->SetTopMost(true);
-  if (heldFrame_ && !state_.flags.Closing) {
-    state_.input = *heldFrame_;
-    heldFrame_.reset();
+  std::optional<HostFrame> held = std::exchange(heldFrame_, std::nullopt);
+  if (held && !state_.flags.Closing) {
+    state_.input = *held;
     Render(state_);
   }
-  heldFrame_.reset();
 }
 
 }  // namespace selv

@@ -50,6 +50,7 @@ class TDisplay final : public WindowEvents, public DialogHost {
   // that arrives meanwhile is kept (the latest one) and drawn when the
   // dialog closes. True when the frame was kept.
   bool HoldFrameWhileDialogOpen(const HostFrame& frame);
+  bool DialogShowing() const { return AboutBoxDlg && AboutBoxDlg->IsShowing(); }
 
   // Runs the item's handler with the item as sender.
   void Click(MenuItem& item);
