@@ -2,6 +2,8 @@
 // list, a preview of either on the sample text, and the list's load and
 // save through section [SelvarinthFonts] of "plugin.ini".
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "dialog/AboutBox.h"
 #include "window/FontList.h"
@@ -58,10 +60,12 @@ void TAboutBoxDlg::LoadFontListBox() {
 void TAboutBoxDlg::SaveFontListBox() {
   const std::string file = IniFileToWrite();
   const size_t count = SelvFonts.Count();
-  for (size_t k = 0; k < count; ++k) {
-    ctx_.platform.WriteProfileString(kFontSection, "Font" + std::to_string(k), SelvFonts.Item(k), file);
-  }
-  ctx_.platform.WriteProfileString(kFontSection, "FontCount", std::to_string(count), file);
+  std::vector<ProfileEntry> entries;
+  entries.reserve(count + 1);
+  for (size_t k = 0; k < count; ++k)
+    entries.push_back(ProfileEntry{"Font" + std::to_string(k), SelvFonts.Item(k)});
+  entries.push_back(ProfileEntry{"FontCount", std::to_string(count)});
+  ctx_.platform.WriteProfileStrings(kFontSection, entries, file);
   ctx_.host.RebuildFontMenu();
 }
 

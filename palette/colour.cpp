@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace selv {
 namespace {
@@ -122,12 +123,12 @@ void ApplyLoadPreset(Rgb (&keys)[kKeyColourCount], uint8_t palettePreset, Platfo
 
 void ApplySavePreset(const Rgb (&keys)[kKeyColourCount], uint8_t palettePreset, Platform& platform) {
   const std::string section = PresetSection(palettePreset);
+  std::vector<ProfileEntry> entries;
   for (int c = 0; c < kComponentCount; ++c) {
-    for (int i = 0; i < kKeyColourCount; ++i) {
-      platform.WriteProfileString(section, PresetKey(c, i), std::to_string(Component(keys[i], c)),
-                                  kPresetFileName);
-    }
+    for (int i = 0; i < kKeyColourCount; ++i)
+      entries.push_back(ProfileEntry{PresetKey(c, i), std::to_string(Component(keys[i], c))});
   }
+  platform.WriteProfileStrings(section, entries, kPresetFileName);
 }
 
 // The dim factor as a number of fifths: 1 -> 0.2, ..., 4 -> 0.8.

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,12 @@ class MenuItem;
 // So does the configuration dialog's (dialog/AboutBox.h); the platform shows
 // it as real controls and routes their events back to it.
 class TAboutBoxDlg;
+
+// One key of a settings section and the text it is to hold.
+struct ProfileEntry {
+  std::string key;
+  std::string value;
+};
 
 struct Point {
   int32_t x = 0;
@@ -212,6 +219,13 @@ class Platform {
                                         size_t bufferSize) = 0;
   virtual void WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                                   std::string_view file) = 0;
+  // Several keys of one section, written in this order: the file ends as
+  // one WriteProfileString per entry would leave it, but a platform may
+  // replace it once for all of them (a font list has up to a thousand).
+  virtual void WriteProfileStrings(std::string_view section, std::span<const ProfileEntry> entries,
+                                   std::string_view file) {
+    for (const ProfileEntry& entry : entries) WriteProfileString(section, entry.key, entry.value, file);
+  }
 
   // Another window (the host's main window). False when it cannot be read.
   virtual bool WindowRect(NativeHandle window, Rect& rect) = 0;

@@ -157,8 +157,9 @@ Point PlaceOnMonitors(Point saved, const std::vector<Rect>& monitors) {
 
 void SaveSettings(const Settings& s, const winampVisModule& module, Platform& platform) {
   const std::string file = SettingsFileToWrite(module, platform);
-  auto write = [&](std::string_view key, int64_t value) {
-    platform.WriteProfileString(kSettingsSection, key, std::to_string(value), file);
+  std::vector<ProfileEntry> entries;
+  auto write = [&entries](std::string_view key, int64_t value) {
+    entries.push_back(ProfileEntry{std::string(key), std::to_string(value)});
   };
   write("yTextOffset", s.yTextOffset);
   write("TextColorIndex", s.TextColorIndex);
@@ -184,6 +185,7 @@ void SaveSettings(const Settings& s, const winampVisModule& module, Platform& pl
   write("Snapper", s.DockSide);
   write("x_pos", s.x_pos);
   write("y_pos", s.y_pos);
+  platform.WriteProfileStrings(kSettingsSection, entries, file);
 }
 
 }  // namespace selv

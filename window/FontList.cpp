@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "plugin/PluginState.h"
 #include "window/Vis.h"
@@ -37,10 +38,12 @@ void SaveFontMenu(PluginState& state) {
   const MenuItem& menu = *state.display->mTTFSelect;
   const std::string file = SettingsFileToWrite(state.module, state.platform);
   const size_t count = menu.Count();
-  for (size_t k = count; k-- > 0;) {
-    state.platform.WriteProfileString(kFontSection, "Font" + std::to_string(k), menu.Item(k).Caption, file);
-  }
-  state.platform.WriteProfileString(kFontSection, "FontCount", std::to_string(count), file);
+  std::vector<ProfileEntry> entries;
+  entries.reserve(count + 1);
+  for (size_t k = count; k-- > 0;)
+    entries.push_back(ProfileEntry{"Font" + std::to_string(k), menu.Item(k).Caption});
+  entries.push_back(ProfileEntry{"FontCount", std::to_string(count)});
+  state.platform.WriteProfileStrings(kFontSection, entries, file);
 }
 
 void ChooseFont(PluginState& state, MenuItem& entry) {

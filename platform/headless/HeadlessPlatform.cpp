@@ -14,6 +14,7 @@
 #include "platform/headless/BuiltInFont.h"
 #include "platform/headless/FontText.h"
 #include "platform/headless/IniFile.h"
+#include "platform/headless/RegularFile.h"
 #include "window/Menu.h"
 
 namespace selv::headless {
@@ -72,7 +73,8 @@ void MemoryPicture::DrawTextOpaque(int32_t x, int32_t y, std::string_view text) 
   }
   const TextBox box = BoxOf(x, y, text.size());
   const size_t columns = static_cast<size_t>(box.x1 - box.x0);
-  const bool same = keptValid_ && keptX_ == x && keptY_ == y && text == std::string_view(keptText_, keptLength_);
+  const bool same =
+      keptValid_ && keptX_ == x && keptY_ == y && text == std::string_view(keptText_, keptLength_);
   if (!same) DrawText(*this, x, y, text, ink_, paper_);
   for (int32_t r = box.y0; r < box.y1; ++r) {
     uint8_t* row = Row(r) + box.x0;
@@ -262,19 +264,42 @@ std::string HeadlessPlatform::ModuleFileName(NativeHandle) { return moduleFileNa
 
 int32_t HeadlessPlatform::ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
                                          std::string_view file) {
-  return ReadIniInt(MapPath(file), section, key, defaultValue);
+  return ReadIniInt(SettingsText(MapPath(file)), section, key, defaultValue);
 }
 
 std::string HeadlessPlatform::ReadProfileString(std::string_view section, std::string_view key,
                                                 std::string_view defaultValue, std::string_view file,
                                                 size_t bufferSize) {
-  return ReadIniString(MapPath(file), section, key, defaultValue, bufferSize);
+  return ReadIniString(SettingsText(MapPath(file)), section, key, defaultValue, bufferSize);
+}
+
+const IniText& HeadlessPlatform::SettingsText(const std::filesystem::path& path) {
+  // Reading the bytes again is cheap; parsing them is what is saved.
+  std::string bytes;
+  ReadSettingsFile(path, bytes);
+  auto it = readFiles_.find(path);
+  if (it == readFiles_.end() || it->second.bytes != bytes) {
+    IniText text = IniText::Parse(bytes);
+    it = readFiles_.insert_or_assign(path, ReadFile{std::move(bytes), std::move(text)}).first;
+  }
+  return it->second.text;
 }
 
 void HeadlessPlatform::WriteProfileString(std::string_view section, std::string_view key,
                                           std::string_view value, std::string_view file) {
   const std::filesystem::path path = MapPath(file);
-  if (WriteIniString(path, section, key, value)) return;
+  readFiles_.erase(path);
+  if (!WriteIniString(path, section, key, value)) NoteFailedWrite(path);
+}
+
+void HeadlessPlatform::WriteProfileStrings(std::string_view section, std::span<const ProfileEntry> entries,
+                                           std::string_view file) {
+  const std::filesystem::path path = MapPath(file);
+  readFiles_.erase(path);
+  if (!WriteIniStrings(path, section, entries)) NoteFailedWrite(path);
+}
+
+void HeadlessPlatform::NoteFailedWrite(const std::filesystem::path& path) {
   if (std::find(failedWrites_.begin(), failedWrites_.end(), path) == failedWrites_.end())
     failedWrites_.push_back(path);
 }
@@ -351,26 +376,7 @@ bool HeadlessPlatform::MakeFoldersFor(std::string_view file) {
 
 bool HeadlessPlatform::ReadFileBytes(std::string_view path, size_t maxBytes, std::vector<uint8_t>& bytes) {
   const std::filesystem::path file = MapPath(path);
-  if (file.empty()) return false;
-  // Opened without waiting, so that a pipe or device does not block, and
-  // read only when it is a regular file.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-            static_cast<uint64_t>(st.st_size) <= maxBytes;
-  if (ok) {
-    bytes.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (ok && got < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      ok = n > 0;
-      if (ok) got += static_cast<size_t>(n);
-    }
-  }
-  ::close(fd);
-  return ok;
+  return !file.empty() && ReadRegularFile(file, maxBytes, bytes) == FileRead::kRead;
 }
 
 std::unique_ptr<Picture8> HeadlessPlatform::CreatePicture(int32_t width, int32_t height) {

@@ -13,6 +13,7 @@
 
 #include "platform/Platform.h"
 #include "platform/RandomSource.h"
+#include "platform/headless/IniFile.h"
 
 namespace selv::headless {
 
@@ -186,6 +187,8 @@ class HeadlessPlatform final : public Platform {
                                 std::string_view file, size_t bufferSize) override;
   void WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                           std::string_view file) override;
+  void WriteProfileStrings(std::string_view section, std::span<const ProfileEntry> entries,
+                           std::string_view file) override;
   bool WindowRect(NativeHandle window, Rect& rect) override;
   size_t WindowText(NativeHandle window, char* buffer, size_t capacity) override;
   Size ScreenSize() override { return screen_; }
@@ -219,6 +222,17 @@ class HeadlessPlatform final : public Platform {
   bool InvokeOnWindowThread(void (*fn)(void*), void* context) override;
 
  private:
+  // A settings file that could not be written, noted once.
+  void NoteFailedWrite(const std::filesystem::path& path);
+  // The settings file's keys, parsed again only when its bytes changed
+  // since (a font list reads a thousand keys of one file).
+  const IniText& SettingsText(const std::filesystem::path& path);
+
+  struct ReadFile {
+    std::string bytes;
+    IniText text;
+  };
+  std::map<std::filesystem::path, ReadFile> readFiles_;
   friend class HeadlessWindow;
   friend class HeadlessDialog;
   std::filesystem::path pluginDir_;

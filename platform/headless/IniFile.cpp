@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 #include <vector>
 
 namespace selv::headless {
@@ -33,14 +34,21 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::vector<std::string> ReadLines(const std::filesystem::path& file) {
+std::string Folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::vector<std::string> LinesOf(std::string_view text) {
   std::vector<std::string> lines;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
   }
   return lines;
 }
@@ -98,16 +106,47 @@ std::string_view StripQuotes(std::string_view v) {
 
 }  // namespace
 
+FileRead ReadSettingsFile(const std::filesystem::path& file, std::string& bytes) {
+  return ReadRegularFile(file, kLargestSettingsFile, bytes);
+}
+
+IniText IniText::Parse(std::string_view text) {
+  IniText ini;
+  std::unordered_map<std::string, std::string>* keys = nullptr;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (const auto name = SectionName(line)) {
+      // The first section of a name is the one read; a later one of the
+      // same name is not.
+      const auto [it, added] = ini.sections_.try_emplace(Folded(*name));
+      keys = added ? &it->second : nullptr;
+      continue;
+    }
+    if (keys == nullptr) continue;
+    if (const auto kv = ParseKeyLine(line)) keys->try_emplace(Folded(kv->key), StripQuotes(kv->value));
+  }
+  return ini;
+}
+
+IniText IniText::Read(const std::filesystem::path& file) {
+  std::string bytes;
+  ReadSettingsFile(file, bytes);
+  return Parse(bytes);
+}
+
+std::optional<std::string> IniText::Value(std::string_view section, std::string_view key) const {
+  const auto s = sections_.find(Folded(section));
+  if (s == sections_.end()) return std::nullopt;
+  const auto k = s->second.find(Folded(key));
+  if (k == s->second.end()) return std::nullopt;
+  return k->second;
+}
+
 std::optional<std::string> ReadIniValue(const std::filesystem::path& file, std::string_view section,
                                         std::string_view key) {
-  const std::vector<std::string> lines = ReadLines(file);
-  const SectionSpan span = FindSection(lines, section);
-  if (span.header == std::string::npos) return std::nullopt;
-  for (size_t i = span.header + 1; i < span.end; ++i) {
-    const auto kv = ParseKeyLine(lines[i]);
-    if (kv && SameName(kv->key, key)) return std::string(StripQuotes(kv->value));
-  }
-  return std::nullopt;
+  return IniText::Read(file).Value(section, key);
 }
 
 int32_t ParseProfileInt(std::string_view text) {
@@ -145,17 +184,17 @@ int32_t ParseProfileInt(std::string_view text) {
   return static_cast<int32_t>(value);
 }
 
-int32_t ReadIniInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
+int32_t ReadIniInt(const IniText& text, std::string_view section, std::string_view key,
                    int32_t defaultValue) {
-  const auto value = ReadIniValue(file, section, key);
+  const auto value = text.Value(section, key);
   if (!value || value->empty()) return defaultValue;
   return ParseProfileInt(*value);
 }
 
-std::string ReadIniString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+std::string ReadIniString(const IniText& text, std::string_view section, std::string_view key,
                           std::string_view defaultValue, size_t bufferSize) {
   if (bufferSize == 0) return {};
-  const auto value = ReadIniValue(file, section, key);
+  const auto value = text.Value(section, key);
   // Like the system, the default loses its trailing blanks but keeps its leading ones.
   while (!defaultValue.empty() && IsBlank(defaultValue.back())) defaultValue.remove_suffix(1);
   std::string result = value ? *value : std::string(defaultValue);
@@ -163,34 +202,75 @@ std::string ReadIniString(const std::filesystem::path& file, std::string_view se
   return result;
 }
 
-bool WriteIniString(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                    std::string_view value) {
-  std::vector<std::string> lines = ReadLines(file);
-  const std::string entry = std::string(key) + "=" + std::string(value);
-  const SectionSpan span = FindSection(lines, section);
+int32_t ReadIniInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                   int32_t defaultValue) {
+  return ReadIniInt(IniText::Read(file), section, key, defaultValue);
+}
+
+std::string ReadIniString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                          std::string_view defaultValue, size_t bufferSize) {
+  return ReadIniString(IniText::Read(file), section, key, defaultValue, bufferSize);
+}
+
+namespace {
+
+// Keys written into the file's lines in order, each as the system writes
+// one: the key's first line in the section replaced, or a new line after the
+// section's last non-blank one, or the section added at the end. The
+// section is looked at once: every key line lies before the place where new
+// lines go, so inserting there moves none of them.
+void SetKeys(std::vector<std::string>& lines, std::string_view section,
+             std::span<const ProfileEntry> entries) {
+  if (entries.empty()) return;
+  SectionSpan span = FindSection(lines, section);
   if (span.header == std::string::npos) {
     std::string header(1, '[');
     header.append(section);
     header.push_back(']');
     lines.push_back(std::move(header));
-    lines.push_back(entry);
-  } else {
-    size_t insertAt = span.header + 1;
-    bool replaced = false;
-    for (size_t i = span.header + 1; i < span.end; ++i) {
-      const auto kv = ParseKeyLine(lines[i]);
-      if (kv && SameName(kv->key, key)) {
-        lines[i] = entry;
-        replaced = true;
-        break;
-      }
-      if (!Trim(lines[i]).empty()) insertAt = i + 1;
-    }
-    if (!replaced) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
+    span = SectionSpan{lines.size() - 1, lines.size()};
   }
+  std::unordered_map<std::string, size_t> keyLines;
+  size_t insertAt = span.header + 1;
+  for (size_t i = span.header + 1; i < span.end; ++i) {
+    if (const auto kv = ParseKeyLine(lines[i])) keyLines.emplace(Folded(kv->key), i);
+    if (!Trim(lines[i]).empty()) insertAt = i + 1;
+  }
+  for (const ProfileEntry& entry : entries) {
+    std::string line = entry.key + "=" + entry.value;
+    const auto [found, added] = keyLines.emplace(Folded(entry.key), insertAt);
+    if (added) {
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt++), std::move(line));
+    } else {
+      lines[found->second] = std::move(line);
+    }
+  }
+}
+
+bool WriteLines(const std::filesystem::path& file, const std::vector<std::string>& lines) {
   std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
   return ReplaceFile(file, text);
+}
+
+}  // namespace
+
+bool WriteIniString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                    std::string_view value) {
+  const ProfileEntry entry{std::string(key), std::string(value)};
+  return WriteIniStrings(file, section, std::span<const ProfileEntry>(&entry, 1));
+}
+
+bool WriteIniStrings(const std::filesystem::path& file, std::string_view section,
+                     std::span<const ProfileEntry> entries) {
+  std::string before;
+  if (ReadSettingsFile(file, before) == FileRead::kRefused) return false;
+  std::vector<std::string> lines = LinesOf(before);
+  SetKeys(lines, section, entries);
+  return WriteLines(file, lines);
 }
 
 bool ReplaceFile(const std::filesystem::path& file, std::string_view text) {

@@ -8,10 +8,15 @@
 // Portable (no OS header), so that it is tested natively.
 #pragma once
 
+#include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
+
+#include "platform/Platform.h"
 
 namespace selv::win32 {
 
@@ -69,23 +74,33 @@ inline bool ProfileTextCheckable(std::string_view text) {
 }
 
 // True when `rewritten` holds every key of every section of `before` with its
-// value, and `key` in `section` with `value` (any earlier value of that key
-// may be gone).
+// value, and each written key of `section` with the value written last (any
+// earlier value of a written key may be gone).
 inline bool ProfileRewriteComplete(std::string_view before, std::string_view rewritten,
-                                   std::string_view section, std::string_view key, std::string_view value) {
+                                   std::string_view section, std::span<const ProfileEntry> written) {
   using namespace profile_rewrite_detail;
   const std::string s = Folded(section);
-  const std::string k = Folded(key);
+  std::map<std::string, std::string> last;
+  for (const ProfileEntry& entry : written) last[Folded(entry.key)] = std::string(Trim(entry.value));
   std::multiset<Entry> after = Entries(rewritten);
-  if (after.find(Entry{s, k, std::string(Trim(value))}) == after.end()) return false;
+  for (const auto& [key, value] : last) {
+    if (after.find(Entry{s, key, value}) == after.end()) return false;
+  }
   for (const Entry& entry : Entries(before)) {
-    if (std::get<0>(entry) == s && std::get<1>(entry) == k) continue;
+    if (std::get<0>(entry) == s && last.count(std::get<1>(entry)) != 0) continue;
     // Each entry of the old text is matched by one of the new, duplicates too.
     const auto found = after.find(entry);
     if (found == after.end()) return false;
     after.erase(found);
   }
   return true;
+}
+
+// The same for one key.
+inline bool ProfileRewriteComplete(std::string_view before, std::string_view rewritten,
+                                   std::string_view section, std::string_view key, std::string_view value) {
+  const ProfileEntry entry{std::string(key), std::string(value)};
+  return ProfileRewriteComplete(before, rewritten, section, std::span<const ProfileEntry>(&entry, 1));
 }
 
 }  // namespace selv::win32

@@ -41,7 +41,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string& text) {
   return ok ? ReadResult::kRead : ReadResult::kFailed;
 }
 
-// A new file with exactly these bytes, on the disk when this returns true.
+// A new file with exactly these bytes (flushed once the keys are in it).
 bool WriteNewFile(const std::string& path, const std::string& text) {
   HANDLE file =
       CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -50,9 +50,17 @@ bool WriteNewFile(const std::string& path, const std::string& text) {
   bool ok =
       text.empty() || (WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
                        written == text.size());
-  ok = FlushFileBuffers(file) && ok;
   ok = CloseHandle(file) && ok;
   return ok;
+}
+
+// The file's bytes on the disk.
+bool FlushFile(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool ok = FlushFileBuffers(file) != 0;
+  return CloseHandle(file) != 0 && ok;
 }
 
 // The system keeps settings files it has read; after the file changed under
@@ -63,33 +71,44 @@ void ForgetCachedProfile(const std::string& path) {
 
 }  // namespace
 
-bool WriteProfileStringSafely(const std::string& section, const std::string& key, const std::string& value,
-                              const std::string& file) {
+bool WriteProfileStringsSafely(const std::string& section, std::span<const ProfileEntry> entries,
+                               const std::string& file) {
+  auto writeAll = [&](const std::string& path) {
+    bool ok = true;
+    for (const ProfileEntry& entry : entries) {
+      ok = ok && WritePrivateProfileStringA(section.c_str(), entry.key.c_str(), entry.value.c_str(),
+                                            path.c_str()) != 0;
+    }
+    return ok;
+  };
   // A bare name is looked for where the system keeps such files, not here.
-  if (file.find_first_of("\\/") == std::string::npos)
-    return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) != 0;
+  if (file.find_first_of("\\/") == std::string::npos) return writeAll(file);
   std::string before;
   const ReadResult read = ReadWholeFile(file, before);
   // A file that cannot be read (locked, too large) or whose text cannot be
   // checked is written as the system writes it: nothing is lost that the
   // system would not lose anyway.
-  if (read == ReadResult::kFailed || !ProfileTextCheckable(before))
-    return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) != 0;
+  if (read == ReadResult::kFailed || !ProfileTextCheckable(before)) return writeAll(file);
 
   static std::atomic<unsigned> counter{0};
   const std::string copy =
       file + ".~" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
-  bool ok = WriteNewFile(copy, before) &&
-            WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), copy.c_str()) != 0;
+  bool ok = WriteNewFile(copy, before) && writeAll(copy);
   // The copy as it reached the disk, not as the system remembers it.
   ForgetCachedProfile(copy);
   std::string after;
-  ok = ok && ReadWholeFile(copy, after) == ReadResult::kRead &&
-       ProfileRewriteComplete(before, after, section, key, value) &&
+  ok = ok && FlushFile(copy) && ReadWholeFile(copy, after) == ReadResult::kRead &&
+       ProfileRewriteComplete(before, after, section, entries) &&
        MoveFileExA(copy.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   if (!ok) DeleteFileA(copy.c_str());
   ForgetCachedProfile(file);
   return ok;
+}
+
+bool WriteProfileStringSafely(const std::string& section, const std::string& key, const std::string& value,
+                              const std::string& file) {
+  const ProfileEntry entry{key, value};
+  return WriteProfileStringsSafely(section, std::span<const ProfileEntry>(&entry, 1), file);
 }
 
 }  // namespace selv::win32

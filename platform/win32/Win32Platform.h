@@ -29,6 +29,8 @@ class Win32Platform final : public Platform {
                                 std::string_view file, size_t bufferSize) override;
   void WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                           std::string_view file) override;
+  void WriteProfileStrings(std::string_view section, std::span<const ProfileEntry> entries,
+                           std::string_view file) override;
   bool WindowRect(NativeHandle window, Rect& rect) override;
   size_t WindowText(NativeHandle window, char* buffer, size_t capacity) override;
   Size ScreenSize() override;
@@ -74,6 +76,8 @@ class Win32Platform final : public Platform {
   const std::vector<std::string>& ShellRequests() const { return shellRequests_; }
 
  private:
+  // A settings file that could not be written, told once.
+  void NoteFailedWrite(const std::string& path);
   std::atomic<HWND> window_{nullptr};
   std::atomic<DWORD> windowThread_{0};
   CRITICAL_SECTION mailboxLock_;

@@ -69,8 +69,8 @@ TEST_F(PluginSettingsWrite, AWriteThatDoesNotFitLeavesTheSharedFileWhole) {
     const char* name;
     long limit;
   };
-  // Below the file's size no rewrite fits; a little above it the first keys fit and the rest
-  // does not.
+  // Below the file's size no rewrite fits; a little above it the first keys would fit, but the
+  // settings are written as one change: all of them or none.
   const Case cases[] = {{"below the file's size", 1024}, {"a little above it", 5120}};
   for (const Case& c : cases) {
     {
@@ -81,12 +81,12 @@ TEST_F(PluginSettingsWrite, AWriteThatDoesNotFitLeavesTheSharedFileWhole) {
     ASSERT_EQ(run.process.exitCode, 0) << c.name << "\n" << Describe(run);
     const std::string after = ReadIni();
     EXPECT_EQ(OthersOf(after), OthersOf(shared)) << c.name << ": the other plug-ins' sections";
+    // The settings' keys as they were, none of the new ones alone (the short font list is a
+    // write of its own, and may fit).
     EXPECT_EQ(after.rfind(kOurKeys, 0), 0u) << c.name << ": our own keys as they were";
+    EXPECT_EQ(after.find("yTextOffset="), std::string::npos) << c.name;
     // No copy is left behind.
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"plugin.ini", "vis_kavex3.dll"})) << c.name;
-    if (c.limit > static_cast<long>(shared.size())) {
-      EXPECT_NE(after.find("yTextOffset=0\r\n"), std::string::npos) << c.name << ": the keys that fitted";
-    }
   }
 
   // With room again every key is saved, and the other sections are still whole.

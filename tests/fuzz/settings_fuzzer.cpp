@@ -41,9 +41,6 @@ NativeHandle const kHost = reinterpret_cast<NativeHandle>(0x1234);
 
 constexpr Size kScreens[] = {{800, 600}, {1024, 768}, {1920, 1080}, {3840, 2160}};
 constexpr size_t kMaxFrames = 4;
-// Font entries whose saved captions are read back: the first and the last
-// ones (reading back a thousand would cost more than the run).
-constexpr size_t kFontsReadBack = 16;
 
 // The banner's text pictures share one font service: loading the font
 // configuration for every input would take most of the time.
@@ -119,7 +116,8 @@ void CheckPreset(const std::filesystem::path& presetFile, const Rgb (&before)[kK
   const uint8_t preset = state.settings.PalettePreset;
   const std::string section = PresetSection(preset);
   const Rgb(&keys)[kKeyColourCount] = state.palette.KeyColours;
-  if (headless::ReadIniInt(presetFile, section, "r0", -1) == -1) {
+  const headless::IniText text = headless::IniText::Read(presetFile);
+  if (headless::ReadIniInt(text, section, "r0", -1) == -1) {
     PaletteState scheme;
     GeneratePalette(scheme, BuiltInScheme, preset, platform);
     for (int k = 0; k < kKeyColourCount; ++k) Check(keys[k] == scheme.KeyColours[k]);
@@ -129,7 +127,7 @@ void CheckPreset(const std::filesystem::path& presetFile, const Rgb (&before)[kK
   for (int c = 0; c < 3; ++c) {
     for (int k = 0; k < kKeyColourCount; ++k) {
       const std::string key{kLetters[c], static_cast<char>('0' + k)};
-      const int32_t value = headless::ReadIniInt(presetFile, section, key, Component(before[k], c));
+      const int32_t value = headless::ReadIniInt(text, section, key, Component(before[k], c));
       Check(Component(keys[k], c) == static_cast<uint8_t>(value & 0xFF));
     }
   }
@@ -172,18 +170,19 @@ void CheckSaved(const std::filesystem::path& ini, const Settings& s, int32_t del
       {"x_pos", s.x_pos},
       {"y_pos", s.y_pos},
   };
+  const headless::IniText text = headless::IniText::Read(ini);
   for (const auto& [key, value] : saved) {
-    Check(headless::ReadIniValue(ini, kSettingsSection, key) == std::to_string(value));
-    Check(headless::ReadIniInt(ini, kSettingsSection, key, -1) == value);
+    Check(text.Value(kSettingsSection, key) == std::to_string(value));
+    Check(headless::ReadIniInt(text, kSettingsSection, key, -1) == value);
   }
 }
 
 void CheckSavedFonts(const std::filesystem::path& ini, const std::vector<std::string>& captions) {
-  Check(headless::ReadIniInt(ini, kFontSection, "FontCount", -1) == static_cast<int32_t>(captions.size()));
+  const headless::IniText text = headless::IniText::Read(ini);
+  Check(headless::ReadIniInt(text, kFontSection, "FontCount", -1) == static_cast<int32_t>(captions.size()));
   for (size_t k = 0; k < captions.size(); ++k) {
-    if (k >= kFontsReadBack && k + kFontsReadBack < captions.size()) continue;
     if (!ReadsBackAsWritten(captions[k])) continue;
-    Check(headless::ReadIniString(ini, kFontSection, "Font" + std::to_string(k), "", kFontNameBuffer) ==
+    Check(headless::ReadIniString(text, kFontSection, "Font" + std::to_string(k), "", kFontNameBuffer) ==
           captions[k]);
   }
 }
@@ -238,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(platform.Window().exists && platform.Window().visible);
 
   // The font submenu: the listed entries, at most kMaxFontEntries of them.
-  const int32_t listed = headless::ReadIniInt(ini, kFontSection, "FontCount", 0);
+  const int32_t listed = headless::ReadIniInt(headless::IniText::Read(ini), kFontSection, "FontCount", 0);
   const MenuItem& fonts = *state.display->mTTFSelect;
   Check(fonts.Count() <= static_cast<size_t>(kMaxFontEntries));
   Check(fonts.Count() == static_cast<size_t>(std::clamp(listed, 0, kMaxFontEntries)));

@@ -85,5 +85,26 @@ TEST_F(HeadlessPaths, OnlyRegularFilesAreRead) {
             "Skin file \"C:\\Plugins\\selvskin\\Pipe\\skin.bmp\" was not found!");
 }
 
+// A pipe in place of "plugin.ini" neither blocks the start of a run (the
+// settings read as missing) nor is replaced at its end: the run says the
+// settings were not saved. A settings file too large to read is kept the
+// same way.
+TEST_F(HeadlessPaths, ASettingsFileThatCannotBeReadIsNeitherWaitedForNorReplaced) {
+  ASSERT_EQ(::mkfifo(Ini().c_str(), 0644), 0);
+  Start();
+  EXPECT_EQ(state->settings.Loudness, 120) << "the default";
+  EndRun(*state);
+  EXPECT_EQ(platform.FailedProfileWrites(), std::vector<std::filesystem::path>{Ini()});
+  struct stat st {};
+  ASSERT_EQ(::stat(Ini().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+  std::filesystem::remove(Ini());
+  const std::string large = "[Other]\r\nk=" + std::string(headless::kLargestSettingsFile, 'v') + "\r\n";
+  Touch(Ini(), large);
+  EXPECT_FALSE(headless::WriteIniString(Ini(), "Selvarinth", "Matrix", "1"));
+  EXPECT_EQ(std::filesystem::file_size(Ini()), large.size());
+}
+
 }  // namespace
 }  // namespace selv

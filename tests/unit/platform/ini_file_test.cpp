@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -224,6 +226,55 @@ TEST_F(IniFileTest, WrittenValuesReadBack) {
   EXPECT_EQ(ReadIniInt(Ini(), "Selvarinth", "Skin", 7), 0);
   EXPECT_EQ(ReadIniInt(Ini(), "Selvarinth", "x_pos", 0), 100);
   EXPECT_EQ(FileText(), "[Selvarinth]\r\nSelvarinth=9\r\nFont=12\r\nSkin=0\r\nx_pos=100\r\n");
+}
+
+// Several keys written at once leave the file as one write per key does, in
+// the same order: replaced keys in place, new ones after the section's last
+// key (a font list written from its last entry down ends up reversed), a key
+// written twice with its last value, a missing section at the end.
+TEST_F(IniFileTest, KeysWrittenTogetherLeaveTheFileAsWrittenOneByOne) {
+  const std::string before =
+      "[Other]\r\nKeep=1\r\n[SelvarinthFonts]\r\nFont1=Old\r\n\r\n; note\r\n[Last]\r\nZ=9\r\n";
+  const std::vector<ProfileEntry> entries = {{"Font2", "Courier New"},
+                                             {"font1", "Arial"},
+                                             {"Font0", "Tahoma"},
+                                             {"FontCount", "2"},
+                                             {"FontCount", "3"}};
+  const struct {
+    const char* name;
+    const char* section;
+  } cases[] = {{"an existing section", "SelvarinthFonts"}, {"a new section", "New"}};
+  for (const auto& c : cases) {
+    WriteFile(before);
+    for (const ProfileEntry& e : entries) ASSERT_TRUE(WriteIniString(Ini(), c.section, e.key, e.value));
+    const std::string oneByOne = FileText();
+    WriteFile(before);
+    ASSERT_TRUE(WriteIniStrings(Ini(), c.section, entries)) << c.name;
+    EXPECT_EQ(FileText(), oneByOne) << c.name;
+  }
+  EXPECT_EQ(FileText(),
+            before + "[New]\r\nFont2=Courier New\r\nfont1=Arial\r\nFont0=Tahoma\r\nFontCount=3\r\n");
+  EXPECT_EQ(ReadIniString(Ini(), "SelvarinthFonts", "Font1", "", 64), "Old");
+}
+
+// All or nothing: when the new text does not fit (a file size limit stands
+// for a full disk), none of the keys is written, not even the first, which
+// alone would fit.
+TEST_F(IniFileTest, KeysWrittenTogetherAreAllLeftUnwrittenWhenTheTextDoesNotFit) {
+  WriteFile("[S]\r\nA=1\r\n");
+  const std::vector<ProfileEntry> entries = {{"A", "2"}, {"B", std::string(200, 'x')}};
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = WriteIniStrings(Ini(), "S", entries);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(FileText(), "[S]\r\nA=1\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
 }
 
 TEST_F(IniFileTest, WriteFailsWhenTheFileCannotBeWritten) {

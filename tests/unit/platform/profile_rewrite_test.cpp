@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/win32/ProfileRewrite.h"
 
@@ -64,6 +65,28 @@ TEST(ProfileRewrite, KeysBeforeAnySectionAndAUtf8MarkCount) {
       ProfileRewriteComplete("\xEF\xBB\xBFloose=1\r\n[S]\r\n", "\xEF\xBB\xBF[S]\r\nv=2\r\n", "S", "v", "2"));
   // A new file: only the key itself is needed.
   EXPECT_TRUE(ProfileRewriteComplete("", "[S]\r\nv=2\r\n", "S", "v", "2"));
+}
+
+// Several keys written into one copy: each with the value written last,
+// every other key of the old text kept.
+TEST(ProfileRewrite, SeveralKeysEachWithTheValueWrittenLast) {
+  const std::vector<ProfileEntry> written = {{"Font1", "Arial"}, {"FontCount", "1"}, {"fontcount", "2"}};
+  const std::string before = "[F]\r\nFont0=Old\r\nFontCount=7\r\n[Other]\r\nK=v\r\n";
+  struct Case {
+    const char* name;
+    std::string after;
+    bool complete;
+  };
+  const Case cases[] = {
+      {"all written", "[F]\r\nFont0=Old\r\nFontCount=2\r\nFont1=Arial\r\n[Other]\r\nK=v\r\n", true},
+      {"an earlier value of a key written twice",
+       "[F]\r\nFont0=Old\r\nFontCount=1\r\nFont1=Arial\r\n[Other]\r\nK=v\r\n", false},
+      {"one key missing", "[F]\r\nFont0=Old\r\nFontCount=2\r\n[Other]\r\nK=v\r\n", false},
+      {"a key not written lost", "[F]\r\nFontCount=2\r\nFont1=Arial\r\n[Other]\r\nK=v\r\n", false},
+      {"cut in the other section", "[F]\r\nFont0=Old\r\nFontCount=2\r\nFont1=Arial\r\n[Oth", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ProfileRewriteComplete(before, c.after, "F", written), c.complete) << c.name;
 }
 
 TEST(ProfileRewrite, Utf16TextIsNotChecked) {
