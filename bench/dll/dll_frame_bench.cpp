@@ -4,8 +4,9 @@
 // process, for every layout, style, background and effect, with the peak
 // modes and True-Text. Prints per combination the median and the 99th
 // percentile of the frame's time as a ratio to the median copy, then the
-// worst and the median combination, and what the system's copy of the
-// picture into the window costs by itself.
+// worst and the median combination, and what the presentation costs by
+// itself: the picture expanded to 32-bit pixels and the system's copy of
+// it into the window.
 //
 //   selv_dll_bench.exe [DLL] [--frames N]
 //
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/PixelExpand.h"
 #include "tools/vishost/VisRecords.h"
 
 namespace {
@@ -127,8 +129,8 @@ int main(int argc, char** argv) {
   windowClass.hInstance = GetModuleHandleA(nullptr);
   windowClass.lpszClassName = "SelvDllBenchHost";
   RegisterClassA(&windowClass);
-  HWND host = CreateWindowA("SelvDllBenchHost", kLongCaption, WS_OVERLAPPEDWINDOW, 100, 100, 275, 116, nullptr,
-                            nullptr, windowClass.hInstance, nullptr);
+  HWND host = CreateWindowA("SelvDllBenchHost", kLongCaption, WS_OVERLAPPEDWINDOW, 100, 100, 275, 116,
+                            nullptr, nullptr, windowClass.hInstance, nullptr);
   ShowWindow(host, SW_SHOWNOACTIVATE);
 
   const char* const layouts[] = {"3D", "Original"};
@@ -144,7 +146,9 @@ int main(int argc, char** argv) {
             // Peak mode 1, peak mode 2, and peak mode 2 with True-Text.
             Combination c;
             c.name = std::string(layouts[a]) + " " + styles[bar] + " " + backgrounds[bg] + " " + effects[e] +
-                     (extra == 0 ? ", peaks 1" : extra == 1 ? ", peaks 2" : ", True-Text, peaks 2");
+                     (extra == 0   ? ", peaks 1"
+                      : extra == 1 ? ", peaks 2"
+                                   : ", True-Text, peaks 2");
             c.settings = {{"Analyser", std::to_string(a)},
                           {"AnalyserBar", std::to_string(bar)},
                           {"AnalyserBackground", std::to_string(bg)},
@@ -162,40 +166,50 @@ int main(int argc, char** argv) {
     }
   }
 
-  // The platform's part of every frame: the picture put into the window
-  // (GetDC, BitBlt of the 8-bit picture, ReleaseDC, as the DLL's window
-  // does), timed the same way.
+  // The presentation's part of every frame, timed the same way: the
+  // 8-bit picture expanded into 32-bit pixels (the DLL's own loop) and the
+  // system's copy of those into the window through the window's own
+  // device context, as the DLL's window does.
+  double expandMedian = 0;
   double blitMedian = 0;
   {
-    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, "SelvDllBenchHost", "", WS_POPUP | WS_VISIBLE, 400, 100, 275,
-                                  116, nullptr, nullptr, windowClass.hInstance, nullptr);
-    struct {
-      BITMAPINFOHEADER header;
-      RGBQUAD colours[256];
-    } info{};
-    info.header.biSize = sizeof(BITMAPINFOHEADER);
-    info.header.biWidth = 275;
-    info.header.biHeight = -116;
-    info.header.biPlanes = 1;
-    info.header.biBitCount = 8;
-    info.header.biClrUsed = 256;
-    for (int i = 0; i < 256; ++i) info.colours[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), 128, 0};
+    WNDCLASSA ownDcClass = windowClass;
+    ownDcClass.style = CS_OWNDC;
+    ownDcClass.lpszClassName = "SelvDllBenchPicture";
+    RegisterClassA(&ownDcClass);
+    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, "SelvDllBenchPicture", "", WS_POPUP | WS_VISIBLE, 400,
+                                  100, 275, 116, nullptr, nullptr, windowClass.hInstance, nullptr);
+    HDC windowDc = GetDC(window);
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof(header);
+    header.biWidth = 275;
+    header.biHeight = -116;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
     void* bits = nullptr;
-    HDC memory = CreateCompatibleDC(nullptr);
-    HBITMAP dib = CreateDIBSection(memory, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(windowDc);
+    HBITMAP dib =
+        CreateDIBSection(memory, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(memory, dib);
-    std::vector<double> blits, copies;
+    std::vector<uint8_t> indices(276 * 116);
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i)
+      colours[i] = static_cast<uint32_t>(i) << 16 | static_cast<uint32_t>(255 - i) << 8 | 128;
+    std::vector<double> expands, blits, copies;
     for (int k = 0; k < kSettleFrames + frames; ++k) {
       Pump();
-      std::memset(bits, k & 0xFF, 276 * 116);
+      std::memset(indices.data(), k & 0xFF, indices.size());
       const double start = Ticks();
-      HDC dc = GetDC(window);
-      BitBlt(dc, 0, 0, 275, 116, memory, 0, 0, SRCCOPY);
-      ReleaseDC(window, dc);
-      const double blit = Ticks() - start;
+      for (int y = 0; y < 116; ++y)
+        selv::win32::ExpandRow(indices.data() + y * 276, 275, colours,
+                               static_cast<uint32_t*>(bits) + y * 275);
+      const double expanded = Ticks();
+      BitBlt(windowDc, 0, 0, 275, 116, memory, 0, 0, SRCCOPY);
+      const double end = Ticks();
       const double copyTime = CopyTime();
       if (k >= kSettleFrames) {
-        blits.push_back(blit);
+        expands.push_back(expanded - start);
+        blits.push_back(end - expanded);
         copies.push_back(copyTime);
       }
     }
@@ -203,6 +217,8 @@ int main(int argc, char** argv) {
     DeleteObject(dib);
     DeleteDC(memory);
     DestroyWindow(window);
+    UnregisterClassA("SelvDllBenchPicture", windowClass.hInstance);
+    expandMedian = Percentile(expands, 0.5) / Percentile(copies, 0.5);
     blitMedian = Percentile(blits, 0.5) / Percentile(copies, 0.5);
   }
 
@@ -210,7 +226,8 @@ int main(int argc, char** argv) {
   std::printf("| combination | ratio to one frame copy (median) | 99th percentile |\n|---|---|---|\n");
   for (const Combination& c : combinations) {
     DeleteFileA(ini.c_str());
-    for (const auto& [key, value] : c.settings) WritePrivateProfileStringA("Selvarinth", key, value.c_str(), ini.c_str());
+    for (const auto& [key, value] : c.settings)
+      WritePrivateProfileStringA("Selvarinth", key, value.c_str(), ini.c_str());
     module->hwndParent = host;
     module->hDllInstance = library;
     module->sRate = 44100;
@@ -225,7 +242,8 @@ int main(int argc, char** argv) {
     for (int k = 0; k < kSettleFrames + frames; ++k) {
       for (int ch = 0; ch < vishost::kChannels; ++ch) {
         for (int i = 0; i < vishost::kSpectrumValues; ++i) {
-          module->spectrumData[ch][i] = static_cast<unsigned char>((i * (ch ? 53 : 37) + (k % 16) * (ch ? 17 : 91)) % 256);
+          module->spectrumData[ch][i] =
+              static_cast<unsigned char>((i * (ch ? 53 : 37) + (k % 16) * (ch ? 17 : 91)) % 256);
         }
       }
       Pump();
@@ -247,7 +265,8 @@ int main(int argc, char** argv) {
     results.push_back(r);
   }
   DestroyWindow(host);
-  std::sort(results.begin(), results.end(), [](const Result& a, const Result& b) { return a.median > b.median; });
+  std::sort(results.begin(), results.end(),
+            [](const Result& a, const Result& b) { return a.median > b.median; });
   std::printf("\nDLL worst frames (ratio to one frame copy):\n");
   for (size_t i = 0; i < std::min<size_t>(results.size(), 10); ++i) {
     std::printf("  %5.1f  %s\n", results[i].median, results[i].name.c_str());
@@ -255,6 +274,9 @@ int main(int argc, char** argv) {
   std::printf("DLL worst frame: %.1f copies (%s); median frame: %.1f copies; %zu combinations\n",
               results.front().median, results.front().name.c_str(), results[results.size() / 2].median,
               results.size());
-  std::printf("of which the picture put into the window alone (BitBlt): %.1f copies\n", blitMedian);
+  std::printf(
+      "of which the picture expanded to 32-bit pixels: %.1f copies, and put into the window (BitBlt): %.1f "
+      "copies\n",
+      expandMedian, blitMedian);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win32/DibPicture.h"
+#include "platform/win32/PixelExpand.h"
 #include "platform/win32/Win32Platform.h"
 #include "window/Menu.h"
 
@@ -20,7 +21,9 @@ constexpr UINT_PTR kTimerId = 1;
 ATOM RegisterDisplayClass(WNDPROC proc) {
   WNDCLASSEXA wc{};
   wc.cbSize = sizeof(wc);
-  wc.style = CS_DBLCLKS;
+  // A device context of its own, kept for the window's life: fetching and
+  // releasing one for every frame costs more than the frame's drawing.
+  wc.style = CS_DBLCLKS | CS_OWNDC;
   wc.lpfnWndProc = proc;
   wc.hInstance = LibraryInstance();
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
@@ -94,6 +97,7 @@ Win32Window::Win32Window(Win32Platform& platform, WindowEvents& events)
     RECT r{};
     GetClientRect(hwnd_, &r);
     clientSize_ = Size{r.right - r.left, r.bottom - r.top};
+    windowDc_ = GetDC(hwnd_);
     platform_.AttachWindow(hwnd_, GetCurrentThreadId());
   }
 }
@@ -105,6 +109,7 @@ Win32Window::~Win32Window() {
     SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
   }
+  FreeScreenPicture();
   // Nothing of the library may stay registered once it can be unloaded.
   UnregisterClassA(kClassName, LibraryInstance());
 }
@@ -254,18 +259,74 @@ void Win32Window::SetTimer(bool enabled, uint32_t intervalMs) {
   }
 }
 
+bool Win32Window::PrepareScreenPicture(Size size) {
+  if (screenBits_ != nullptr && screenSize_ == size) return true;
+  FreeScreenPicture();
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(header);
+  header.biWidth = size.width;
+  header.biHeight = -size.height;  // top-down rows
+  header.biPlanes = 1;
+  header.biBitCount = 32;
+  header.biCompression = BI_RGB;
+  void* bits = nullptr;
+  screenDc_ = CreateCompatibleDC(windowDc_);
+  screenBitmap_ = screenDc_ == nullptr ? nullptr
+                                       : CreateDIBSection(screenDc_, reinterpret_cast<BITMAPINFO*>(&header),
+                                                          DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (screenBitmap_ == nullptr || bits == nullptr) {
+    FreeScreenPicture();
+    return false;
+  }
+  previousObject_ = SelectObject(screenDc_, screenBitmap_);
+  screenBits_ = static_cast<uint32_t*>(bits);
+  screenSize_ = size;
+  return true;
+}
+
+void Win32Window::FreeScreenPicture() {
+  if (screenDc_ != nullptr && previousObject_ != nullptr) SelectObject(screenDc_, previousObject_);
+  if (screenBitmap_ != nullptr) DeleteObject(screenBitmap_);
+  if (screenDc_ != nullptr) DeleteDC(screenDc_);
+  screenDc_ = nullptr;
+  screenBitmap_ = nullptr;
+  previousObject_ = nullptr;
+  screenBits_ = nullptr;
+  screenSize_ = Size{};
+}
+
 void Win32Window::Present(const Picture8& picture, bool stretch) {
   const auto& dib = static_cast<const DibPicture&>(picture);
-  if (hwnd_ == nullptr || dib.Dc() == nullptr) return;
-  HDC dc = GetDC(hwnd_);
-  if (stretch) {
-    const Size client = ClientSize();
-    SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, 0, 0, client.width, client.height, dib.Dc(), 0, 0, dib.Width(), dib.Height(), SRCCOPY);
-  } else {
-    BitBlt(dc, 0, 0, dib.Width(), dib.Height(), dib.Dc(), 0, 0, SRCCOPY);
+  if (hwnd_ == nullptr || windowDc_ == nullptr || dib.Dc() == nullptr) return;
+  const Size source{dib.Width(), dib.Height()};
+  const Size client = stretch ? ClientSize() : source;
+  // At double size the pixels are doubled while they are expanded; any
+  // other size the window may pass through is stretched by the system.
+  const int32_t scale = client == Size{2 * source.width, 2 * source.height} ? 2 : 1;
+  const Size expanded{source.width * scale, source.height * scale};
+  if (!PrepareScreenPicture(expanded)) {
+    // Without memory for the 32-bit picture the system converts the 8-bit one.
+    if (stretch) {
+      SetStretchBltMode(windowDc_, COLORONCOLOR);
+      StretchBlt(windowDc_, 0, 0, client.width, client.height, dib.Dc(), 0, 0, source.width, source.height,
+                 SRCCOPY);
+    } else {
+      BitBlt(windowDc_, 0, 0, source.width, source.height, dib.Dc(), 0, 0, SRCCOPY);
+    }
+    return;
   }
-  ReleaseDC(hwnd_, dc);
+  uint32_t colours[256];
+  ScreenColours(dib.ColourTable(), colours);
+  // The picture's text may still be queued in the system.
+  GdiFlush();
+  ExpandPicture(dib, colours, scale, screenBits_, static_cast<size_t>(expanded.width));
+  if (client == expanded) {
+    BitBlt(windowDc_, 0, 0, expanded.width, expanded.height, screenDc_, 0, 0, SRCCOPY);
+  } else {
+    SetStretchBltMode(windowDc_, COLORONCOLOR);
+    StretchBlt(windowDc_, 0, 0, client.width, client.height, screenDc_, 0, 0, expanded.width, expanded.height,
+               SRCCOPY);
+  }
 }
 
 MenuItem* Win32Window::TrackPopupMenu(MenuItem& root, Point screen) {

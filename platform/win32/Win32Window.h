@@ -36,11 +36,20 @@ class Win32Window final : public DisplayWindow {
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  // The 32-bit picture the palette picture is expanded into, of this size.
+  bool PrepareScreenPicture(Size size);
+  void FreeScreenPicture();
 
   Win32Platform& platform_;
   WindowEvents& events_;
   HWND hwnd_ = nullptr;
+  HDC windowDc_ = nullptr;  // the window's own, never released
   Size clientSize_;
+  HDC screenDc_ = nullptr;
+  HBITMAP screenBitmap_ = nullptr;
+  HGDIOBJ previousObject_ = nullptr;
+  uint32_t* screenBits_ = nullptr;
+  Size screenSize_;
 };
 
 }  // namespace selv::win32
