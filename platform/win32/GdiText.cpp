@@ -18,6 +18,9 @@ constexpr int32_t kMinPoints = 1;
 constexpr int32_t kMaxPoints = 400;
 // Texts are measured and drawn up to this many bytes.
 constexpr size_t kMaxTextBytes = size_t{1} << 20;
+// A text drawn whole for scrolling is at most this wide (wider ones are
+// drawn where they stand each time).
+constexpr int32_t kMaxStripWidth = 16384;
 // GDI's coordinates end at plus or minus 2^27.
 constexpr int32_t kMinX = -(int32_t{1} << 27);
 constexpr const char* kDefaultFace = "Arial";
@@ -49,6 +52,20 @@ struct GdiText::Gdi {
   uint8_t* bits = nullptr;
   size_t stride = 0;
 
+  // The last text drawn at x <= 0 into the cleared picture, drawn whole at
+  // x = 0 into a bitmap as wide as the text and the picture: a scrolling
+  // title is drawn once, and each frame shows the columns from `view` on
+  // (-1: the picture's own bitmap is shown). Glyphs land on whole pixels,
+  // so those columns are what drawing at -view gives.
+  HBITMAP strip = nullptr;
+  uint8_t* stripBits = nullptr;
+  size_t stripStride = 0;
+  int32_t stripWidth = 0;
+  std::string stripText;
+  int32_t stripY = 0;
+  int32_t view = -1;
+  bool cleared = false;
+
   HFONT font = nullptr;
   HGDIOBJ originalFont = nullptr;
   bool prepared = false;
@@ -60,6 +77,7 @@ struct GdiText::Gdi {
     if (dc == nullptr) return;
     GdiFlush();
     DropBitmap();
+    DropStrip();
     DropFont();
     if (originalBrush != nullptr) SelectObject(dc, originalBrush);
     DeleteDC(dc);
@@ -85,9 +103,8 @@ struct GdiText::Gdi {
     stride = 0;
   }
 
-  // A top-down 8-bit bitmap of the size; false when the system has none.
-  bool MakeBitmap(int32_t width, int32_t height) {
-    DropBitmap();
+  // A top-down 8-bit bitmap of the size, not selected; null when the system has none.
+  HBITMAP NewBitmap(int32_t width, int32_t height, uint8_t*& pixelsOut, size_t& strideOut) {
     Info8 info{};
     info.header.biSize = sizeof(BITMAPINFOHEADER);
     info.header.biWidth = width;
@@ -100,15 +117,50 @@ struct GdiText::Gdi {
     // text colour lands on a non-zero index.
     for (int i = 1; i < 256; ++i) info.colours[i] = RGBQUAD{255, 255, 255, 0};
     void* pixels = nullptr;
-    bitmap = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &pixels, nullptr, 0);
-    if (bitmap == nullptr || pixels == nullptr) {
-      if (bitmap != nullptr) DeleteObject(bitmap);
-      bitmap = nullptr;
-      return false;
+    HBITMAP made =
+        CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (made == nullptr || pixels == nullptr) {
+      if (made != nullptr) DeleteObject(made);
+      return nullptr;
     }
+    pixelsOut = static_cast<uint8_t*>(pixels);
+    strideOut = (static_cast<size_t>(width) + 3) & ~size_t{3};
+    return made;
+  }
+
+  // The picture's own bitmap, selected; false when the system has none.
+  bool MakeBitmap(int32_t width, int32_t height) {
+    DropBitmap();
+    bitmap = NewBitmap(width, height, bits, stride);
+    if (bitmap == nullptr) return false;
     originalBitmap = SelectObject(dc, bitmap);
-    bits = static_cast<uint8_t*>(pixels);
-    stride = (static_cast<size_t>(width) + 3) & ~size_t{3};
+    return true;
+  }
+
+  void DropStrip() {
+    if (strip != nullptr) DeleteObject(strip);
+    strip = nullptr;
+    stripBits = nullptr;
+    stripText.clear();
+    view = -1;
+  }
+
+  // The text drawn whole at (0, y) into the strip, unless it is there
+  // already; false when it is too wide or the system has no bitmap for it.
+  bool DrawStrip(int32_t width, int32_t height, int32_t y, std::string_view text, int32_t textWidth) {
+    if (strip != nullptr && y == stripY && text == stripText) return true;
+    DropStrip();
+    if (textWidth > kMaxStripWidth - width) return false;
+    stripWidth = textWidth + width;
+    strip = NewBitmap(stripWidth, height, stripBits, stripStride);
+    if (strip == nullptr) return false;
+    std::memset(stripBits, 0, stripStride * static_cast<size_t>(height));
+    SelectObject(dc, strip);
+    TextOutA(dc, 0, y, text.data(), TextLength(text));
+    GdiFlush();
+    SelectObject(dc, bitmap);
+    stripText.assign(text);
+    stripY = y;
     return true;
   }
 
@@ -149,6 +201,7 @@ void GdiText::Prepare(int32_t width, int32_t height, std::string_view faceName, 
   const int32_t w = std::clamp(width, 0, kMaxSide);
   const int32_t h = std::clamp(height, 0, kMaxSide);
   const bool hasPixels = w > 0 && h > 0;
+  gdi_->DropStrip();
   if (w != width_ || h != height_ || (hasPixels && gdi_->bitmap == nullptr)) {
     GdiFlush();
     gdi_->DropBitmap();
@@ -161,9 +214,11 @@ void GdiText::Prepare(int32_t width, int32_t height, std::string_view faceName, 
 }
 
 void GdiText::Clear() {
+  gdi_->view = -1;
   if (gdi_->bits == nullptr) return;
   GdiFlush();
   std::memset(gdi_->bits, 0, gdi_->stride * static_cast<size_t>(height_));
+  gdi_->cleared = true;
 }
 
 int32_t GdiText::TextWidth(std::string_view text) {
@@ -177,12 +232,32 @@ void GdiText::DrawText(int32_t x, int32_t y, std::string_view text) {
   if (gdi_->bits == nullptr || text.empty()) return;
   // Text that cannot reach the picture is not handed to the system at all.
   if (x >= width_ || y >= height_ || y <= -gdi_->cellHeight || x < kMinX) return;
-  TextOutA(gdi_->dc, x, y, text.data(), TextLength(text));
+  Gdi& g = *gdi_;
+  // Into the cleared picture at x <= 0 (a scrolling title, every frame):
+  // the columns of the text drawn whole.
+  if (g.cleared && x <= 0 && g.view < 0) {
+    g.cleared = false;
+    if (g.DrawStrip(width_, height_, y, text, TextWidth(text)) && -x <= g.stripWidth - width_) {
+      g.view = -x;
+      return;
+    }
+  }
+  g.cleared = false;
+  // Anything more is drawn over what the picture shows.
+  if (g.view >= 0) {
+    for (int32_t row = 0; row < height_; ++row)
+      std::memcpy(g.bits + static_cast<size_t>(row) * g.stride,
+                  g.stripBits + static_cast<size_t>(row) * g.stripStride + g.view,
+                  static_cast<size_t>(width_));
+    g.view = -1;
+  }
+  TextOutA(g.dc, x, y, text.data(), TextLength(text));
   GdiFlush();
 }
 
 const uint8_t* GdiText::Row(int32_t y) const {
   if (gdi_->bits == nullptr || y < 0 || y >= height_) return nullptr;
+  if (gdi_->view >= 0) return gdi_->stripBits + static_cast<size_t>(y) * gdi_->stripStride + gdi_->view;
   return gdi_->bits + static_cast<size_t>(y) * gdi_->stride;
 }
 
