@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/PixelExpand.h"
+#include "platform/PixelExpand.h"
 #include "tools/vishost/VisRecords.h"
 
 namespace {
@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
       std::memset(indices.data(), k & 0xFF, indices.size());
       const double start = Ticks();
       for (int y = 0; y < 116; ++y)
-        selv::win32::ExpandRow(indices.data() + y * 276, 275, colours,
+        selv::ExpandRow(indices.data() + y * 276, 275, colours,
                                static_cast<uint32_t*>(bits) + y * 275);
       const double expanded = Ticks();
       BitBlt(windowDc, 0, 0, 275, 116, memory, 0, 0, SRCCOPY);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/win32/DibPicture.h"
-#include "platform/win32/PixelExpand.h"
+#include "platform/PixelExpand.h"
 #include "platform/win32/Win32Platform.h"
 #include "window/Menu.h"
 

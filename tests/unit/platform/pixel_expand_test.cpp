@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/headless/HeadlessPlatform.h"
-#include "platform/win32/PixelExpand.h"
+#include "platform/PixelExpand.h"
 
-namespace selv::win32 {
+namespace selv {
 namespace {
 
 TEST(PixelExpand, EveryPixelIsItsColourAtEachScale) {
@@ -47,4 +47,4 @@ TEST(PixelExpand, EveryPixelIsItsColourAtEachScale) {
 }
 
 }  // namespace
-}  // namespace selv::win32
+}  // namespace selv

@@ -1,9 +1,8 @@
-// The palette picture turned into the 32-bit pixels the screen takes
-// (0x00RRGGBB), once or twice its size. The system's own copy of an 8-bit
-// picture into a window converts it pixel by pixel at several times the
-// cost of this loop; a 32-bit picture is copied row by row.
-//
-// Portable (no OS header), so that it is tested natively.
+// The palette picture turned into the 32-bit pixels a screen takes
+// (0x00RRGGBB: a Windows 32-bit bitmap, a cairo RGB24 surface), once or
+// twice its size. The platforms that show the picture expand it here: the
+// systems' own conversion of an 8-bit picture costs several times this loop,
+// and a 32-bit picture is copied row by row.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +11,7 @@
 
 #include "platform/Platform.h"
 
-namespace selv::win32 {
+namespace selv {
 
 // The colour table as screen pixels.
 inline void ScreenColours(const PaletteEntry* table, uint32_t (&pixels)[256]) {
@@ -64,4 +63,4 @@ inline void ExpandPicture(const Picture8& picture, const uint32_t (&colours)[256
   }
 }
 
-}  // namespace selv::win32
+}  // namespace selv
