@@ -95,7 +95,7 @@ struct HostWindowModel {
   bool exists = true;
 };
 
-class HeadlessPlatform final : public Platform {
+class HeadlessPlatform : public Platform {
  public:
   // The library's file as the core sees it; its folder maps to pluginDir.
   static constexpr const char* kLibraryFolder = "C:\\Plugins\\";

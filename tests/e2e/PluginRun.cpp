@@ -1,7 +1,5 @@
 #include "PluginRun.h"
 
-#include <png.h>
-
 #include <fstream>
 #include <sstream>
 
@@ -12,28 +10,6 @@ namespace e2e {
 std::filesystem::path PluginDll() { return Win32Dir() / "vis_kavex3.dll"; }
 std::filesystem::path RendererExe() { return SELV_E2E_RENDER_BIN; }
 
-bool ReadIndexedPngAsRgb(const std::filesystem::path& path, Picture& picture, std::string& error) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    error = "cannot read " + path.string() + ": " + image.message;
-    return false;
-  }
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-    error = std::string("cannot decode: ") + image.message;
-    return false;
-  }
-  picture.width = static_cast<int>(image.width);
-  picture.height = static_cast<int>(image.height);
-  picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
-  for (size_t i = 0; i < picture.pixels.size(); ++i) {
-    picture.pixels[i] = Rgb{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
-  }
-  return true;
-}
-
 PluginTest::PluginTest() {
   std::filesystem::create_directories(PluginFolder());
   std::filesystem::copy_file(PluginDll(), PluginFolder() / "vis_kavex3.dll");
@@ -43,7 +19,9 @@ void PluginTest::SetOption(const std::string& key, const std::string& value) {
   selv::headless::WriteIniString(PluginFolder() / "plugin.ini", "Selvarinth", key, value);
 }
 
-HostRun PluginTest::RunPlugin(std::vector<std::string> args) { return RunPlugin(std::move(args), dir_.path, {}); }
+HostRun PluginTest::RunPlugin(std::vector<std::string> args) {
+  return RunPlugin(std::move(args), dir_.path, {});
+}
 
 HostRun PluginTest::RunPlugin(std::vector<std::string> args, const std::filesystem::path& workDir,
                               const std::map<std::string, std::string>& env) {
@@ -55,9 +33,12 @@ HostRun PluginTest::RunPlugin(std::vector<std::string> args, const std::filesyst
   return run;
 }
 
-ProcessResult PluginTest::RunRenderer(const std::vector<std::string>& args) { return RunRenderer(args, dir_.path); }
+ProcessResult PluginTest::RunRenderer(const std::vector<std::string>& args) {
+  return RunRenderer(args, dir_.path);
+}
 
-ProcessResult PluginTest::RunRenderer(const std::vector<std::string>& args, const std::filesystem::path& workDir) {
+ProcessResult PluginTest::RunRenderer(const std::vector<std::string>& args,
+                                      const std::filesystem::path& workDir) {
   const std::filesystem::path settings = Path("renderer-settings");
   std::filesystem::remove_all(settings);
   std::filesystem::create_directories(settings);
@@ -65,7 +46,8 @@ ProcessResult PluginTest::RunRenderer(const std::vector<std::string>& args, cons
     std::filesystem::copy_file(PluginFolder() / "plugin.ini", settings / "plugin.ini");
   }
   if (std::filesystem::exists(PluginFolder() / "selvskin")) {
-    std::filesystem::copy(PluginFolder() / "selvskin", settings / "selvskin", std::filesystem::copy_options::recursive);
+    std::filesystem::copy(PluginFolder() / "selvskin", settings / "selvskin",
+                          std::filesystem::copy_options::recursive);
   }
   std::vector<std::string> argv = {RendererExe().string(), "--plugin-dir", settings.string()};
   argv.insert(argv.end(), args.begin(), args.end());

@@ -10,14 +10,12 @@
 
 #include "BmpFile.h"
 #include "HostRunner.h"
+#include "PngFile.h"
 
 namespace e2e {
 
 std::filesystem::path PluginDll();
 std::filesystem::path RendererExe();
-
-// An 8-bit palette PNG as RGB pixels through its palette; false with error.
-bool ReadIndexedPngAsRgb(const std::filesystem::path& path, Picture& picture, std::string& error);
 
 class PluginTest : public ::testing::Test {
  protected:

@@ -245,7 +245,7 @@ TEST_F(DialogRun, PaletteEditsReachTheWindowWithOkButNotWithEsc) {
     e2e::Picture window, frame;
     std::string error;
     ASSERT_TRUE(e2e::ReadBmp24(Path("window.bmp"), window, error)) << error;
-    ASSERT_TRUE(e2e::ReadIndexedPngAsRgb(RendererDir() / "frames" / "frame-00005.png", frame, error))
+    ASSERT_TRUE(e2e::ReadPngAsRgb(RendererDir() / "frames" / "frame-00005.png", frame, error))
         << error;
     EXPECT_EQ(DifferingPixels(window, frame), 0);
     windows.push_back(window);
@@ -380,7 +380,7 @@ TEST_F(DialogRun, RealControlsPaintTheDumpedColours) {
   e2e::Picture shot, preview;
   std::string error;
   ASSERT_TRUE(e2e::ReadBmp24(HostDir() / "colours.json.bmp", shot, error)) << error;
-  ASSERT_TRUE(e2e::ReadIndexedPngAsRgb(HostDir() / "colours.json.png", preview, error)) << error;
+  ASSERT_TRUE(e2e::ReadPngAsRgb(HostDir() / "colours.json.png", preview, error)) << error;
   // The client area within the whole window: the frame is as wide on the left, right and
   // bottom, and the caption lies above.
   const int border = (shot.width - 392) / 2;

@@ -206,7 +206,7 @@ TEST_F(PluginRun, WindowPixelsEqualTheRenderersFrame) {
     ASSERT_TRUE(e2e::ReadBmp24(Path("window.bmp"), window, error)) << error;
     char name[32];
     std::snprintf(name, sizeof(name), "frame-%05d.png", kFrame - 1);
-    ASSERT_TRUE(e2e::ReadIndexedPngAsRgb(Path("frames") / name, frame, error)) << error;
+    ASSERT_TRUE(e2e::ReadPngAsRgb(Path("frames") / name, frame, error)) << error;
     ASSERT_EQ(window.width, frame.width) << c.name;
     ASSERT_EQ(window.height, frame.height) << c.name;
     int differ = 0, firstX = -1, firstY = -1;
@@ -277,7 +277,7 @@ TEST_F(PluginRun, OneEventScriptGivesTheSameFramesOnBothSides) {
     ASSERT_TRUE(e2e::ReadBmp24(Path("window-" + std::to_string(k) + ".bmp"), window, error)) << error;
     char name[32];
     std::snprintf(name, sizeof(name), "frame-%05d.png", k - 1);
-    ASSERT_TRUE(e2e::ReadIndexedPngAsRgb(Path("frames") / name, frame, error)) << error;
+    ASSERT_TRUE(e2e::ReadPngAsRgb(Path("frames") / name, frame, error)) << error;
     int differ = 0, firstX = -1, firstY = -1;
     for (int y = 0; y < frame.height; ++y) {
       for (int x = 0; x < frame.width; ++x) {

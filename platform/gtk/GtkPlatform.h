@@ -1,0 +1,58 @@
+// The live platform: the plug-in's window on the Linux desktop, with GTK 3.
+//
+// The window, the screen, the pointer, the clock, the timers, the menu and
+// the message boxes are the desktop's; the settings files, the skin files,
+// the fonts and the text pictures are the headless platform's own services
+// (this class is one), so both tools read and write them alike.
+//
+// Everything runs on the thread that runs the GLib main loop.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/headless/HeadlessPlatform.h"
+
+namespace selv::gtk {
+
+class GtkDisplayWindow;
+
+class GtkPlatform final : public headless::HeadlessPlatform {
+ public:
+  // GTK must be initialised (gtk_init_check) before.
+  GtkPlatform();
+
+  // Called when the plug-in ends the application (its Exit command) or the
+  // user closes the window through the desktop.
+  void SetQuitHandler(std::function<void()> handler) { quit_ = std::move(handler); }
+  // Message boxes are shown as desktop dialogs unless told not to (runs
+  // without a user; they are printed to the message sink either way).
+  void SetShowDialogs(bool show) { showDialogs_ = show; }
+
+  // The display window, while it exists.
+  GtkDisplayWindow* LiveWindow() const { return window_; }
+
+  // Platform
+  Size ScreenSize() override;
+  std::vector<Rect> Monitors() override;
+  Point CursorPos() override;
+  bool LeftButtonHeld() override;
+  uint32_t TickCount() override;
+  std::unique_ptr<DisplayWindow> CreateDisplayWindow(WindowEvents& events) override;
+  void ShellOpen(std::string_view target) override;
+  void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;
+  void TerminateApplication() override;
+
+ private:
+  friend class GtkDisplayWindow;
+  void WindowGone(GtkDisplayWindow* window);
+  void CloseRequested();
+
+  std::function<void()> quit_;
+  bool showDialogs_ = true;
+  GtkDisplayWindow* window_ = nullptr;
+};
+
+}  // namespace selv::gtk

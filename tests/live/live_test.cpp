@@ -1,0 +1,191 @@
+// selvarinth-live on a private X server: the window read back from the
+// screen equals the renderer's frame for the same input and settings, pixel
+// for pixel, at both sizes; the run saves its settings; bad command lines are
+// refused with a message.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PngFile.h"
+#include "Subprocess.h"
+#include "XvfbServer.h"
+#include "platform/headless/IniFile.h"
+#include "unit/TempDir.h"
+
+namespace {
+
+using e2e::Picture;
+
+constexpr int kWidth = 275;
+constexpr int kHeight = 116;
+constexpr int kSpectrumFrameBytes = 2 * 576;
+
+// One X server for the whole suite.
+live::XvfbServer& Server() {
+  static live::XvfbServer server;
+  return server;
+}
+
+class LiveWindow : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(Server().Display().empty()) << "Xvfb did not start"; }
+
+  std::filesystem::path Path(const std::string& name) const { return dir_.path / name; }
+
+  // Frames of bars that move from frame to frame in both channels.
+  void WriteSpectrum(int frames) const {
+    std::ofstream out(Path("in.spectrum"), std::ios::binary);
+    for (int k = 0; k < frames; ++k) {
+      for (int i = 0; i < kSpectrumFrameBytes; ++i) {
+        const int bin = i % 576;
+        out.put(static_cast<char>((bin * 7 + k * 13 + (i / 576) * 50) % 256 * ((bin / 16 + k) % 3 != 0)));
+      }
+    }
+  }
+
+  // The same settings in a folder for each tool; the window kept away from
+  // the pointer, which rests at the screen's centre.
+  void WriteSettings(const std::string& folder,
+                     const std::vector<std::pair<std::string, std::string>>& keys) {
+    std::filesystem::create_directories(Path(folder));
+    const std::filesystem::path ini = Path(folder) / "plugin.ini";
+    selv::headless::WriteIniString(ini, "Selvarinth", "x_pos", "20");
+    selv::headless::WriteIniString(ini, "Selvarinth", "y_pos", "30");
+    for (const auto& [key, value] : keys) selv::headless::WriteIniString(ini, "Selvarinth", key, value);
+  }
+
+  e2e::ProcessResult Live(std::vector<std::string> args) const {
+    args.insert(args.begin(), SELV_LIVE_BIN);
+    return e2e::RunProcess(args, {{"DISPLAY", Server().Display()}, {"GDK_BACKEND", "x11"}}, dir_.path,
+                           std::chrono::seconds(60));
+  }
+
+  e2e::ProcessResult Render(std::vector<std::string> args) const {
+    args.insert(args.begin(), SELV_LIVE_RENDER_BIN);
+    return e2e::RunProcess(args, {}, dir_.path, std::chrono::seconds(60));
+  }
+
+  static std::string Describe(const e2e::ProcessResult& r) {
+    return "exit " + std::to_string(r.exitCode) + (r.timedOut ? " (timed out)" : "") + "\nstdout:\n" + r.out +
+           "stderr:\n" + r.err;
+  }
+
+ private:
+  TempDir dir_;
+};
+
+struct Look {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> settings;
+  int scale;
+};
+
+TEST_F(LiveWindow, TheWindowOnTheScreenIsTheRenderersFrame) {
+  const Look looks[] = {
+      {"3D Smooth", {{"Analyser", "0"}, {"AnalyserBar", "0"}}, 1},
+      {"3D LED at double size", {{"Analyser", "0"}, {"AnalyserBar", "1"}, {"DoubleSize", "1"}}, 2},
+      {"3D Wireframe with blur", {{"Analyser", "0"}, {"AnalyserBar", "2"}, {"Blur", "1"}}, 1},
+      {"flat layout, peaks, flipped", {{"Analyser", "1"}, {"PeakBar", "2"}, {"TopToBottom", "1"}}, 1},
+      {"True-Text at double size", {{"TrueText", "1"}, {"DoubleSize", "1"}}, 2},
+  };
+  WriteSpectrum(50);
+  const std::string caption = "1. Selvarinth - Winamp";
+  for (const Look& look : looks) {
+    SCOPED_TRACE(look.name);
+    std::filesystem::remove_all(Path("live"));
+    std::filesystem::remove_all(Path("render"));
+    WriteSettings("live", look.settings);
+    WriteSettings("render", look.settings);
+    const e2e::ProcessResult live =
+        Live({"--spectrum", Path("in.spectrum").string(), "--plugin-dir", Path("live").string(), "--frames",
+              "45", "--capture-frame", "3,40", "--capture-file", Path("cap-%d.png").string()});
+    ASSERT_EQ(live.exitCode, 0) << Describe(live);
+    const e2e::ProcessResult render =
+        Render({"--spectrum", Path("in.spectrum").string(), "--plugin-dir", Path("render").string(),
+                "--frames", "40", "--title", caption, "--out", Path("frames").string()});
+    ASSERT_EQ(render.exitCode, 0) << Describe(render);
+    for (const auto& [captured, frame] :
+         {std::pair{"cap-3.png", "frame-00002.png"}, {"cap-40.png", "frame-00039.png"}}) {
+      Picture shown, drawn;
+      std::string error;
+      ASSERT_TRUE(e2e::ReadPngAsRgb(Path(captured), shown, error)) << error;
+      ASSERT_TRUE(e2e::ReadPngAsRgb(Path("frames") / frame, drawn, error)) << error;
+      ASSERT_EQ(drawn.width, kWidth);
+      ASSERT_EQ(drawn.height, kHeight);
+      ASSERT_EQ(shown.width, kWidth * look.scale) << captured;
+      ASSERT_EQ(shown.height, kHeight * look.scale) << captured;
+      int differing = 0;
+      for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x)
+          if (!(shown.At(x, y) == drawn.At(x / look.scale, y / look.scale)) && differing++ < 3)
+            ADD_FAILURE() << captured << " at " << x << "," << y << ": " << e2e::ToString(shown.At(x, y))
+                          << " on the screen, " << e2e::ToString(drawn.At(x / look.scale, y / look.scale))
+                          << " drawn";
+      EXPECT_EQ(differing, 0) << captured;
+    }
+  }
+}
+
+// The run's end saves the settings, the window's place among them, and
+// keeps the keys of other plug-ins that share the file.
+TEST_F(LiveWindow, TheRunSavesItsSettings) {
+  WriteSpectrum(5);
+  WriteSettings("live", {{"Blur", "1"}});
+  selv::headless::WriteIniString(Path("live") / "plugin.ini", "Other Plugin", "Key", "kept");
+  const e2e::ProcessResult live = Live(
+      {"--spectrum", Path("in.spectrum").string(), "--plugin-dir", Path("live").string(), "--frames", "5"});
+  ASSERT_EQ(live.exitCode, 0) << Describe(live);
+  const std::filesystem::path ini = Path("live") / "plugin.ini";
+  EXPECT_EQ(selv::headless::ReadIniValue(ini, "Selvarinth", "Blur"), "1");
+  EXPECT_EQ(selv::headless::ReadIniValue(ini, "Selvarinth", "x_pos"), "20");
+  EXPECT_EQ(selv::headless::ReadIniValue(ini, "Selvarinth", "y_pos"), "30");
+  EXPECT_TRUE(selv::headless::ReadIniValue(ini, "Selvarinth", "UpdateSpeed").has_value());
+  EXPECT_EQ(selv::headless::ReadIniValue(ini, "SelvarinthFonts", "FontCount"), "0");
+  EXPECT_EQ(selv::headless::ReadIniValue(ini, "Other Plugin", "Key"), "kept");
+
+  // Ctrl+C in the middle of an endless run ends it the same way.
+  std::filesystem::remove(ini);
+  WriteSettings("live", {{"Slinky", "1"}});
+  const e2e::ProcessResult interrupted = e2e::RunProcess(
+      {"timeout", "--preserve-status", "-s", "INT", "2", SELV_LIVE_BIN, "--spectrum",
+       Path("in.spectrum").string(), "--loop", "--plugin-dir", Path("live").string()},
+      {{"DISPLAY", Server().Display()}, {"GDK_BACKEND", "x11"}}, Path(""), std::chrono::seconds(30));
+  ASSERT_EQ(interrupted.exitCode, 0) << Describe(interrupted);
+  EXPECT_EQ(selv::headless::ReadIniValue(ini, "Selvarinth", "Slinky"), "1");
+  EXPECT_EQ(selv::headless::ReadIniValue(ini, "Selvarinth", "x_pos"), "20");
+  EXPECT_TRUE(selv::headless::ReadIniValue(ini, "Selvarinth", "Snapper").has_value());
+}
+
+TEST_F(LiveWindow, BadCommandLinesAreRefusedWithAMessage) {
+  WriteSpectrum(2);
+  const std::string spectrum = Path("in.spectrum").string();
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--frames", "0", "--spectrum", spectrum}, "--frames needs a count"},
+      {{"--spectrum", spectrum, "--capture-frame", "3"}, "no --capture-file follows it"},
+      {{"--spectrum", spectrum, "--capture-file", "x.png"}, "without a --capture-frame"},
+      {{"--spectrum", spectrum, "--capture-frame", "2,3", "--capture-file", "x.png"}, "needs %d"},
+      {{"--spectrum", spectrum, "--audio", "a.wav", "--mute"}, "not both"},
+      {{"--audio", "a.wav"}, "add --mute"},
+      {{"--wobble"}, "unknown option --wobble"},
+      {{"--spectrum"}, "missing value after --spectrum"},
+  };
+  for (const auto& c : cases) {
+    const e2e::ProcessResult r = Live(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.message << "\n" << Describe(r);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << Describe(r);
+  }
+  // A spectrum file that is not there: the run cannot start, and says why.
+  const e2e::ProcessResult missing = Live({"--spectrum", Path("missing.spectrum").string(), "--frames", "2"});
+  EXPECT_EQ(missing.exitCode, 1) << Describe(missing);
+  EXPECT_NE(missing.err.find("missing.spectrum"), std::string::npos) << Describe(missing);
+}
+
+}  // namespace

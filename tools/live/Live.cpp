@@ -1,0 +1,209 @@
+#include "tools/live/Live.h"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/gtk/GtkDisplayWindow.h"
+#include "platform/gtk/GtkPlatform.h"
+#include "plugin/FrameDriver.h"
+#include "plugin/PluginState.h"
+#include "plugin/Run.h"
+#include "tools/render/SpectrumInput.h"
+
+namespace selv::live {
+
+namespace {
+
+NativeHandle const kHostWindow = reinterpret_cast<NativeHandle>(0x00010010);
+NativeHandle const kLibrary = reinterpret_cast<NativeHandle>(0x10000000);
+
+// The player's caption that the song-title rule turns into the title.
+std::string CaptionFor(const std::string& title) { return "1. " + title + " - Winamp"; }
+
+class LiveRun {
+ public:
+  LiveRun(const LiveOptions& o, std::unique_ptr<media::SpectrumInput> input)
+      : options_(o), input_(std::move(input)) {}
+
+  int Run(std::string& error) {
+    gtk::GtkPlatform platform;
+    platform_ = &platform;
+    platform.SetMessageSink([](const headless::HeadlessPlatform::Message& m) {
+      std::fprintf(stderr, "selvarinth-live: %s: %s\n", m.caption.c_str(), m.text.c_str());
+    });
+    // A run of a set length has no one to close a message box.
+    platform.SetShowDialogs(!options_.frames);
+    platform.SetPluginDir(options_.pluginDir);
+    platform.SetProfileDir(options_.profileDir);
+    headless::HostWindowModel& host = platform.HostWindow(kHostWindow);
+    host.rect = Rect{100, 100, 375, 216};
+    host.caption = CaptionFor(options_.title.value_or("Selvarinth"));
+
+    winampVisModule module{};
+    module.hwndParent = kHostWindow;
+    module.hDllInstance = kLibrary;
+    module.sRate = 44100;
+    module.nCh = 2;
+    module.delayMs = 30;
+    module.latencyMs = 20;
+    module.spectrumNch = 2;
+    PluginState state(platform, module);
+    state_ = &state;
+    loop_ = g_main_loop_new(nullptr, FALSE);
+    platform.SetQuitHandler([this] { Stop(); });
+
+    // Ctrl+C and a polite kill end the run as closing the window does: the
+    // settings are saved.
+    const guint interrupt = g_unix_signal_add(SIGINT, &LiveRun::OnSignal, this);
+    const guint terminate = g_unix_signal_add(SIGTERM, &LiveRun::OnSignal, this);
+    StartRun(state);
+    if (platform.LiveWindow() == nullptr) {
+      error = "the plug-in made no window";
+      g_source_remove(interrupt);
+      g_source_remove(terminate);
+      g_main_loop_unref(loop_);
+      return 1;
+    }
+    ArmFrameTimer();
+    g_main_loop_run(loop_);
+    if (frameTimer_ != 0) g_source_remove(frameTimer_);
+    frameTimer_ = 0;
+    EndRun(state);
+    g_source_remove(interrupt);
+    g_source_remove(terminate);
+    g_main_loop_unref(loop_);
+
+    if (!error_.empty()) {
+      error = error_;
+      return 1;
+    }
+    if (!platform.FailedProfileWrites().empty()) {
+      error = "the settings were not saved: cannot write " + platform.FailedProfileWrites().front().string() +
+              " (it is as it was)";
+      return 1;
+    }
+    if (next_ < options_.captures.size()) {
+      error = "the run ended after " + std::to_string(frames_) + " frame(s), before frame " +
+              std::to_string(options_.captures[next_].frame) + " was captured";
+      return 1;
+    }
+    return 0;
+  }
+
+ private:
+  void Stop() { g_main_loop_quit(loop_); }
+
+  static gboolean OnSignal(gpointer data) {
+    static_cast<LiveRun*>(data)->Stop();
+    return G_SOURCE_CONTINUE;
+  }
+
+  // The frame timer runs at the plug-in's update speed, which its menu changes.
+  void ArmFrameTimer() {
+    if (frameTimer_ != 0) g_source_remove(frameTimer_);
+    armedDelay_ = state_->module.delayMs > 0 ? state_->module.delayMs : 30;
+    frameTimer_ = g_timeout_add(static_cast<guint>(armedDelay_), &LiveRun::OnFrame, this);
+  }
+
+  static gboolean OnFrame(gpointer data) {
+    auto* self = static_cast<LiveRun*>(data);
+    return self->Frame() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+  }
+
+  // One host frame; false when the timer is done (re-armed or stopped).
+  bool Frame() {
+    media::SpectrumFrame spectrum;
+    std::string error;
+    if (!input_->Next(spectrum, error)) return Fail(error);
+    std::memcpy(state_->input.spectrum, spectrum.bins, sizeof(state_->input.spectrum));
+    state_->input.nCh = 2;
+    Render(*state_);
+    ++frames_;
+    while (next_ < options_.captures.size() && options_.captures[next_].frame == frames_) {
+      if (!CaptureTo(options_.captures[next_].file)) return false;
+      ++next_;
+    }
+    if (options_.frames && frames_ >= *options_.frames) {
+      frameTimer_ = 0;
+      Stop();
+      return false;
+    }
+    if (state_->module.delayMs != armedDelay_) {
+      frameTimer_ = 0;
+      ArmFrameTimer();
+      return false;
+    }
+    return true;
+  }
+
+  // The window's pixels as the display shows them, as a PNG file.
+  bool CaptureTo(const std::filesystem::path& file) {
+    gtk::GtkDisplayWindow* window = platform_->LiveWindow();
+    if (window == nullptr || !window->IsVisible())
+      return Fail("no window to capture at frame " + std::to_string(frames_));
+    window->PaintNow();
+    GdkPixbuf* pixels = window->ReadBack();
+    if (pixels == nullptr)
+      return Fail("the window could not be read back at frame " + std::to_string(frames_));
+    GError* gerror = nullptr;
+    const bool saved = gdk_pixbuf_save(pixels, file.c_str(), "png", &gerror, nullptr);
+    g_object_unref(pixels);
+    if (!saved) {
+      std::string message = "cannot write " + file.string();
+      if (gerror != nullptr) {
+        message += std::string(": ") + gerror->message;
+        g_error_free(gerror);
+      }
+      return Fail(message);
+    }
+    return true;
+  }
+
+  bool Fail(std::string message) {
+    if (error_.empty()) error_ = std::move(message);
+    frameTimer_ = 0;
+    Stop();
+    return false;
+  }
+
+  const LiveOptions& options_;
+  std::unique_ptr<media::SpectrumInput> input_;
+  gtk::GtkPlatform* platform_ = nullptr;
+  PluginState* state_ = nullptr;
+  GMainLoop* loop_ = nullptr;
+  guint frameTimer_ = 0;
+  int32_t armedDelay_ = 0;
+  int64_t frames_ = 0;
+  size_t next_ = 0;
+  std::string error_;
+};
+
+}  // namespace
+
+int RunLive(const LiveOptions& o, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(o.pluginDir, ec);
+  std::filesystem::create_directories(o.profileDir, ec);
+  if (!std::filesystem::is_directory(o.pluginDir) || !std::filesystem::is_directory(o.profileDir)) {
+    error = "cannot use the folder " +
+            (std::filesystem::is_directory(o.pluginDir) ? o.profileDir : o.pluginDir).string();
+    return 1;
+  }
+  std::unique_ptr<media::SpectrumInput> input;
+  if (!o.spectrum.empty()) {
+    input = media::SpectrumInput::OpenSpectrumFile(o.spectrum, o.loop, error);
+  } else {
+    // The frames of the audio come at the default update speed.
+    input = media::SpectrumInput::OpenAudioFile(o.audio, 30, o.loop, {}, error);
+  }
+  if (!input) return 1;
+  LiveRun run(o, std::move(input));
+  return run.Run(error);
+}
+
+}  // namespace selv::live

@@ -1,0 +1,138 @@
+#include "tools/live/LiveOptions.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "tools/render/RenderOptions.h"
+
+namespace selv::live {
+
+namespace {
+
+bool ParseCount(const std::string& text, int64_t low, int64_t high, int64_t& value) {
+  if (text.empty() || text.size() > 12) return false;
+  int64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < low || v > high) return false;
+  value = v;
+  return true;
+}
+
+constexpr int64_t kMostFrames = 1'000'000'000'000;
+
+}  // namespace
+
+std::string LiveUsage() {
+  return "usage: selvarinth-live [options]\n"
+         "  --spectrum FILE         raw spectrum frames (1152 bytes each), one per frame\n"
+         "  --audio FILE --mute     an audio file's spectra, shown in step, without sound\n"
+         "  --loop                  start the input over at its end (default: silence)\n"
+         "  --frames N              end after N frames (default: when the window is closed)\n"
+         "  --plugin-dir DIR        plugin.ini and selvskin/ (default ~/.config/selvarinth)\n"
+         "  --profile-dir DIR       the folder of vis_kavex.ini (default: the plug-in's folder)\n"
+         "  --title TEXT            the song title in the banner (default \"Selvarinth\")\n"
+         "  --capture-frame K[,K..] read the window back from the screen after the K-th frame\n"
+         "  --capture-file PATH     PNG file for the preceding --capture-frame (%d: frame number)\n";
+}
+
+std::optional<LiveOptions> ParseLiveOptions(const std::vector<std::string>& args, std::string& error) {
+  LiveOptions o;
+  // Captures whose file is still to come.
+  size_t unbound = 0;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+      return o;
+    }
+    if (a == "--loop" || a == "--mute") {
+      (a == "--loop" ? o.loop : o.mute) = true;
+      continue;
+    }
+    static const char* const kOptions[] = {"--spectrum",    "--audio", "--frames",        "--plugin-dir",
+                                           "--profile-dir", "--title", "--capture-frame", "--capture-file"};
+    if (std::find(std::begin(kOptions), std::end(kOptions), a) == std::end(kOptions)) {
+      error = a.rfind("--", 0) == 0 ? "unknown option " + a : "unexpected argument '" + a + "'";
+      return std::nullopt;
+    }
+    if (i + 1 >= args.size()) {
+      error = "missing value after " + a;
+      return std::nullopt;
+    }
+    const std::string& v = args[++i];
+    if (a == "--spectrum") {
+      o.spectrum = v;
+    } else if (a == "--audio") {
+      o.audio = v;
+    } else if (a == "--frames") {
+      int64_t n = 0;
+      if (!ParseCount(v, 1, kMostFrames, n)) {
+        error = "--frames needs a count of 1 or more, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.frames = n;
+    } else if (a == "--plugin-dir") {
+      o.pluginDir = v;
+    } else if (a == "--profile-dir") {
+      o.profileDir = v;
+    } else if (a == "--title") {
+      o.title = v;
+    } else if (a == "--capture-frame") {
+      if (unbound != o.captures.size()) {
+        error = "the previous --capture-frame has no --capture-file yet";
+        return std::nullopt;
+      }
+      size_t start = 0;
+      while (start <= v.size()) {
+        const size_t comma = std::min(v.find(',', start), v.size());
+        int64_t k = 0;
+        if (!ParseCount(v.substr(start, comma - start), 1, kMostFrames, k)) {
+          error = "--capture-frame needs frame numbers of 1 or more, not '" + v + "'";
+          return std::nullopt;
+        }
+        o.captures.push_back(Capture{k, {}});
+        start = comma + 1;
+      }
+    } else {  // --capture-file
+      if (unbound == o.captures.size()) {
+        error = "--capture-file comes without a --capture-frame before it";
+        return std::nullopt;
+      }
+      const bool numbered = v.find("%d") != std::string::npos;
+      if (!numbered && o.captures.size() - unbound > 1) {
+        error = "--capture-file needs %d for several frames";
+        return std::nullopt;
+      }
+      for (size_t c = unbound; c < o.captures.size(); ++c) {
+        std::string path = v;
+        if (numbered) path.replace(path.find("%d"), 2, std::to_string(o.captures[c].frame));
+        o.captures[c].file = path;
+      }
+      unbound = o.captures.size();
+    }
+  }
+  if (unbound != o.captures.size()) {
+    error = "--capture-frame: no --capture-file follows it";
+    return std::nullopt;
+  }
+  if (!o.spectrum.empty() && !o.audio.empty()) {
+    error = "give --spectrum or --audio, not both";
+    return std::nullopt;
+  }
+  if (!o.audio.empty() && !o.mute) {
+    error = "--audio plays through the sound server, which this build does not use yet: add --mute";
+    return std::nullopt;
+  }
+  if (o.spectrum.empty() && o.audio.empty()) {
+    error = "give --spectrum FILE or --audio FILE --mute (the sound of the desktop is not captured yet)";
+    return std::nullopt;
+  }
+  if (o.pluginDir.empty()) o.pluginDir = render::DefaultPluginDir();
+  if (o.profileDir.empty()) o.profileDir = o.pluginDir;
+  return o;
+}
+
+}  // namespace selv::live

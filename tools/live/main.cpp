@@ -1,0 +1,32 @@
+// selvarinth-live: the plug-in's window on the Linux desktop.
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/live/Live.h"
+#include "tools/live/LiveOptions.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  const auto options = selv::live::ParseLiveOptions(args, error);
+  if (!options) {
+    std::fprintf(stderr, "selvarinth-live: %s\n%s", error.c_str(), selv::live::LiveUsage().c_str());
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(selv::live::LiveUsage().c_str(), stdout);
+    return 0;
+  }
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "selvarinth-live: cannot open the display (is DISPLAY set?)\n");
+    return 1;
+  }
+  if (selv::live::RunLive(*options, error) != 0) {
+    std::fprintf(stderr, "selvarinth-live: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
