@@ -4,6 +4,8 @@
 // refused with a message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +15,7 @@
 
 #include "PngFile.h"
 #include "Subprocess.h"
-#include "XvfbServer.h"
+#include "TestServers.h"
 #include "platform/headless/IniFile.h"
 #include "unit/TempDir.h"
 
@@ -172,8 +174,11 @@ TEST_F(LiveWindow, BadCommandLinesAreRefusedWithAMessage) {
       {{"--spectrum", spectrum, "--capture-frame", "3"}, "no --capture-file follows it"},
       {{"--spectrum", spectrum, "--capture-file", "x.png"}, "without a --capture-frame"},
       {{"--spectrum", spectrum, "--capture-frame", "2,3", "--capture-file", "x.png"}, "needs %d"},
-      {{"--spectrum", spectrum, "--audio", "a.wav", "--mute"}, "not both"},
-      {{"--audio", "a.wav"}, "add --mute"},
+      {{"--spectrum", spectrum, "--audio", "a.wav", "--mute"},
+       "give one of --spectrum, --audio and --source"},
+      {{"--source", "x", "--spectrum", spectrum}, "give one of"},
+      {{"--mute", "--spectrum", spectrum}, "--mute goes with --audio"},
+      {{"--loop", "--source", "x"}, "--loop goes with"},
       {{"--wobble"}, "unknown option --wobble"},
       {{"--spectrum"}, "missing value after --spectrum"},
   };
@@ -186,6 +191,117 @@ TEST_F(LiveWindow, BadCommandLinesAreRefusedWithAMessage) {
   const e2e::ProcessResult missing = Live({"--spectrum", Path("missing.spectrum").string(), "--frames", "2"});
   EXPECT_EQ(missing.exitCode, 1) << Describe(missing);
   EXPECT_NE(missing.err.find("missing.spectrum"), std::string::npos) << Describe(missing);
+}
+
+// ---------------------------------------------------------------------------
+// Sound.
+
+live::SoundServerProcess& SoundServer() {
+  static live::SoundServerProcess server;
+  return server;
+}
+
+// A 16-bit stereo WAV of a sine tone.
+void WriteTone(const std::filesystem::path& file, double hertz, double seconds) {
+  const uint32_t frames = static_cast<uint32_t>(44100 * seconds);
+  std::ofstream out(file, std::ios::binary);
+  auto u32 = [&out](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&out](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + frames * 4);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(44100);
+  u32(44100 * 4);
+  u16(4);
+  u16(16);
+  out.write("data", 4);
+  u32(frames * 4);
+  for (uint32_t i = 0; i < frames; ++i) {
+    const auto v = static_cast<int16_t>(20000 * std::sin(2 * M_PI * hertz * i / 44100));
+    u16(static_cast<uint16_t>(v));
+    u16(static_cast<uint16_t>(v));
+  }
+}
+
+class LiveSound : public LiveWindow {
+ protected:
+  void SetUp() override {
+    LiveWindow::SetUp();
+    ASSERT_FALSE(SoundServer().Address().empty()) << "the test's sound server (pulseaudio) did not start";
+    WriteTone(Path("tone.wav"), 3000, 8);
+    // Silence, for the picture without sound.
+    std::ofstream(Path("silence.spectrum"), std::ios::binary) << std::string(60 * kSpectrumFrameBytes, '\0');
+    WriteSettings("silent", {});
+    const e2e::ProcessResult silent =
+        Live({"--spectrum", Path("silence.spectrum").string(), "--plugin-dir", Path("silent").string(),
+              "--frames", "60", "--capture-frame", "60", "--capture-file", Path("silent.png").string()});
+    ASSERT_EQ(silent.exitCode, 0) << Describe(silent);
+  }
+
+  e2e::ProcessResult LiveWithSound(const std::string& command, const std::string& server) const {
+    return e2e::RunProcess(
+        {"sh", "-c", command},
+        {{"DISPLAY", Server().Display()}, {"GDK_BACKEND", "x11"}, {"PULSE_SERVER", server}}, Path(""),
+        std::chrono::seconds(60));
+  }
+
+  // Pixels of the capture that are not those of the silent picture.
+  int Lit(const std::string& capture) const {
+    Picture shown, silent;
+    std::string error;
+    if (!e2e::ReadPngAsRgb(Path(capture), shown, error) ||
+        !e2e::ReadPngAsRgb(Path("silent.png"), silent, error)) {
+      ADD_FAILURE() << error;
+      return -1;
+    }
+    if (shown.width != silent.width || shown.height != silent.height) return -1;
+    int lit = 0;
+    for (size_t i = 0; i < shown.pixels.size(); ++i) lit += !(shown.pixels[i] == silent.pixels[i]);
+    return lit;
+  }
+
+  std::string LiveCommand(const std::string& options) const {
+    return std::string("exec '") + SELV_LIVE_BIN + "' --plugin-dir '" + Path("live").string() +
+           "' --frames 60 --capture-frame 60 --capture-file '" + Path("heard.png").string() + "' " + options;
+  }
+};
+
+// A tone played into the desktop's default output (the player is given a
+// second to start): the window shows bars where the silent one shows none,
+// within the two seconds of the run.
+TEST_F(LiveSound, WhatTheDesktopPlaysRaisesTheBars) {
+  WriteSettings("live", {});
+  const e2e::ProcessResult heard = LiveWithSound(
+      "paplay '" + Path("tone.wav").string() + "' & sleep 1; " + LiveCommand(""), SoundServer().Address());
+  ASSERT_EQ(heard.exitCode, 0) << Describe(heard);
+  EXPECT_GT(Lit("heard.png"), 100);
+}
+
+// --audio plays the file through the sound server and shows it as it plays.
+TEST_F(LiveSound, AFileIsPlayedAndShown) {
+  WriteSettings("live", {});
+  const e2e::ProcessResult played =
+      LiveWithSound(LiveCommand("--audio '" + Path("tone.wav").string() + "'"), SoundServer().Address());
+  ASSERT_EQ(played.exitCode, 0) << Describe(played);
+  EXPECT_GT(Lit("heard.png"), 100);
+}
+
+// Without a sound server: one clear message, and a muted file still shows.
+TEST_F(LiveSound, WithoutASoundServerOneMessageAndMutedFilesStillShow) {
+  WriteSettings("live", {});
+  const std::string none = "unix:" + Path("no-server").string();
+  const e2e::ProcessResult heard = LiveWithSound(LiveCommand(""), none);
+  EXPECT_EQ(heard.exitCode, 1) << Describe(heard);
+  EXPECT_NE(heard.err.find("is a sound server running?"), std::string::npos) << Describe(heard);
+  EXPECT_EQ(std::count(heard.err.begin(), heard.err.end(), '\n'), 1) << Describe(heard);
+
+  const e2e::ProcessResult muted =
+      LiveWithSound(LiveCommand("--audio '" + Path("tone.wav").string() + "' --mute"), none);
+  ASSERT_EQ(muted.exitCode, 0) << Describe(muted);
+  EXPECT_GT(Lit("heard.png"), 100);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "plugin/FrameDriver.h"
 #include "plugin/PluginState.h"
 #include "plugin/Run.h"
+#include "tools/live/SoundServer.h"
+#include "tools/render/HostCaption.h"
 #include "tools/render/SpectrumInput.h"
 
 namespace selv::live {
@@ -27,8 +29,11 @@ std::string CaptionFor(const std::string& title) { return "1. " + title + " - Wi
 
 class LiveRun {
  public:
-  LiveRun(const LiveOptions& o, std::unique_ptr<media::SpectrumInput> input)
-      : options_(o), input_(std::move(input)) {}
+  // The spectra come from a file one a frame, or from the sound server as it
+  // is heard.
+  LiveRun(const LiveOptions& o, std::unique_ptr<media::SpectrumInput> file,
+          std::unique_ptr<SoundSource> sound, std::string caption)
+      : options_(o), file_(std::move(file)), sound_(std::move(sound)), caption_(std::move(caption)) {}
 
   int Run(std::string& error) {
     gtk::GtkPlatform platform;
@@ -42,7 +47,7 @@ class LiveRun {
     platform.SetProfileDir(options_.profileDir);
     headless::HostWindowModel& host = platform.HostWindow(kHostWindow);
     host.rect = Rect{100, 100, 375, 216};
-    host.caption = CaptionFor(options_.title.value_or("Selvarinth"));
+    host.caption = caption_;
 
     winampVisModule module{};
     module.hwndParent = kHostWindow;
@@ -119,7 +124,7 @@ class LiveRun {
   bool Frame() {
     media::SpectrumFrame spectrum;
     std::string error;
-    if (!input_->Next(spectrum, error)) return Fail(error);
+    if (!(file_ ? file_->Next(spectrum, error) : sound_->Latest(spectrum, error))) return Fail(error);
     std::memcpy(state_->input.spectrum, spectrum.bins, sizeof(state_->input.spectrum));
     state_->input.nCh = 2;
     Render(*state_);
@@ -172,7 +177,9 @@ class LiveRun {
   }
 
   const LiveOptions& options_;
-  std::unique_ptr<media::SpectrumInput> input_;
+  std::unique_ptr<media::SpectrumInput> file_;
+  std::unique_ptr<SoundSource> sound_;
+  std::string caption_;
   gtk::GtkPlatform* platform_ = nullptr;
   PluginState* state_ = nullptr;
   GMainLoop* loop_ = nullptr;
@@ -194,15 +201,25 @@ int RunLive(const LiveOptions& o, std::string& error) {
             (std::filesystem::is_directory(o.pluginDir) ? o.profileDir : o.pluginDir).string();
     return 1;
   }
-  std::unique_ptr<media::SpectrumInput> input;
+  std::unique_ptr<media::SpectrumInput> file;
+  std::unique_ptr<SoundSource> sound;
+  // The player's caption: the title given, else the audio file's tags.
+  std::string caption = CaptionFor(o.title.value_or("Selvarinth"));
   if (!o.spectrum.empty()) {
-    input = media::SpectrumInput::OpenSpectrumFile(o.spectrum, o.loop, error);
-  } else {
+    file = media::SpectrumInput::OpenSpectrumFile(o.spectrum, o.loop, error);
+  } else if (!o.audio.empty() && o.mute) {
     // The frames of the audio come at the default update speed.
-    input = media::SpectrumInput::OpenAudioFile(o.audio, 30, o.loop, {}, error);
+    file = media::SpectrumInput::OpenAudioFile(o.audio, 30, o.loop, {}, error);
+    if (file && !o.title) caption = media::HostCaptionFor(o.audio, file->Info()->tags);
+  } else if (!o.audio.empty()) {
+    media::AudioInfo info;
+    sound = PlayFile(o.audio, o.loop, info, error);
+    if (sound && !o.title) caption = media::HostCaptionFor(o.audio, info.tags);
+  } else {
+    sound = HearSource(o.source, error);
   }
-  if (!input) return 1;
-  LiveRun run(o, std::move(input));
+  if (!file && !sound) return 1;
+  LiveRun run(o, std::move(file), std::move(sound), caption);
   return run.Run(error);
 }
 

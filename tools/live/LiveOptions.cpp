@@ -27,8 +27,10 @@ constexpr int64_t kMostFrames = 1'000'000'000'000;
 
 std::string LiveUsage() {
   return "usage: selvarinth-live [options]\n"
+         "  (no input)              what the desktop plays: the default output's monitor\n"
+         "  --source NAME           another source of the sound server\n"
+         "  --audio FILE [--mute]   play an audio file and show it (--mute: shown without sound)\n"
          "  --spectrum FILE         raw spectrum frames (1152 bytes each), one per frame\n"
-         "  --audio FILE --mute     an audio file's spectra, shown in step, without sound\n"
          "  --loop                  start the input over at its end (default: silence)\n"
          "  --frames N              end after N frames (default: when the window is closed)\n"
          "  --plugin-dir DIR        plugin.ini and selvskin/ (default ~/.config/selvarinth)\n"
@@ -52,8 +54,9 @@ std::optional<LiveOptions> ParseLiveOptions(const std::vector<std::string>& args
       (a == "--loop" ? o.loop : o.mute) = true;
       continue;
     }
-    static const char* const kOptions[] = {"--spectrum",    "--audio", "--frames",        "--plugin-dir",
-                                           "--profile-dir", "--title", "--capture-frame", "--capture-file"};
+    static const char* const kOptions[] = {"--spectrum", "--audio",         "--source",
+                                           "--frames",   "--plugin-dir",    "--profile-dir",
+                                           "--title",    "--capture-frame", "--capture-file"};
     if (std::find(std::begin(kOptions), std::end(kOptions), a) == std::end(kOptions)) {
       error = a.rfind("--", 0) == 0 ? "unknown option " + a : "unexpected argument '" + a + "'";
       return std::nullopt;
@@ -67,6 +70,8 @@ std::optional<LiveOptions> ParseLiveOptions(const std::vector<std::string>& args
       o.spectrum = v;
     } else if (a == "--audio") {
       o.audio = v;
+    } else if (a == "--source") {
+      o.source = v;
     } else if (a == "--frames") {
       int64_t n = 0;
       if (!ParseCount(v, 1, kMostFrames, n)) {
@@ -118,16 +123,17 @@ std::optional<LiveOptions> ParseLiveOptions(const std::vector<std::string>& args
     error = "--capture-frame: no --capture-file follows it";
     return std::nullopt;
   }
-  if (!o.spectrum.empty() && !o.audio.empty()) {
-    error = "give --spectrum or --audio, not both";
+  const int inputs = !o.spectrum.empty() + !o.audio.empty() + !o.source.empty();
+  if (inputs > 1) {
+    error = "give one of --spectrum, --audio and --source";
     return std::nullopt;
   }
-  if (!o.audio.empty() && !o.mute) {
-    error = "--audio plays through the sound server, which this build does not use yet: add --mute";
+  if (o.mute && o.audio.empty()) {
+    error = "--mute goes with --audio FILE";
     return std::nullopt;
   }
-  if (o.spectrum.empty() && o.audio.empty()) {
-    error = "give --spectrum FILE or --audio FILE --mute (the sound of the desktop is not captured yet)";
+  if (o.loop && o.spectrum.empty() && o.audio.empty()) {
+    error = "--loop goes with --spectrum or --audio";
     return std::nullopt;
   }
   if (o.pluginDir.empty()) o.pluginDir = render::DefaultPluginDir();

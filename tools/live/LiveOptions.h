@@ -16,8 +16,9 @@ struct Capture {
 
 struct LiveOptions {
   std::filesystem::path spectrum;  // raw spectrum frames in
-  std::filesystem::path audio;     // or an audio file, shown in step
-  bool mute = false;               // the audio file shown without sound
+  std::filesystem::path audio;     // or an audio file, played and shown in step
+  bool mute = false;               // the audio file shown without sound (no sound server needed)
+  std::string source;              // else a source of the sound server (empty: the default output's monitor)
   bool loop = false;               // start the input over at its end (else silence)
   std::optional<int64_t> frames;   // end after N frames (default: until the window is closed)
   std::filesystem::path pluginDir;
