@@ -63,8 +63,9 @@ class LiveWindow : public ::testing::Test {
 
   e2e::ProcessResult Live(std::vector<std::string> args) const {
     args.insert(args.begin(), SELV_LIVE_BIN);
-    return e2e::RunProcess(args, {{"DISPLAY", Server().Display()}, {"GDK_BACKEND", "x11"}}, dir_.path,
-                           std::chrono::seconds(60));
+    return e2e::RunProcess(args,
+                           {{"DISPLAY", Server().Display()}, {"GDK_BACKEND", "x11"}, {"NO_AT_BRIDGE", "1"}},
+                           dir_.path, std::chrono::seconds(60));
   }
 
   e2e::ProcessResult Render(std::vector<std::string> args) const {
@@ -302,6 +303,43 @@ TEST_F(LiveSound, WithoutASoundServerOneMessageAndMutedFilesStillShow) {
       LiveWithSound(LiveCommand("--audio '" + Path("tone.wav").string() + "' --mute"), none);
   ASSERT_EQ(muted.exitCode, 0) << Describe(muted);
   EXPECT_GT(Lit("heard.png"), 100);
+}
+
+// ---------------------------------------------------------------------------
+// The song title.
+
+// A player on a private session bus: its title is the banner's from the
+// first frame (the window equals the renderer's with that caption), and the
+// banner follows it to the next track.
+TEST_F(LiveWindow, TheBannerShowsTheRunningPlayersTitleAndFollowsIt) {
+  WriteSpectrum(50);
+  WriteSettings("live", {});
+  WriteSettings("render", {});
+  const std::string command =
+      std::string("'") + SELV_FAKE_PLAYER_BIN +
+      "' 'Artist One' 'Song One' 2 'Artist Two' 'Song Two' & sleep 0.5; exec '" + SELV_LIVE_BIN +
+      "' --spectrum '" + Path("in.spectrum").string() + "' --loop --plugin-dir '" + Path("live").string() +
+      "' --frames 130 --capture-frame 3 --capture-file '" + Path("first.png").string() + "'";
+  const e2e::ProcessResult live =
+      e2e::RunProcess({"dbus-run-session", "--", "sh", "-c", command},
+                      {{"DISPLAY", Server().Display()}, {"GDK_BACKEND", "x11"}, {"NO_AT_BRIDGE", "1"}},
+                      Path(""), std::chrono::seconds(60));
+  ASSERT_EQ(live.exitCode, 0) << Describe(live);
+  const size_t first = live.err.find("now playing: Artist One - Song One");
+  const size_t second = live.err.find("now playing: Artist Two - Song Two");
+  ASSERT_NE(first, std::string::npos) << Describe(live);
+  ASSERT_NE(second, std::string::npos) << Describe(live);
+  EXPECT_LT(first, second);
+
+  const e2e::ProcessResult render =
+      Render({"--spectrum", Path("in.spectrum").string(), "--plugin-dir", Path("render").string(), "--frames",
+              "3", "--title", "1. Artist One - Song One - Winamp", "--out", Path("frames").string()});
+  ASSERT_EQ(render.exitCode, 0) << Describe(render);
+  Picture shown, drawn;
+  std::string error;
+  ASSERT_TRUE(e2e::ReadPngAsRgb(Path("first.png"), shown, error)) << error;
+  ASSERT_TRUE(e2e::ReadPngAsRgb(Path("frames") / "frame-00002.png", drawn, error)) << error;
+  EXPECT_TRUE(shown.pixels == drawn.pixels) << "the banner with the player's first title";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "plugin/FrameDriver.h"
 #include "plugin/PluginState.h"
 #include "plugin/Run.h"
+#include "tools/live/PlayerTitle.h"
 #include "tools/live/SoundServer.h"
 #include "tools/render/HostCaption.h"
 #include "tools/render/SpectrumInput.h"
@@ -24,16 +25,23 @@ namespace {
 NativeHandle const kHostWindow = reinterpret_cast<NativeHandle>(0x00010010);
 NativeHandle const kLibrary = reinterpret_cast<NativeHandle>(0x10000000);
 
+// The banner's title without a player.
+constexpr const char* kNoTitle = "Selvarinth";
+
 // The player's caption that the song-title rule turns into the title.
 std::string CaptionFor(const std::string& title) { return "1. " + title + " - Winamp"; }
 
 class LiveRun {
  public:
   // The spectra come from a file one a frame, or from the sound server as it
-  // is heard.
+  // is heard; the caption follows the player when there is one to follow.
   LiveRun(const LiveOptions& o, std::unique_ptr<media::SpectrumInput> file,
-          std::unique_ptr<SoundSource> sound, std::string caption)
-      : options_(o), file_(std::move(file)), sound_(std::move(sound)), caption_(std::move(caption)) {}
+          std::unique_ptr<SoundSource> sound, std::string caption, PlayerTitle* player)
+      : options_(o),
+        file_(std::move(file)),
+        sound_(std::move(sound)),
+        caption_(std::move(caption)),
+        player_(player) {}
 
   int Run(std::string& error) {
     gtk::GtkPlatform platform;
@@ -67,6 +75,13 @@ class LiveRun {
     const guint interrupt = g_unix_signal_add(SIGINT, &LiveRun::OnSignal, this);
     const guint terminate = g_unix_signal_add(SIGTERM, &LiveRun::OnSignal, this);
     StartRun(state);
+    // The running player's title from now on, as it changes tracks.
+    if (player_ != nullptr) {
+      player_->Follow([&host](const std::string& title) {
+        host.caption = CaptionFor(title.empty() ? kNoTitle : title);
+        if (!title.empty()) std::fprintf(stderr, "selvarinth-live: now playing: %s\n", title.c_str());
+      });
+    }
     if (platform.LiveWindow() == nullptr) {
       error = "the plug-in made no window";
       g_source_remove(interrupt);
@@ -180,6 +195,7 @@ class LiveRun {
   std::unique_ptr<media::SpectrumInput> file_;
   std::unique_ptr<SoundSource> sound_;
   std::string caption_;
+  PlayerTitle* player_;
   gtk::GtkPlatform* platform_ = nullptr;
   PluginState* state_ = nullptr;
   GMainLoop* loop_ = nullptr;
@@ -204,7 +220,9 @@ int RunLive(const LiveOptions& o, std::string& error) {
   std::unique_ptr<media::SpectrumInput> file;
   std::unique_ptr<SoundSource> sound;
   // The player's caption: the title given, else the audio file's tags.
-  std::string caption = CaptionFor(o.title.value_or("Selvarinth"));
+  std::string caption = CaptionFor(o.title.value_or(kNoTitle));
+  // Without a title of its own, the running media player's.
+  std::unique_ptr<PlayerTitle> player;
   if (!o.spectrum.empty()) {
     file = media::SpectrumInput::OpenSpectrumFile(o.spectrum, o.loop, error);
   } else if (!o.audio.empty() && o.mute) {
@@ -219,7 +237,15 @@ int RunLive(const LiveOptions& o, std::string& error) {
     sound = HearSource(o.source, error);
   }
   if (!file && !sound) return 1;
-  LiveRun run(o, std::move(file), std::move(sound), caption);
+  if (!o.title && o.audio.empty()) {
+    player = std::make_unique<PlayerTitle>();
+    const std::string title = player->ReadNow();
+    if (!title.empty()) {
+      caption = CaptionFor(title);
+      std::fprintf(stderr, "selvarinth-live: now playing: %s\n", title.c_str());
+    }
+  }
+  LiveRun run(o, std::move(file), std::move(sound), caption, player.get());
   return run.Run(error);
 }
 
