@@ -1,6 +1,7 @@
 #include "platform/gtk/GtkDisplayWindow.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,20 @@ GtkWidget* BuildMenu(const MenuItem& parent, MenuRun& run,
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), entry);
   }
   return menu;
+}
+
+// "menu: " and the labels of the menu's entries as the desktop shows them
+// ("-" for a separator), one line.
+void PrintMenu(GtkWidget* menu) {
+  std::string line = "menu:";
+  GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+  for (GList* c = children; c != nullptr; c = c->next) {
+    const char* label =
+        GTK_IS_SEPARATOR_MENU_ITEM(c->data) ? "-" : gtk_menu_item_get_label(GTK_MENU_ITEM(c->data));
+    line += std::string(c == children ? " " : " | ") + (label != nullptr ? label : "");
+  }
+  g_list_free(children);
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void OnMenuDone(GtkMenuShell*, gpointer data) {
@@ -318,8 +333,11 @@ MenuItem* GtkDisplayWindow::TrackPopupMenu(MenuItem& root, Point) {
   gtk_menu_attach_to_widget(GTK_MENU(menu), window_, nullptr);
   g_signal_connect(menu, "deactivate", G_CALLBACK(OnMenuDone), &run);
   gtk_widget_show_all(menu);
+  if (platform_.PrintMenus()) PrintMenu(menu);
   gtk_menu_popup_at_pointer(GTK_MENU(menu), nullptr);
+  platform_.EnterModalLoop();
   if (gtk_widget_get_visible(menu)) g_main_loop_run(run.loop);
+  platform_.LeaveModalLoop();
   g_main_loop_unref(run.loop);
   gtk_menu_detach(GTK_MENU(menu));
   gtk_widget_destroy(menu);

@@ -100,7 +100,9 @@ void GtkPlatform::ShowMessage(std::string_view text, std::string_view caption, M
       window_ == nullptr ? nullptr : GTK_WINDOW(window_->Widget()), GTK_DIALOG_MODAL,
       icon == MessageIcon::Error ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", body.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), std::string(caption).c_str());
+  EnterModalLoop();
   gtk_dialog_run(GTK_DIALOG(dialog));
+  LeaveModalLoop();
   gtk_widget_destroy(dialog);
 }
 

@@ -30,9 +30,18 @@ class GtkPlatform final : public headless::HeadlessPlatform {
   // Message boxes are shown as desktop dialogs unless told not to (runs
   // without a user; they are printed to the message sink either way).
   void SetShowDialogs(bool show) { showDialogs_ = show; }
+  // Each popup menu's items, read back from the real menu as it opens, on
+  // stderr (for tests that drive the menu with real input).
+  void SetPrintMenus(bool print) { printMenus_ = print; }
+  bool PrintMenus() const { return printMenus_; }
 
   // The display window, while it exists.
   GtkDisplayWindow* LiveWindow() const { return window_; }
+
+  // True while a menu or a message box runs its own loop. The host's frames
+  // wait meanwhile, as a host's frame loop waits for the window's modal
+  // loops on the system the plug-in comes from.
+  bool InModalLoop() const { return modalLoops_ > 0; }
 
   // Platform
   Size ScreenSize() override;
@@ -49,10 +58,15 @@ class GtkPlatform final : public headless::HeadlessPlatform {
   friend class GtkDisplayWindow;
   void WindowGone(GtkDisplayWindow* window);
   void CloseRequested();
+  // Around a modal loop.
+  void EnterModalLoop() { ++modalLoops_; }
+  void LeaveModalLoop() { --modalLoops_; }
 
   std::function<void()> quit_;
   bool showDialogs_ = true;
+  bool printMenus_ = false;
   GtkDisplayWindow* window_ = nullptr;
+  int modalLoops_ = 0;
 };
 
 }  // namespace selv::gtk

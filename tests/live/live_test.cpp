@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,79 @@ TEST_F(LiveSound, WithoutASoundServerOneMessageAndMutedFilesStillShow) {
       LiveWithSound(LiveCommand("--audio '" + Path("tone.wav").string() + "' --mute"), none);
   ASSERT_EQ(muted.exitCode, 0) << Describe(muted);
   EXPECT_GT(Lit("heard.png"), 100);
+}
+
+// ---------------------------------------------------------------------------
+// Real input: the pointer and the keys through the X server (xdotool), to a
+// window at (20, 30) on the screen.
+
+class LiveInput : public LiveWindow {
+ protected:
+  // The live window run in the background for at most `frames` frames, with
+  // the input commands run against it meanwhile.
+  e2e::ProcessResult Drive(const std::string& options, const std::string& input, int frames) const {
+    const std::string command = std::string("'") + SELV_LIVE_BIN + "' --spectrum '" +
+                                Path("in.spectrum").string() + "' --loop --plugin-dir '" +
+                                Path("live").string() + "' --frames " + std::to_string(frames) + " " +
+                                options + " & sleep 2; " + input + "; wait $!";
+    return e2e::RunProcess({"sh", "-c", command},
+                           {{"DISPLAY", Server().Display()}, {"GDK_BACKEND", "x11"}, {"NO_AT_BRIDGE", "1"}},
+                           Path(""), std::chrono::seconds(90));
+  }
+  std::optional<std::string> Saved(const std::string& key) const {
+    return selv::headless::ReadIniValue(Path("live") / "plugin.ini", "Selvarinth", key);
+  }
+};
+
+// A right click opens the desktop's menu with the model's items; choosing
+// General Options > Double Size with the keys doubles the window and is saved.
+TEST_F(LiveInput, ARightClickOpensTheRealMenuAndItsChoiceTakes) {
+  WriteSpectrum(20);
+  WriteSettings("live", {});
+  const e2e::ProcessResult run = Drive(
+      "--print-menus --capture-frame 290 --capture-file '" + Path("after.png").string() + "'",
+      "xdotool mousemove 120 90 click 3; sleep 1; xdotool key Down Down Down Down Down Right; sleep 0.5; "
+      "xdotool key Down Down Down Down Down Return",
+      300);
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_NE(
+      run.err.find("menu: About Selvarinth... | (P)lugin | - | (A)nalyser | Pea(k) | - | General Options | "
+                   "Selvarinth Options | - | Exit\n"),
+      std::string::npos)
+      << Describe(run);
+  EXPECT_EQ(Saved("DoubleSize"), "1");
+  Picture after;
+  std::string error;
+  ASSERT_TRUE(e2e::ReadPngAsRgb(Path("after.png"), after, error)) << error;
+  EXPECT_EQ(after.width, 2 * kWidth);
+  EXPECT_EQ(after.height, 2 * kHeight);
+}
+
+// Keys reach the core's key table: P switches the layout, A the style.
+TEST_F(LiveInput, KeysStepTheOptions) {
+  WriteSpectrum(20);
+  WriteSettings("live", {{"Analyser", "0"}, {"AnalyserBar", "0"}});
+  const e2e::ProcessResult run = Drive("", "xdotool mousemove 120 90; sleep 0.3; xdotool key p a", 150);
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_EQ(Saved("Analyser"), "1");
+  EXPECT_EQ(Saved("AnalyserBar"), "1");
+}
+
+// The pointer over the window's top opens the strip; its close button ends
+// the run after the exit animation, long before the frames asked for (the
+// last capture is never reached), and the settings are saved.
+TEST_F(LiveInput, TheStripsCloseButtonEndsTheRunAndSaves) {
+  WriteSpectrum(20);
+  WriteSettings("live", {{"Blur", "1"}});
+  const e2e::ProcessResult run =
+      Drive("--capture-frame 900 --capture-file '" + Path("never.png").string() + "'",
+            "xdotool mousemove 284 38; sleep 1; xdotool click 1", 1000);
+  EXPECT_EQ(run.exitCode, 1) << Describe(run);
+  EXPECT_NE(run.err.find("before frame 900 was captured"), std::string::npos) << Describe(run);
+  EXPECT_FALSE(std::filesystem::exists(Path("never.png")));
+  EXPECT_EQ(Saved("Blur"), "1");
+  EXPECT_EQ(Saved("x_pos"), "20");
+  EXPECT_TRUE(Saved("Snapper").has_value()) << "written by the end of the run";
 }
 
 // ---------------------------------------------------------------------------

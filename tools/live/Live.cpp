@@ -51,6 +51,7 @@ class LiveRun {
     });
     // A run of a set length has no one to close a message box.
     platform.SetShowDialogs(!options_.frames);
+    platform.SetPrintMenus(options_.printMenus);
     platform.SetPluginDir(options_.pluginDir);
     platform.SetProfileDir(options_.profileDir);
     headless::HostWindowModel& host = platform.HostWindow(kHostWindow);
@@ -137,6 +138,8 @@ class LiveRun {
 
   // One host frame; false when the timer is done (re-armed or stopped).
   bool Frame() {
+    // While a menu or a message box is open the host's frames wait.
+    if (platform_->InModalLoop()) return true;
     media::SpectrumFrame spectrum;
     std::string error;
     if (!(file_ ? file_->Next(spectrum, error) : sound_->Latest(spectrum, error))) return Fail(error);

@@ -37,7 +37,8 @@ std::string LiveUsage() {
          "  --profile-dir DIR       the folder of vis_kavex.ini (default: the plug-in's folder)\n"
          "  --title TEXT            the song title in the banner (default \"Selvarinth\")\n"
          "  --capture-frame K[,K..] read the window back from the screen after the K-th frame\n"
-         "  --capture-file PATH     PNG file for the preceding --capture-frame (%d: frame number)\n";
+         "  --capture-file PATH     PNG file for the preceding --capture-frame (%d: frame number)\n"
+         "  --print-menus           print each popup menu's items as it opens (on stderr)\n";
 }
 
 std::optional<LiveOptions> ParseLiveOptions(const std::vector<std::string>& args, std::string& error) {
@@ -50,8 +51,8 @@ std::optional<LiveOptions> ParseLiveOptions(const std::vector<std::string>& args
       o.help = true;
       return o;
     }
-    if (a == "--loop" || a == "--mute") {
-      (a == "--loop" ? o.loop : o.mute) = true;
+    if (a == "--loop" || a == "--mute" || a == "--print-menus") {
+      (a == "--loop" ? o.loop : a == "--mute" ? o.mute : o.printMenus) = true;
       continue;
     }
     static const char* const kOptions[] = {"--spectrum", "--audio",         "--source",

@@ -25,6 +25,7 @@ struct LiveOptions {
   std::filesystem::path profileDir;
   std::optional<std::string> title;
   std::vector<Capture> captures;
+  bool printMenus = false;
   bool help = false;
 };
 
