@@ -335,6 +335,15 @@ MenuItem* GtkDisplayWindow::TrackPopupMenu(MenuItem& root, Point) {
   gtk_widget_show_all(menu);
   if (platform_.PrintMenus()) PrintMenu(menu);
   gtk_menu_popup_at_pointer(GTK_MENU(menu), nullptr);
+  if (dismissNextMenu_) {
+    dismissNextMenu_ = false;
+    g_idle_add(
+        [](gpointer shell) -> gboolean {
+          gtk_menu_shell_cancel(GTK_MENU_SHELL(shell));
+          return G_SOURCE_REMOVE;
+        },
+        menu);
+  }
   platform_.EnterModalLoop();
   if (gtk_widget_get_visible(menu)) g_main_loop_run(run.loop);
   platform_.LeaveModalLoop();
@@ -343,6 +352,15 @@ MenuItem* GtkDisplayWindow::TrackPopupMenu(MenuItem& root, Point) {
   gtk_widget_destroy(menu);
   g_object_unref(menu);
   return run.chosen;
+}
+
+void GtkDisplayWindow::WarpPointer(Point screen) {
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkSeat* seat = gdk_display_get_default_seat(display);
+  GdkDevice* pointer = seat == nullptr ? nullptr : gdk_seat_get_pointer(seat);
+  if (pointer != nullptr)
+    gdk_device_warp(pointer, gdk_display_get_default_screen(display), screen.x, screen.y);
+  gdk_display_sync(display);
 }
 
 void GtkDisplayWindow::BeginCaptionDrag() {

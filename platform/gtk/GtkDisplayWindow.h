@@ -38,6 +38,13 @@ class GtkDisplayWindow final : public DisplayWindow {
   void ReleaseMouseCapture() override;
 
   GtkWidget* Widget() const { return window_; }
+  // The core's handlers, for scripted input.
+  WindowEvents& Events() const { return events_; }
+  // Puts the real pointer at a screen point.
+  void WarpPointer(Point screen);
+  // The next popup menu closes as soon as it is shown, with nothing chosen
+  // (a scripted right click, as the test host dismisses its menu).
+  void DismissNextMenu() { dismissNextMenu_ = true; }
   // Paints the last presented picture now and waits until the display has
   // it, so that it can be read back from the screen.
   void PaintNow();
@@ -67,6 +74,7 @@ class GtkDisplayWindow final : public DisplayWindow {
   cairo_surface_t* surface_ = nullptr;  // the picture at the window's size
   Size surfaceSize_;
   bool stretch_ = false;
+  bool dismissNextMenu_ = false;
   uint64_t paints_ = 0;
   // The last button press, for the desktop's move loop.
   guint32 lastPressTime_ = 0;

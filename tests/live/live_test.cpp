@@ -87,6 +87,8 @@ struct Look {
   const char* name;
   std::vector<std::pair<std::string, std::string>> settings;
   int scale;
+  // Scripted input for both tools, in the renderer's format.
+  const char* events = "";
 };
 
 TEST_F(LiveWindow, TheWindowOnTheScreenIsTheRenderersFrame) {
@@ -96,6 +98,13 @@ TEST_F(LiveWindow, TheWindowOnTheScreenIsTheRenderersFrame) {
       {"3D Wireframe with blur", {{"Analyser", "0"}, {"AnalyserBar", "2"}, {"Blur", "1"}}, 1},
       {"flat layout, peaks, flipped", {{"Analyser", "1"}, {"PeakBar", "2"}, {"TopToBottom", "1"}}, 1},
       {"True-Text at double size", {{"TrueText", "1"}, {"DoubleSize", "1"}}, 2},
+      // The pointer at the top opens the strip; W turns the blur on; a
+      // scripted right click's menu is dismissed.
+      {"the strip opened by the pointer, blur by key",
+       {},
+       1,
+       "2 move 100 8\n20 key 87\n25 rdown 60 60\n25 rup 60 60\n"},
+      {"the strip at double size", {{"DoubleSize", "1"}, {"AnalyserBar", "3"}}, 2, "1 move 200 16\n"},
   };
   WriteSpectrum(50);
   const std::string caption = "1. Selvarinth - Winamp";
@@ -105,13 +114,16 @@ TEST_F(LiveWindow, TheWindowOnTheScreenIsTheRenderersFrame) {
     std::filesystem::remove_all(Path("render"));
     WriteSettings("live", look.settings);
     WriteSettings("render", look.settings);
+    std::ofstream(Path("events.txt")) << look.events;
     const e2e::ProcessResult live =
         Live({"--spectrum", Path("in.spectrum").string(), "--plugin-dir", Path("live").string(), "--frames",
-              "45", "--capture-frame", "3,40", "--capture-file", Path("cap-%d.png").string()});
+              "45", "--capture-frame", "3,40", "--capture-file", Path("cap-%d.png").string(), "--events",
+              Path("events.txt").string()});
     ASSERT_EQ(live.exitCode, 0) << Describe(live);
     const e2e::ProcessResult render =
         Render({"--spectrum", Path("in.spectrum").string(), "--plugin-dir", Path("render").string(),
-                "--frames", "40", "--title", caption, "--out", Path("frames").string()});
+                "--frames", "40", "--title", caption, "--out", Path("frames").string(), "--events",
+                Path("events.txt").string()});
     ASSERT_EQ(render.exitCode, 0) << Describe(render);
     for (const auto& [captured, frame] :
          {std::pair{"cap-3.png", "frame-00002.png"}, {"cap-40.png", "frame-00039.png"}}) {
@@ -189,6 +201,14 @@ TEST_F(LiveWindow, BadCommandLinesAreRefusedWithAMessage) {
     EXPECT_EQ(r.exitCode, 2) << c.message << "\n" << Describe(r);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << Describe(r);
   }
+  // A script for the configuration dialog, which the live window lacks.
+  std::ofstream(Path("dialog.txt")) << "0 menu mAbout\n0 dlg click OKBtn\n";
+  const e2e::ProcessResult dialog =
+      Live({"--spectrum", spectrum, "--frames", "2", "--events", Path("dialog.txt").string()});
+  EXPECT_EQ(dialog.exitCode, 1) << Describe(dialog);
+  EXPECT_NE(dialog.err.find("line 2 plays into the configuration dialog"), std::string::npos)
+      << Describe(dialog);
+
   // A spectrum file that is not there: the run cannot start, and says why.
   const e2e::ProcessResult missing = Live({"--spectrum", Path("missing.spectrum").string(), "--frames", "2"});
   EXPECT_EQ(missing.exitCode, 1) << Describe(missing);

@@ -17,6 +17,7 @@
 #include "tools/live/SoundServer.h"
 #include "tools/render/HostCaption.h"
 #include "tools/render/SpectrumInput.h"
+#include "tools/vishost/EventScript.h"
 
 namespace selv::live {
 
@@ -31,13 +32,62 @@ constexpr const char* kNoTitle = "Selvarinth";
 // The player's caption that the song-title rule turns into the title.
 std::string CaptionFor(const std::string& title) { return "1. " + title + " - Winamp"; }
 
+// Scripted input, applied through the core's handlers as the renderer applies
+// it. A move (or a leave) also puts the real pointer there, where the
+// window's timer reads it; presses and releases happen where it is. A
+// scripted right click's real menu is dismissed.
+void ApplyEvent(const vishost::InputEvent& e, gtk::GtkDisplayWindow& window, gtk::GtkPlatform& platform) {
+  WindowEvents& events = window.Events();
+  const Rect bounds = window.Bounds();
+  const Point client{e.x, e.y};
+  const Point screen{bounds.left + e.x, bounds.top + e.y};
+  switch (e.kind) {
+    case vishost::InputKind::kMove:
+      window.WarpPointer(screen);
+      events.FormMouseMove(client);
+      break;
+    case vishost::InputKind::kDown:
+      events.FormMouseDown(MouseButton::Left, client);
+      break;
+    case vishost::InputKind::kUp:
+      events.FormMouseUp(MouseButton::Left, client);
+      break;
+    case vishost::InputKind::kRightDown:
+      events.FormMouseDown(MouseButton::Right, client);
+      break;
+    case vishost::InputKind::kRightUp:
+      events.FormMouseUp(MouseButton::Right, client);
+      window.DismissNextMenu();
+      events.ContextMenu(screen);
+      break;
+    case vishost::InputKind::kKey:
+      events.FormKeyDown(static_cast<uint16_t>(e.vk), e.ctrl);
+      break;
+    case vishost::InputKind::kMenu:
+      events.MenuCommand(e.name);
+      break;
+    case vishost::InputKind::kLeave: {
+      const Size s = platform.ScreenSize();
+      const Point corner{s.width - 1, s.height - 1};
+      const bool cornerInside = corner.x >= bounds.left && corner.x <= bounds.right &&
+                                corner.y >= bounds.top && corner.y <= bounds.bottom;
+      window.WarpPointer(cornerInside ? Point{bounds.left - 50, bounds.top} : corner);
+      break;
+    }
+    case vishost::InputKind::kDialog:
+      break;  // refused when the script is read
+  }
+}
+
 class LiveRun {
  public:
   // The spectra come from a file one a frame, or from the sound server as it
   // is heard; the caption follows the player when there is one to follow.
-  LiveRun(const LiveOptions& o, std::unique_ptr<media::SpectrumInput> file,
-          std::unique_ptr<SoundSource> sound, std::string caption, PlayerTitle* player)
+  LiveRun(const LiveOptions& o, std::vector<vishost::InputEvent> script,
+          std::unique_ptr<media::SpectrumInput> file, std::unique_ptr<SoundSource> sound, std::string caption,
+          PlayerTitle* player)
       : options_(o),
+        script_(std::move(script)),
         file_(std::move(file)),
         sound_(std::move(sound)),
         caption_(std::move(caption)),
@@ -108,6 +158,12 @@ class LiveRun {
               " (it is as it was)";
       return 1;
     }
+    if (nextEvent_ < script_.size()) {
+      const vishost::InputEvent& e = script_[nextEvent_];
+      error = "the event on line " + std::to_string(e.line) + " (frame " + std::to_string(e.frame) +
+              ") was never reached: the run ended after " + std::to_string(frames_) + " frame(s)";
+      return 1;
+    }
     if (next_ < options_.captures.size()) {
       error = "the run ended after " + std::to_string(frames_) + " frame(s), before frame " +
               std::to_string(options_.captures[next_].frame) + " was captured";
@@ -117,7 +173,10 @@ class LiveRun {
   }
 
  private:
-  void Stop() { g_main_loop_quit(loop_); }
+  void Stop() {
+    stopped_ = true;
+    g_main_loop_quit(loop_);
+  }
 
   static gboolean OnSignal(gpointer data) {
     static_cast<LiveRun*>(data)->Stop();
@@ -140,6 +199,14 @@ class LiveRun {
   bool Frame() {
     // While a menu or a message box is open the host's frames wait.
     if (platform_->InModalLoop()) return true;
+    // The script's events of this frame, before it is drawn.
+    while (nextEvent_ < script_.size() && script_[nextEvent_].frame == frames_) {
+      gtk::GtkDisplayWindow* window = platform_->LiveWindow();
+      if (window != nullptr) ApplyEvent(script_[nextEvent_], *window, *platform_);
+      ++nextEvent_;
+      // The script may have ended the run (Escape, the Exit command).
+      if (stopped_) return false;
+    }
     media::SpectrumFrame spectrum;
     std::string error;
     if (!(file_ ? file_->Next(spectrum, error) : sound_->Latest(spectrum, error))) return Fail(error);
@@ -195,6 +262,9 @@ class LiveRun {
   }
 
   const LiveOptions& options_;
+  std::vector<vishost::InputEvent> script_;
+  size_t nextEvent_ = 0;
+  bool stopped_ = false;
   std::unique_ptr<media::SpectrumInput> file_;
   std::unique_ptr<SoundSource> sound_;
   std::string caption_;
@@ -219,6 +289,17 @@ int RunLive(const LiveOptions& o, std::string& error) {
     error = "cannot use the folder " +
             (std::filesystem::is_directory(o.pluginDir) ? o.profileDir : o.pluginDir).string();
     return 1;
+  }
+  std::vector<vishost::InputEvent> script;
+  if (!o.events.empty()) {
+    if (!vishost::LoadEventScript(o.events.string(), script, error)) return 1;
+    for (const vishost::InputEvent& e : script) {
+      if (e.kind == vishost::InputKind::kDialog) {
+        error = "the event on line " + std::to_string(e.line) +
+                " plays into the configuration dialog, which the live window does not have";
+        return 1;
+      }
+    }
   }
   std::unique_ptr<media::SpectrumInput> file;
   std::unique_ptr<SoundSource> sound;
@@ -248,7 +329,7 @@ int RunLive(const LiveOptions& o, std::string& error) {
       std::fprintf(stderr, "selvarinth-live: now playing: %s\n", title.c_str());
     }
   }
-  LiveRun run(o, std::move(file), std::move(sound), caption, player.get());
+  LiveRun run(o, std::move(script), std::move(file), std::move(sound), caption, player.get());
   return run.Run(error);
 }
 

@@ -38,6 +38,7 @@ std::string LiveUsage() {
          "  --title TEXT            the song title in the banner (default \"Selvarinth\")\n"
          "  --capture-frame K[,K..] read the window back from the screen after the K-th frame\n"
          "  --capture-file PATH     PNG file for the preceding --capture-frame (%d: frame number)\n"
+         "  --events FILE           scripted input, one event a line: FRAME KIND ARGS (as the renderer's)\n"
          "  --print-menus           print each popup menu's items as it opens (on stderr)\n";
 }
 
@@ -55,9 +56,9 @@ std::optional<LiveOptions> ParseLiveOptions(const std::vector<std::string>& args
       (a == "--loop" ? o.loop : a == "--mute" ? o.mute : o.printMenus) = true;
       continue;
     }
-    static const char* const kOptions[] = {"--spectrum", "--audio",         "--source",
-                                           "--frames",   "--plugin-dir",    "--profile-dir",
-                                           "--title",    "--capture-frame", "--capture-file"};
+    static const char* const kOptions[] = {"--spectrum",     "--audio",       "--source", "--frames",
+                                           "--plugin-dir",   "--profile-dir", "--title",  "--capture-frame",
+                                           "--capture-file", "--events"};
     if (std::find(std::begin(kOptions), std::end(kOptions), a) == std::end(kOptions)) {
       error = a.rfind("--", 0) == 0 ? "unknown option " + a : "unexpected argument '" + a + "'";
       return std::nullopt;
@@ -73,6 +74,8 @@ std::optional<LiveOptions> ParseLiveOptions(const std::vector<std::string>& args
       o.audio = v;
     } else if (a == "--source") {
       o.source = v;
+    } else if (a == "--events") {
+      o.events = v;
     } else if (a == "--frames") {
       int64_t n = 0;
       if (!ParseCount(v, 1, kMostFrames, n)) {

@@ -26,6 +26,7 @@ struct LiveOptions {
   std::optional<std::string> title;
   std::vector<Capture> captures;
   bool printMenus = false;
+  std::filesystem::path events;  // scripted input, in the renderer's format
   bool help = false;
 };
 
