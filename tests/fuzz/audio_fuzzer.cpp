@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "tools/render/AudioSpectrum.h"
+#include "media/AudioSpectrum.h"
 
 namespace {
 

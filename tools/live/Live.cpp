@@ -8,15 +8,15 @@
 #include <cstring>
 #include <memory>
 
+#include "media/HostCaption.h"
+#include "media/SpectrumInput.h"
 #include "platform/gtk/GtkDisplayWindow.h"
 #include "platform/gtk/GtkPlatform.h"
+#include "platform/gtk/PlayerTitle.h"
+#include "platform/gtk/SoundServer.h"
 #include "plugin/FrameDriver.h"
 #include "plugin/PluginState.h"
 #include "plugin/Run.h"
-#include "tools/live/PlayerTitle.h"
-#include "tools/live/SoundServer.h"
-#include "tools/render/HostCaption.h"
-#include "tools/render/SpectrumInput.h"
 #include "tools/vishost/EventScript.h"
 
 namespace selv::live {
@@ -84,8 +84,8 @@ class LiveRun {
   // The spectra come from a file one a frame, or from the sound server as it
   // is heard; the caption follows the player when there is one to follow.
   LiveRun(const LiveOptions& o, std::vector<vishost::InputEvent> script,
-          std::unique_ptr<media::SpectrumInput> file, std::unique_ptr<SoundSource> sound, std::string caption,
-          PlayerTitle* player)
+          std::unique_ptr<media::SpectrumInput> file, std::unique_ptr<gtk::SoundSource> sound,
+          std::string caption, gtk::PlayerTitle* player)
       : options_(o),
         script_(std::move(script)),
         file_(std::move(file)),
@@ -266,9 +266,9 @@ class LiveRun {
   size_t nextEvent_ = 0;
   bool stopped_ = false;
   std::unique_ptr<media::SpectrumInput> file_;
-  std::unique_ptr<SoundSource> sound_;
+  std::unique_ptr<gtk::SoundSource> sound_;
   std::string caption_;
-  PlayerTitle* player_;
+  gtk::PlayerTitle* player_;
   gtk::GtkPlatform* platform_ = nullptr;
   PluginState* state_ = nullptr;
   GMainLoop* loop_ = nullptr;
@@ -302,11 +302,11 @@ int RunLive(const LiveOptions& o, std::string& error) {
     }
   }
   std::unique_ptr<media::SpectrumInput> file;
-  std::unique_ptr<SoundSource> sound;
+  std::unique_ptr<gtk::SoundSource> sound;
   // The player's caption: the title given, else the audio file's tags.
   std::string caption = CaptionFor(o.title.value_or(kNoTitle));
   // Without a title of its own, the running media player's.
-  std::unique_ptr<PlayerTitle> player;
+  std::unique_ptr<gtk::PlayerTitle> player;
   if (!o.spectrum.empty()) {
     file = media::SpectrumInput::OpenSpectrumFile(o.spectrum, o.loop, error);
   } else if (!o.audio.empty() && o.mute) {
@@ -315,14 +315,14 @@ int RunLive(const LiveOptions& o, std::string& error) {
     if (file && !o.title) caption = media::HostCaptionFor(o.audio, file->Info()->tags);
   } else if (!o.audio.empty()) {
     media::AudioInfo info;
-    sound = PlayFile(o.audio, o.loop, info, error);
+    sound = gtk::PlayFile(o.audio, o.loop, info, error);
     if (sound && !o.title) caption = media::HostCaptionFor(o.audio, info.tags);
   } else {
-    sound = HearSource(o.source, error);
+    sound = gtk::HearSource(o.source, error);
   }
   if (!file && !sound) return 1;
   if (!o.title && o.audio.empty()) {
-    player = std::make_unique<PlayerTitle>();
+    player = std::make_unique<gtk::PlayerTitle>();
     const std::string title = player->ReadNow();
     if (!title.empty()) {
       caption = CaptionFor(title);

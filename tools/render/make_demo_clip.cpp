@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/render/DemoClip.h"
+#include "media/DemoClip.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "tools/render/IndexedImage.h"
+#include "media/IndexedImage.h"
 
 namespace selv::media::fixture {
 

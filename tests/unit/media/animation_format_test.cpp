@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/render/AnimationFormat.h"
+#include "media/AnimationFormat.h"
 
 namespace selv::media {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "TempDir.h"
 #include "WavFixture.h"
-#include "tools/render/AudioSpectrum.h"
+#include "media/AudioSpectrum.h"
 
 namespace selv::media {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "tools/render/AudioSpectrum.h"
-#include "tools/render/DemoClip.h"
+#include "media/AudioSpectrum.h"
+#include "media/DemoClip.h"
 
 namespace selv::media {
 namespace {

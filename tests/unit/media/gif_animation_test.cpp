@@ -9,7 +9,7 @@
 
 #include "TempDir.h"
 #include "TestImage.h"
-#include "tools/render/GifAnimation.h"
+#include "media/GifAnimation.h"
 
 namespace selv::media {
 namespace {

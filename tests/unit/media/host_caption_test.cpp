@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tools/render/HostCaption.h"
+#include "media/HostCaption.h"
 
 namespace selv::media {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "TempDir.h"
 #include "TestImage.h"
-#include "tools/render/IndexedPng.h"
+#include "media/IndexedPng.h"
 
 namespace selv::media {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/render/Progress.h"
+#include "media/Progress.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <string>
 
-#include "tools/render/SpectrumAnalyser.h"
+#include "media/SpectrumAnalyser.h"
 
 namespace selv::media {
 namespace {

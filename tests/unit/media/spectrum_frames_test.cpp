@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "tools/render/SpectrumFrames.h"
+#include "media/SpectrumFrames.h"
 
 namespace selv::media {
 namespace {

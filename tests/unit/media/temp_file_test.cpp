@@ -4,7 +4,7 @@
 #include <string>
 
 #include "TempDir.h"
-#include "tools/render/TempFile.h"
+#include "media/TempFile.h"
 
 namespace selv::media {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "TestImage.h"
-#include "tools/render/Y4mStream.h"
+#include "media/Y4mStream.h"
 
 namespace selv::media {
 namespace {

@@ -1,11 +1,11 @@
-#include "tools/render/TempFile.h"
+#include "media/TempFile.h"
 
 #include <unistd.h>
 
 #include <system_error>
 #include <utility>
 
-#include "tools/render/Concat.h"
+#include "media/Concat.h"
 
 namespace selv::media {
 

@@ -1,4 +1,4 @@
-#include "tools/render/SpectrumFrames.h"
+#include "media/SpectrumFrames.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include <memory>
 #include <system_error>
 
-#include "tools/render/Concat.h"
-#include "tools/render/TempFile.h"
+#include "media/Concat.h"
+#include "media/TempFile.h"
 
 namespace selv::media {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-namespace selv::live {
+namespace selv::gtk {
 
 class PlayerTitle {
  public:
@@ -47,4 +47,4 @@ class PlayerTitle {
   guint pending_ = 0;   // the main loop's call still to come
 };
 
-}  // namespace selv::live
+}  // namespace selv::gtk

@@ -24,7 +24,7 @@
 #include <span>
 #include <string>
 
-#include "tools/render/SpectrumFrames.h"
+#include "media/SpectrumFrames.h"
 
 namespace selv::media {
 

@@ -1,4 +1,4 @@
-#include "tools/render/Y4mStream.h"
+#include "media/Y4mStream.h"
 
 #include <array>
 #include <cerrno>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/render/Concat.h"
+#include "media/Concat.h"
 
 namespace selv::media {
 namespace {

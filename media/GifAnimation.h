@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/render/AnimationFormat.h"
-#include "tools/render/IndexedImage.h"
+#include "media/AnimationFormat.h"
+#include "media/IndexedImage.h"
 
 namespace selv::media {
 

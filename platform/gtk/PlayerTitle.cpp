@@ -1,11 +1,11 @@
-#include "tools/live/PlayerTitle.h"
+#include "platform/gtk/PlayerTitle.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
-namespace selv::live {
+namespace selv::gtk {
 
 namespace {
 
@@ -156,4 +156,4 @@ gboolean PlayerTitle::OnChanged(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-}  // namespace selv::live
+}  // namespace selv::gtk

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "tools/render/AudioSpectrum.h"
-#include "tools/render/SpectrumFrames.h"
+#include "media/AudioSpectrum.h"
+#include "media/SpectrumFrames.h"
 
 namespace selv::media {
 

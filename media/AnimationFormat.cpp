@@ -1,8 +1,8 @@
-#include "tools/render/AnimationFormat.h"
+#include "media/AnimationFormat.h"
 
 #include <numeric>
 
-#include "tools/render/Concat.h"
+#include "media/Concat.h"
 
 namespace selv::media {
 

@@ -1,4 +1,4 @@
-#include "tools/render/DemoClip.h"
+#include "media/DemoClip.h"
 
 #include <sndfile.h>
 
@@ -7,8 +7,8 @@
 #include <memory>
 #include <numbers>
 
-#include "tools/render/Concat.h"
-#include "tools/render/TempFile.h"
+#include "media/Concat.h"
+#include "media/TempFile.h"
 
 namespace selv::media {
 namespace {

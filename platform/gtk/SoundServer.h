@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "tools/render/AudioSpectrum.h"
-#include "tools/render/SpectrumFrames.h"
+#include "media/AudioSpectrum.h"
+#include "media/SpectrumFrames.h"
 
-namespace selv::live {
+namespace selv::gtk {
 
 class SoundSource {
  public:
@@ -34,4 +34,4 @@ std::unique_ptr<SoundSource> HearSource(const std::string& source, std::string& 
 std::unique_ptr<SoundSource> PlayFile(const std::filesystem::path& file, bool loop, media::AudioInfo& info,
                                       std::string& error);
 
-}  // namespace selv::live
+}  // namespace selv::gtk

@@ -1,4 +1,4 @@
-#include "tools/render/AudioSpectrum.h"
+#include "media/AudioSpectrum.h"
 
 #include <sndfile.h>
 
@@ -9,8 +9,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "tools/render/Concat.h"
-#include "tools/render/SpectrumAnalyser.h"
+#include "media/Concat.h"
+#include "media/SpectrumAnalyser.h"
 
 namespace selv::media {
 namespace {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "tools/render/IndexedImage.h"
+#include "media/IndexedImage.h"
 
 namespace selv::media {
 

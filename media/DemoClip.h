@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/render/HostCaption.h"
+#include "media/HostCaption.h"
 
 namespace selv::media {
 

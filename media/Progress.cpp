@@ -1,11 +1,11 @@
-#include "tools/render/Progress.h"
+#include "media/Progress.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "tools/render/Concat.h"
+#include "media/Concat.h"
 
 namespace selv::media {
 namespace {

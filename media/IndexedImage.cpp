@@ -1,6 +1,6 @@
-#include "tools/render/IndexedImage.h"
+#include "media/IndexedImage.h"
 
-#include "tools/render/Concat.h"
+#include "media/Concat.h"
 
 namespace selv::media {
 

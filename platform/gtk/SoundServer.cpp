@@ -1,4 +1,4 @@
-#include "tools/live/SoundServer.h"
+#include "platform/gtk/SoundServer.h"
 
 #include <pulse/error.h>
 #include <pulse/simple.h>
@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "tools/render/SpectrumAnalyser.h"
+#include "media/SpectrumAnalyser.h"
 
-namespace selv::live {
+namespace selv::gtk {
 
 namespace {
 
@@ -209,4 +209,4 @@ std::unique_ptr<SoundSource> PlayFile(const std::filesystem::path& file, bool lo
   return playback;
 }
 
-}  // namespace selv::live
+}  // namespace selv::gtk

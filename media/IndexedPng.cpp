@@ -1,4 +1,4 @@
-#include "tools/render/IndexedPng.h"
+#include "media/IndexedPng.h"
 
 #include <png.h>
 
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/render/Concat.h"
-#include "tools/render/TempFile.h"
+#include "media/Concat.h"
+#include "media/TempFile.h"
 
 namespace selv::media {
 

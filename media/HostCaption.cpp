@@ -1,4 +1,4 @@
-#include "tools/render/HostCaption.h"
+#include "media/HostCaption.h"
 
 #include <string_view>
 

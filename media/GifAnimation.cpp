@@ -1,4 +1,4 @@
-#include "tools/render/GifAnimation.h"
+#include "media/GifAnimation.h"
 
 #include <fcntl.h>
 #include <gif_lib.h>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/render/Concat.h"
-#include "tools/render/TempFile.h"
+#include "media/Concat.h"
+#include "media/TempFile.h"
 
 namespace selv::media {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/render/SpectrumAnalyser.h"
+#include "media/SpectrumAnalyser.h"
 
 #include <fftw3.h>
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/render/IndexedImage.h"
+#include "media/IndexedImage.h"
 
 namespace selv::media {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "tools/render/AnimationFormat.h"
-#include "tools/render/IndexedImage.h"
+#include "media/AnimationFormat.h"
+#include "media/IndexedImage.h"
 
 namespace selv::media {
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/render/HostCaption.h"
-#include "tools/render/SpectrumFrames.h"
+#include "media/HostCaption.h"
+#include "media/SpectrumFrames.h"
 
 namespace selv::media {
 

@@ -1,4 +1,4 @@
-#include "tools/render/SpectrumInput.h"
+#include "media/SpectrumInput.h"
 
 #include <cerrno>
 #include <condition_variable>
@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "tools/render/Concat.h"
-#include "tools/render/TempFile.h"
+#include "media/Concat.h"
+#include "media/TempFile.h"
 
 namespace selv::media {
 namespace {
