@@ -248,82 +248,104 @@ void WriteTone(const std::filesystem::path& file, double hertz, double seconds) 
   }
 }
 
+// Where a tone's bars stand in the flat layout, whose bars run from the low
+// frequencies at the left to the high ones at the right: the columns of the
+// lit pixels (any colour channel above 150; the layout's background and
+// floor are dark).
+struct Bars {
+  int pixels = 0;
+  int left = 0;
+  int right = 0;
+  double centre = 0;
+};
+
 class LiveSound : public LiveWindow {
  protected:
   void SetUp() override {
     LiveWindow::SetUp();
     ASSERT_FALSE(SoundServer().Address().empty()) << "the test's sound server (pulseaudio) did not start";
-    WriteTone(Path("tone.wav"), 3000, 8);
-    // Silence, for the picture without sound.
-    std::ofstream(Path("silence.spectrum"), std::ios::binary) << std::string(60 * kSpectrumFrameBytes, '\0');
-    WriteSettings("silent", {});
-    const e2e::ProcessResult silent =
-        Live({"--spectrum", Path("silence.spectrum").string(), "--plugin-dir", Path("silent").string(),
-              "--frames", "60", "--capture-frame", "60", "--capture-file", Path("silent.png").string()});
-    ASSERT_EQ(silent.exitCode, 0) << Describe(silent);
+    WriteTone(Path("low.wav"), 200, 8);
+    WriteTone(Path("high.wav"), 5000, 8);
+    WriteSettings("live", {{"Analyser", "1"}});
   }
 
   e2e::ProcessResult LiveWithSound(const std::string& command, const std::string& server) const {
-    return e2e::RunProcess(
-        {"sh", "-c", command},
-        {{"DISPLAY", Server().Display()}, {"GDK_BACKEND", "x11"}, {"PULSE_SERVER", server}}, Path(""),
-        std::chrono::seconds(60));
+    return e2e::RunProcess({"sh", "-c", command},
+                           {{"DISPLAY", Server().Display()},
+                            {"GDK_BACKEND", "x11"},
+                            {"NO_AT_BRIDGE", "1"},
+                            {"PULSE_SERVER", server}},
+                           Path(""), std::chrono::seconds(60));
   }
 
-  // Pixels of the capture that are not those of the silent picture.
-  int Lit(const std::string& capture) const {
-    Picture shown, silent;
+  Bars BarsOf(const std::string& capture) const {
+    Picture shown;
     std::string error;
-    if (!e2e::ReadPngAsRgb(Path(capture), shown, error) ||
-        !e2e::ReadPngAsRgb(Path("silent.png"), silent, error)) {
+    Bars bars;
+    if (!e2e::ReadPngAsRgb(Path(capture), shown, error)) {
       ADD_FAILURE() << error;
-      return -1;
+      return bars;
     }
-    if (shown.width != silent.width || shown.height != silent.height) return -1;
-    int lit = 0;
-    for (size_t i = 0; i < shown.pixels.size(); ++i) lit += !(shown.pixels[i] == silent.pixels[i]);
-    return lit;
+    bars.left = shown.width;
+    double sum = 0;
+    for (int y = 0; y < shown.height; ++y) {
+      for (int x = 0; x < shown.width; ++x) {
+        const e2e::Rgb c = shown.At(x, y);
+        if (std::max({c.r, c.g, c.b}) <= 150) continue;
+        ++bars.pixels;
+        bars.left = std::min(bars.left, x);
+        bars.right = std::max(bars.right, x);
+        sum += x;
+      }
+    }
+    if (bars.pixels > 0) bars.centre = sum / bars.pixels;
+    return bars;
   }
 
-  std::string LiveCommand(const std::string& options) const {
+  // The tone's bars: standing (more than a few pixels) and narrow (a band,
+  // not the whole spectrum).
+  static void ExpectOneBand(const Bars& bars, const char* what) {
+    EXPECT_GT(bars.pixels, 100) << what;
+    EXPECT_LE(bars.right - bars.left, 24) << what << ": from " << bars.left << " to " << bars.right;
+  }
+
+  std::string LiveCommand(const std::string& capture, const std::string& options) const {
     return std::string("exec '") + SELV_LIVE_BIN + "' --plugin-dir '" + Path("live").string() +
-           "' --frames 60 --capture-frame 60 --capture-file '" + Path("heard.png").string() + "' " + options;
+           "' --frames 60 --capture-frame 60 --capture-file '" + Path(capture).string() + "' " + options;
   }
 };
 
-// A tone played into the desktop's default output (the player is given a
-// second to start): the window shows bars where the silent one shows none,
-// within the two seconds of the run.
-TEST_F(LiveSound, WhatTheDesktopPlaysRaisesTheBars) {
-  WriteSettings("live", {});
-  const e2e::ProcessResult heard = LiveWithSound(
-      "paplay '" + Path("tone.wav").string() + "' & sleep 1; " + LiveCommand(""), SoundServer().Address());
+// A high tone played into the desktop's default output (the player is given
+// a second to start), then a low one played by the window itself from a
+// file: each stands as bars in its own band, the low tone's left of the high
+// one's, within the two seconds of a run.
+TEST_F(LiveSound, WhatTheDesktopPlaysRaisesTheBarsOfItsBand) {
+  const e2e::ProcessResult heard =
+      LiveWithSound("paplay '" + Path("high.wav").string() + "' & sleep 1; " + LiveCommand("heard.png", ""),
+                    SoundServer().Address());
   ASSERT_EQ(heard.exitCode, 0) << Describe(heard);
-  EXPECT_GT(Lit("heard.png"), 100);
-}
-
-// --audio plays the file through the sound server and shows it as it plays.
-TEST_F(LiveSound, AFileIsPlayedAndShown) {
-  WriteSettings("live", {});
-  const e2e::ProcessResult played =
-      LiveWithSound(LiveCommand("--audio '" + Path("tone.wav").string() + "'"), SoundServer().Address());
+  const e2e::ProcessResult played = LiveWithSound(
+      LiveCommand("played.png", "--audio '" + Path("low.wav").string() + "'"), SoundServer().Address());
   ASSERT_EQ(played.exitCode, 0) << Describe(played);
-  EXPECT_GT(Lit("heard.png"), 100);
+  const Bars high = BarsOf("heard.png");
+  const Bars low = BarsOf("played.png");
+  ExpectOneBand(high, "5000 Hz heard on the output's monitor");
+  ExpectOneBand(low, "200 Hz played from the file");
+  EXPECT_LT(low.right, high.left);
 }
 
 // Without a sound server: one clear message, and a muted file still shows.
 TEST_F(LiveSound, WithoutASoundServerOneMessageAndMutedFilesStillShow) {
-  WriteSettings("live", {});
   const std::string none = "unix:" + Path("no-server").string();
-  const e2e::ProcessResult heard = LiveWithSound(LiveCommand(""), none);
+  const e2e::ProcessResult heard = LiveWithSound(LiveCommand("heard.png", ""), none);
   EXPECT_EQ(heard.exitCode, 1) << Describe(heard);
   EXPECT_NE(heard.err.find("is a sound server running?"), std::string::npos) << Describe(heard);
   EXPECT_EQ(std::count(heard.err.begin(), heard.err.end(), '\n'), 1) << Describe(heard);
 
   const e2e::ProcessResult muted =
-      LiveWithSound(LiveCommand("--audio '" + Path("tone.wav").string() + "' --mute"), none);
+      LiveWithSound(LiveCommand("muted.png", "--audio '" + Path("high.wav").string() + "' --mute"), none);
   ASSERT_EQ(muted.exitCode, 0) << Describe(muted);
-  EXPECT_GT(Lit("heard.png"), 100);
+  ExpectOneBand(BarsOf("muted.png"), "5000 Hz from the muted file");
 }
 
 // ---------------------------------------------------------------------------
