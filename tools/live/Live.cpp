@@ -17,6 +17,7 @@
 #include "plugin/FrameDriver.h"
 #include "plugin/PluginState.h"
 #include "plugin/Run.h"
+#include "tools/render/RenderOptions.h"
 #include "tools/vishost/EventScript.h"
 
 namespace selv::live {
@@ -282,14 +283,7 @@ class LiveRun {
 }  // namespace
 
 int RunLive(const LiveOptions& o, std::string& error) {
-  std::error_code ec;
-  std::filesystem::create_directories(o.pluginDir, ec);
-  std::filesystem::create_directories(o.profileDir, ec);
-  if (!std::filesystem::is_directory(o.pluginDir) || !std::filesystem::is_directory(o.profileDir)) {
-    error = "cannot use the folder " +
-            (std::filesystem::is_directory(o.pluginDir) ? o.profileDir : o.pluginDir).string();
-    return 1;
-  }
+  if (!render::PrepareSettingsFolders(o.pluginDir, o.profileDir, error)) return 1;
   std::vector<vishost::InputEvent> script;
   if (!o.events.empty()) {
     if (!vishost::LoadEventScript(o.events.string(), script, error)) return 1;

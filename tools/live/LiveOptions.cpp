@@ -9,18 +9,6 @@ namespace selv::live {
 
 namespace {
 
-bool ParseCount(const std::string& text, int64_t low, int64_t high, int64_t& value) {
-  if (text.empty() || text.size() > 12) return false;
-  int64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  if (v < low || v > high) return false;
-  value = v;
-  return true;
-}
-
 constexpr int64_t kMostFrames = 1'000'000'000'000;
 
 }  // namespace
@@ -78,7 +66,7 @@ std::optional<LiveOptions> ParseLiveOptions(const std::vector<std::string>& args
       o.events = v;
     } else if (a == "--frames") {
       int64_t n = 0;
-      if (!ParseCount(v, 1, kMostFrames, n)) {
+      if (!render::ParseCount(v, 1, kMostFrames, n)) {
         error = "--frames needs a count of 1 or more, not '" + v + "'";
         return std::nullopt;
       }
@@ -98,7 +86,7 @@ std::optional<LiveOptions> ParseLiveOptions(const std::vector<std::string>& args
       while (start <= v.size()) {
         const size_t comma = std::min(v.find(',', start), v.size());
         int64_t k = 0;
-        if (!ParseCount(v.substr(start, comma - start), 1, kMostFrames, k)) {
+        if (!render::ParseCount(v.substr(start, comma - start), 1, kMostFrames, k)) {
           error = "--capture-frame needs frame numbers of 1 or more, not '" + v + "'";
           return std::nullopt;
         }

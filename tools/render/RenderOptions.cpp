@@ -6,22 +6,6 @@
 
 namespace selv::render {
 
-namespace {
-
-bool ParseCount(const std::string& text, int64_t low, int64_t high, int64_t& value) {
-  if (text.empty() || text.size() > 12) return false;
-  int64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  if (v < low || v > high) return false;
-  value = v;
-  return true;
-}
-
-}  // namespace
-
 std::string RenderUsage() {
   return "usage: selvarinth-render (--spectrum FILE | --audio FILE) [options]\n"
          "  --spectrum FILE      raw spectrum frames (1152 bytes each), one per frame\n"
@@ -38,6 +22,29 @@ std::string RenderUsage() {
          "  --spectrum-out FILE  write the spectra made from --audio as raw spectrum frames\n"
          "  --events FILE        scripted input, one event a line: FRAME KIND ARGS\n"
          "  --jobs N             encode frames on N threads (default: one per core); same output\n";
+}
+
+bool ParseCount(const std::string& text, int64_t low, int64_t high, int64_t& value) {
+  if (text.empty() || text.size() > 12) return false;
+  int64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < low || v > high) return false;
+  value = v;
+  return true;
+}
+
+bool PrepareSettingsFolders(const std::filesystem::path& pluginDir, const std::filesystem::path& profileDir,
+                            std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(pluginDir, ec);
+  std::filesystem::create_directories(profileDir, ec);
+  if (std::filesystem::is_directory(pluginDir) && std::filesystem::is_directory(profileDir)) return true;
+  error =
+      "cannot use the folder " + (std::filesystem::is_directory(pluginDir) ? profileDir : pluginDir).string();
+  return false;
 }
 
 std::filesystem::path DefaultPluginDir() {
@@ -66,10 +73,9 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
       o.loop = true;
       continue;
     }
-    static const char* const kOptions[] = {"--spectrum",    "--audio", "--frames",       "--plugin-dir",
-                                           "--profile-dir", "--title", "--out",          "--gif",
-                                           "--video",       "--scale", "--spectrum-out", "--events",
-                                           "--jobs"};
+    static const char* const kOptions[] = {
+        "--spectrum", "--audio", "--frames", "--plugin-dir",   "--profile-dir", "--title", "--out",
+        "--gif",      "--video", "--scale",  "--spectrum-out", "--events",      "--jobs"};
     if (std::find(std::begin(kOptions), std::end(kOptions), a) == std::end(kOptions)) {
       error = "unknown option " + a;
       return std::nullopt;

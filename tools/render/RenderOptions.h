@@ -38,4 +38,14 @@ std::string RenderUsage();
 // $XDG_CONFIG_HOME/selvarinth, else ~/.config/selvarinth.
 std::filesystem::path DefaultPluginDir();
 
+// What the native tools share on their command lines and before a run:
+
+// A decimal count within [low, high] (digits only).
+bool ParseCount(const std::string& text, int64_t low, int64_t high, int64_t& value);
+
+// The settings folders made where missing; false, with one message, when one
+// cannot be used.
+bool PrepareSettingsFolders(const std::filesystem::path& pluginDir, const std::filesystem::path& profileDir,
+                            std::string& error);
+
 }  // namespace selv::render

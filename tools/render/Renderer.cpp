@@ -13,18 +13,18 @@
 #include <vector>
 
 #include "dialog/AboutBox.h"
-#include "platform/headless/SystemPlatform.h"
-#include "plugin/KavexVis.h"
 #include "media/AnimationFormat.h"
 #include "media/AudioSpectrum.h"
 #include "media/Concat.h"
-#include "tools/render/DialogLines.h"
 #include "media/GifAnimation.h"
 #include "media/IndexedPng.h"
 #include "media/Progress.h"
 #include "media/SpectrumFrames.h"
 #include "media/SpectrumInput.h"
 #include "media/Y4mStream.h"
+#include "platform/headless/SystemPlatform.h"
+#include "plugin/KavexVis.h"
+#include "tools/render/DialogLines.h"
 #include "tools/vishost/EventScript.h"
 
 namespace selv::render {
@@ -101,9 +101,11 @@ class Outputs {
     const int32_t jobs =
         o.jobs > 0 ? o.jobs : static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
     // Enough frames on their way to keep every thread busy, within the bytes allowed.
-    const size_t scaled = static_cast<size_t>(format.ScaledWidth()) * static_cast<size_t>(format.ScaledHeight());
+    const size_t scaled =
+        static_cast<size_t>(format.ScaledWidth()) * static_cast<size_t>(format.ScaledHeight());
     const size_t perFrame = 275 * 116 + (gif_ ? 2 * scaled : 0) + (video_ ? 3 * scaled : 0);
-    const size_t slots = std::clamp<size_t>(kQueuedOutputBytes / perFrame, 2, 2 * static_cast<size_t>(jobs) + 2);
+    const size_t slots =
+        std::clamp<size_t>(kQueuedOutputBytes / perFrame, 2, 2 * static_cast<size_t>(jobs) + 2);
     slots_.resize(jobs == 1 ? 1 : slots);
     for (FrameSlot& slot : slots_) slot.pixels.resize(275 * 116);
     encoders_.resize(static_cast<size_t>(jobs));
@@ -357,14 +359,7 @@ bool ApplyEventWithDialog(const std::vector<vishost::InputEvent>& script, size_t
 }  // namespace
 
 int RunRenderer(const RenderOptions& o, std::string& error) {
-  std::error_code ec;
-  std::filesystem::create_directories(o.pluginDir, ec);
-  std::filesystem::create_directories(o.profileDir, ec);
-  if (!std::filesystem::is_directory(o.pluginDir) || !std::filesystem::is_directory(o.profileDir)) {
-    error = "cannot use the folder " +
-            (std::filesystem::is_directory(o.pluginDir) ? o.profileDir : o.pluginDir).string();
-    return 1;
-  }
+  if (!PrepareSettingsFolders(o.pluginDir, o.profileDir, error)) return 1;
 
   std::vector<vishost::InputEvent> script;
   if (!o.events.empty() && !vishost::LoadEventScript(o.events.string(), script, error)) return 1;
