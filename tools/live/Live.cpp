@@ -69,10 +69,9 @@ void ApplyEvent(const vishost::InputEvent& e, gtk::GtkDisplayWindow& window, gtk
       break;
     case vishost::InputKind::kLeave: {
       const Size s = platform.ScreenSize();
-      const Point corner{s.width - 1, s.height - 1};
-      const bool cornerInside = corner.x >= bounds.left && corner.x <= bounds.right &&
-                                corner.y >= bounds.top && corner.y <= bounds.bottom;
-      window.WarpPointer(cornerInside ? Point{bounds.left - 50, bounds.top} : corner);
+      const vishost::PointerPlace p =
+          vishost::LeavePoint(bounds.left, bounds.top, bounds.right, bounds.bottom, s.width, s.height);
+      window.WarpPointer(Point{p.x, p.y});
       break;
     }
     case vishost::InputKind::kDialog:

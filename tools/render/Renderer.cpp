@@ -311,10 +311,9 @@ void ApplyEvent(const vishost::InputEvent& e, headless::HeadlessPlatform& platfo
       break;
     case vishost::InputKind::kLeave: {
       const Size s = platform.ScreenSize();
-      const Point corner{s.width - 1, s.height - 1};
-      const bool cornerInside = corner.x >= bounds.left && corner.x <= bounds.right &&
-                                corner.y >= bounds.top && corner.y <= bounds.bottom;
-      platform.SetCursorPos(cornerInside ? Point{bounds.left - 50, bounds.top} : corner);
+      const vishost::PointerPlace p =
+          vishost::LeavePoint(bounds.left, bounds.top, bounds.right, bounds.bottom, s.width, s.height);
+      platform.SetCursorPos(Point{p.x, p.y});
       break;
     }
   }

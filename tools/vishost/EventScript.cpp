@@ -308,4 +308,20 @@ bool LoadEventScript(const std::string& path, std::vector<InputEvent>& events, s
   return true;
 }
 
+PointerPlace LeavePoint(int left, int top, int right, int bottom, int screenWidth, int screenHeight) {
+  constexpr int kGap = 50;
+  const PointerPlace candidates[] = {{screenWidth - 1, screenHeight - 1},
+                                     {left - kGap, top},
+                                     {right + kGap, top},
+                                     {left, bottom + kGap},
+                                     {left, top - kGap}};
+  auto within = [](const PointerPlace& p, int l, int t, int r, int b) {
+    return p.x >= l && p.x < r && p.y >= t && p.y < b;
+  };
+  for (const PointerPlace& p : candidates) {
+    if (within(p, 0, 0, screenWidth, screenHeight) && !within(p, left, top, right, bottom)) return p;
+  }
+  return candidates[0];
+}
+
 }  // namespace vishost

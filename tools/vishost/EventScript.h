@@ -68,4 +68,13 @@ std::string ParseEventScript(std::string_view text, std::vector<InputEvent>& eve
 // Reads and parses the file at `path`; an empty path gives no events.
 bool LoadEventScript(const std::string& path, std::vector<InputEvent>& events, std::string& error);
 
+// Where a `leave` line puts the pointer, for a window [left, right) x [top,
+// bottom) on a screen of this size: the screen's far corner, else a point
+// 50 pixels beside the window; the first one on the screen and off the window.
+struct PointerPlace {
+  int x = 0;
+  int y = 0;
+};
+PointerPlace LeavePoint(int left, int top, int right, int bottom, int screenWidth, int screenHeight);
+
 }  // namespace vishost

@@ -14,8 +14,6 @@ namespace {
 // can push it back.
 constexpr auto kDeliveryLimit = std::chrono::seconds(2);
 constexpr UINT kSendTimeoutMs = 5000;
-// How far beside the window `leave` puts the cursor when the screen's corner is on the window.
-constexpr LONG kLeaveGap = 50;
 
 std::string Point(LONG x, LONG y) { return std::to_string(x) + "," + std::to_string(y); }
 
@@ -253,20 +251,9 @@ bool InputPlayer::ApplyMenu(const InputEvent& event, HWND window, std::string& l
 bool InputPlayer::ApplyLeave(HWND window, std::string& line) {
   RECT r{};
   GetWindowRect(window, &r);
-  const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  // The screen's far corner, else a point beside the window; the first one on the screen and
-  // off the window.
-  const POINT candidates[] = {{screen.right - 1, screen.bottom - 1},
-                              {r.left - kLeaveGap, r.top},
-                              {r.right + kLeaveGap, r.top},
-                              {r.left, r.bottom + kLeaveGap},
-                              {r.left, r.top - kLeaveGap}};
-  POINT outside = candidates[0];
-  for (const POINT& p : candidates)
-    if (PtInRect(&screen, p) && !PtInRect(&r, p)) {
-      outside = p;
-      break;
-    }
+  const PointerPlace place = LeavePoint(r.left, r.top, r.right, r.bottom, GetSystemMetrics(SM_CXSCREEN),
+                                        GetSystemMetrics(SM_CYSCREEN));
+  const POINT outside{place.x, place.y};
   SetCursorPos(outside.x, outside.y);
   log_.Write(line + " screen=" + Point(outside.x, outside.y) + " cursor=" + CursorNow());
   return PostAndPump(window, WM_MOUSELEAVE, 0, 0);
