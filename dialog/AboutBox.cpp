@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "plugin/Settings.h"
+#include "plugin/SettingsFile.h"
 
 #ifndef SELV_EMAIL_ADDRESS
 #define SELV_EMAIL_ADDRESS "selvarinth@example.org"

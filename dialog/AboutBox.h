@@ -19,8 +19,8 @@
 #include "palette/colour.h"
 #include "platform/Platform.h"
 #include "plugin/HostRecords.h"
-#include "plugin/RunFlags.h"
-#include "plugin/Settings.h"
+#include "state/RunFlags.h"
+#include "plugin/SettingsFile.h"
 
 namespace selv {
 

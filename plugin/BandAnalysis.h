@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "plugin/BandTable.h"
-#include "plugin/Settings.h"
+#include "state/BandTable.h"
+#include "plugin/SettingsFile.h"
 
 namespace selv {
 

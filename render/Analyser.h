@@ -3,9 +3,9 @@
 // at full level, dimmed, into the background buffer.
 #pragma once
 
-#include "plugin/BandTable.h"
-#include "plugin/RunFlags.h"
-#include "plugin/Settings.h"
+#include "state/BandTable.h"
+#include "state/RunFlags.h"
+#include "state/Settings.h"
 #include "render/FrameBuffers.h"
 #include "render/Primitives.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "plugin/BandTable.h"
+#include "state/BandTable.h"
 
 namespace selv {
 

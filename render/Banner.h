@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "platform/Platform.h"
-#include "plugin/RunFlags.h"
-#include "plugin/Settings.h"
+#include "state/RunFlags.h"
+#include "state/Settings.h"
 #include "render/BannerGlyphs.h"
 #include "render/FrameBuffers.h"
 

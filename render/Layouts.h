@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "plugin/BandTable.h"
+#include "state/BandTable.h"
 #include "render/Primitives.h"
 
 namespace selv {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "plugin/RunFlags.h"
-#include "plugin/Settings.h"
+#include "state/RunFlags.h"
+#include "state/Settings.h"
 #include "render/FrameBuffers.h"
 
 namespace selv {

@@ -5,13 +5,13 @@
 
 #include <cstdint>
 
-#include "plugin/RunFlags.h"
-#include "plugin/Settings.h"
+#include "state/RunFlags.h"
+#include "state/Settings.h"
 #include "render/FrameBuffers.h"
 
 namespace selv {
 
-// The buttons are drawn by their StripCode (plugin/RunFlags.h).
+// The buttons are drawn by their StripCode (state/RunFlags.h).
 enum StripButtonState : uint8_t { kButtonNormal = 0, kButtonHot = 1, kButtonPressed = 2 };
 
 // The last strip drawn, kept so that the next frame with the same height

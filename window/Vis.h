@@ -10,7 +10,7 @@
 
 #include "dialog/AboutBox.h"
 #include "platform/Platform.h"
-#include "plugin/RunFlags.h"
+#include "state/RunFlags.h"
 #include "window/Menu.h"
 
 namespace selv {

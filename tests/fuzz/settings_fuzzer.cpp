@@ -28,7 +28,7 @@
 #include "plugin/FrameDriver.h"
 #include "plugin/PluginState.h"
 #include "plugin/Run.h"
-#include "plugin/Settings.h"
+#include "plugin/SettingsFile.h"
 #include "window/FontList.h"
 #include "window/Vis.h"
 

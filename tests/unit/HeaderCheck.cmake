@@ -2,7 +2,7 @@
 # compiles on its own:
 # one generated source per header, built into an object library.
 file(GLOB SELV_PUBLIC_HEADERS CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/plugin/*.h ${CMAKE_SOURCE_DIR}/render/*.h ${CMAKE_SOURCE_DIR}/palette/*.h
+  ${CMAKE_SOURCE_DIR}/plugin/*.h ${CMAKE_SOURCE_DIR}/state/*.h ${CMAKE_SOURCE_DIR}/render/*.h ${CMAKE_SOURCE_DIR}/palette/*.h
   ${CMAKE_SOURCE_DIR}/window/*.h ${CMAKE_SOURCE_DIR}/dialog/*.h ${CMAKE_SOURCE_DIR}/platform/Platform.h
   ${CMAKE_SOURCE_DIR}/platform/PixelExpand.h ${CMAKE_SOURCE_DIR}/platform/headless/*.h
   ${CMAKE_SOURCE_DIR}/media/*.h)

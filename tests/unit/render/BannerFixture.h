@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/headless/HeadlessPlatform.h"
-#include "plugin/RunFlags.h"
-#include "plugin/Settings.h"
+#include "state/RunFlags.h"
+#include "plugin/SettingsFile.h"
 #include "render/Banner.h"
 #include "render/FrameBuffers.h"
 

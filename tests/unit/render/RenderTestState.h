@@ -10,9 +10,9 @@
 #include <memory>
 #include <sstream>
 
-#include "plugin/BandTable.h"
-#include "plugin/RunFlags.h"
-#include "plugin/Settings.h"
+#include "state/BandTable.h"
+#include "state/RunFlags.h"
+#include "plugin/SettingsFile.h"
 #include "render/Analyser.h"
 #include "render/FrameBuffers.h"
 #include "render/Primitives.h"

@@ -1,4 +1,4 @@
-#include "plugin/Settings.h"
+#include "plugin/SettingsFile.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,6 @@
-// The options that survive from one run to the next, section [Selvarinth] of
-// "plugin.ini" beside the library.
+// The settings file: where "plugin.ini" is (beside the library, else the
+// host's or the user's folder), and the options read from it at the start of
+// a run and written back at its end.
 #pragma once
 
 #include <cstdint>
@@ -8,38 +9,13 @@
 
 #include "platform/Platform.h"
 #include "plugin/HostRecords.h"
+#include "state/Settings.h"
 
 namespace selv {
 
 // One field per key, named by the key. The update speed is the module
 // record's delayMs and so is not a field here.
-struct Settings {
-  uint8_t PalettePreset = 9;  // key "Selvarinth"
-  int32_t Font = 0;
-  int32_t Skin = 0;
-  int32_t yTextOffset = 0;
-  uint8_t Divisor = 0;
-  uint8_t TextColorIndex = 64;
-  uint8_t AnalyserBar = 0;         // 0 Smooth, 1 LED, 2 Wireframe, 3 Skin
-  uint8_t PeakBar = 2;             // 0 None, 1 Fallen, 2 Star Wars
-  uint8_t DockSide = 0;            // key "Snapper": 0 free, 1 left, 2 above, 3 right, 4 below
-  uint8_t AnalyserBackground = 0;  // 0 Flat, 1 Shaded, 2 Dotted
-  uint8_t BasePos = 1;             // 0 Hi - Med - Lo, 1 Interleaved, 2 Low - Med - Hi
-  uint8_t Analyser = 0;            // 0 the 3D layout, 1 Original
-  bool Matrix = true;
-  bool Slinky = false;
-  bool DoubleSize = false;
-  bool Blur = false;
-  bool CapsOnly = false;
-  bool OnTop = false;
-  bool TopToBottom = false;
-  bool TrueText = false;
-  int32_t Loudness = 120;
-  int32_t x_pos = 100;
-  int32_t y_pos = 100;
-};
 
-inline constexpr const char* kSettingsSection = "Selvarinth";
 inline constexpr size_t kMaxPath = 260;
 
 // Full path of "plugin.ini": the library's folder (up to and including the
