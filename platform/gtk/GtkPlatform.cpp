@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "dialog/AboutBox.h"
 #include "platform/gtk/GtkDisplayWindow.h"
 
 namespace selv::gtk {
@@ -76,6 +77,33 @@ std::unique_ptr<DisplayWindow> GtkPlatform::CreateDisplayWindow(WindowEvents& ev
   auto window = std::make_unique<GtkDisplayWindow>(*this, events);
   window_ = window.get();
   return window;
+}
+
+namespace {
+
+class DialogStandIn final : public DialogWindow {
+ public:
+  DialogStandIn(GtkPlatform& platform, TAboutBoxDlg& dialog) : platform_(platform), dialog_(dialog) {}
+
+  void ShowModal() override {
+    dialog_.FormActivate();
+    platform_.ShowMessage(
+        "The configuration dialog is not in the live window yet. Its settings are in \"plugin.ini\" in the "
+        "settings folder; the right-click menu and the keys change the rest.",
+        "About Selvarinth", MessageIcon::Information);
+    dialog_.CloseBox();
+    dialog_.FormDeactivate();
+  }
+
+ private:
+  GtkPlatform& platform_;
+  TAboutBoxDlg& dialog_;
+};
+
+}  // namespace
+
+std::unique_ptr<DialogWindow> GtkPlatform::CreateDialogWindow(TAboutBoxDlg& dialog) {
+  return std::make_unique<DialogStandIn>(*this, dialog);
 }
 
 void GtkPlatform::WindowGone(GtkDisplayWindow* window) {

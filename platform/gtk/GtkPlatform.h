@@ -50,6 +50,9 @@ class GtkPlatform final : public headless::HeadlessPlatform {
   bool LeftButtonHeld() override;
   uint32_t TickCount() override;
   std::unique_ptr<DisplayWindow> CreateDisplayWindow(WindowEvents& events) override;
+  // The configuration dialog has no desktop form yet: opening it says so and
+  // closes it as its close box does, nothing changed.
+  std::unique_ptr<DialogWindow> CreateDialogWindow(TAboutBoxDlg& dialog) override;
   void ShellOpen(std::string_view target) override;
   void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;
   void TerminateApplication() override;

@@ -177,6 +177,22 @@ TEST_F(LiveWindow, TheRunSavesItsSettings) {
   EXPECT_TRUE(selv::headless::ReadIniValue(ini, "Selvarinth", "Snapper").has_value());
 }
 
+// The configuration dialog has no desktop form yet: its menu item says so
+// and the run goes on.
+TEST_F(LiveWindow, TheAboutItemSaysTheDialogIsNotThereYet) {
+  WriteSpectrum(5);
+  WriteSettings("live", {});
+  std::ofstream(Path("about.txt")) << "2 menu mAbout\n";
+  const e2e::ProcessResult live =
+      Live({"--spectrum", Path("in.spectrum").string(), "--plugin-dir", Path("live").string(), "--frames",
+            "5", "--events", Path("about.txt").string()});
+  ASSERT_EQ(live.exitCode, 0) << Describe(live);
+  EXPECT_NE(live.err.find(
+                "selvarinth-live: About Selvarinth: The configuration dialog is not in the live window yet"),
+            std::string::npos)
+      << Describe(live);
+}
+
 TEST_F(LiveWindow, BadCommandLinesAreRefusedWithAMessage) {
   WriteSpectrum(2);
   const std::string spectrum = Path("in.spectrum").string();
