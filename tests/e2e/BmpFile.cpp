@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace e2e {
 namespace {
@@ -50,6 +51,23 @@ std::string ToString(const Rgb& c) {
   char text[16];
   std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
   return text;
+}
+
+void WriteSkinBmp(const std::filesystem::path& file, int seed) {
+  std::vector<uint8_t> b = {'B', 'M'};
+  auto put = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  const uint32_t stride = 276, offset = 14 + 40 + 1024;
+  put(offset + stride * 116, 4), put(0, 4), put(offset, 4);
+  put(40, 4), put(275, 4), put(116, 4), put(1, 2), put(8, 2), put(0, 4), put(stride * 116, 4);
+  put(0, 4), put(0, 4), put(256, 4), put(0, 4);
+  b.resize(offset, 0);
+  for (int row = 115; row >= 0; --row) {  // bottom-up
+    for (int x = 0; x < 276; ++x) b.push_back(static_cast<uint8_t>((x * 3 + row * 5 + seed) % 256));
+  }
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 }  // namespace e2e

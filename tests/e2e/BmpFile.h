@@ -25,4 +25,8 @@ bool ReadBmp24(const std::filesystem::path& path, Picture& picture, std::string&
 
 std::string ToString(const Rgb& colour);
 
+// A 275 x 116 8-bit bitmap file (a skin picture) of a pattern of palette
+// indexes that the seed shifts.
+void WriteSkinBmp(const std::filesystem::path& file, int seed);
+
 }  // namespace e2e

@@ -147,27 +147,10 @@ void WriteSpectrum(const std::filesystem::path& file, int frames) {
   }
 }
 
-// A 275 x 116 8-bit bitmap file of a pattern of palette indexes.
-void WriteSkinBmp(const std::filesystem::path& file, int seed) {
-  std::vector<uint8_t> b = {'B', 'M'};
-  auto put = [&](uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  const uint32_t stride = 276, offset = 14 + 40 + 1024;
-  put(offset + stride * 116, 4), put(0, 4), put(offset, 4);
-  put(40, 4), put(275, 4), put(116, 4), put(1, 2), put(8, 2), put(0, 4), put(stride * 116, 4);
-  put(0, 4), put(0, 4), put(256, 4), put(0, 4);
-  b.resize(offset, 0);
-  for (int row = 115; row >= 0; --row) {  // bottom-up
-    for (int x = 0; x < 276; ++x) b.push_back(static_cast<uint8_t>((x * 3 + row * 5 + seed) % 256));
-  }
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
 TEST_F(PluginRun, WindowPixelsEqualTheRenderersFrame) {
   std::filesystem::create_directories(PluginFolder() / "selvskin" / "Stripes");
-  WriteSkinBmp(PluginFolder() / "selvskin" / "Stripes" / "skin.bmp", 140);
-  WriteSkinBmp(PluginFolder() / "selvskin" / "Stripes" / "backskin.bmp", 7);
+  e2e::WriteSkinBmp(PluginFolder() / "selvskin" / "Stripes" / "skin.bmp", 140);
+  e2e::WriteSkinBmp(PluginFolder() / "selvskin" / "Stripes" / "backskin.bmp", 7);
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> options;

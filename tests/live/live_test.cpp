@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BmpFile.h"
 #include "PngFile.h"
 #include "Subprocess.h"
 #include "TestServers.h"
@@ -104,7 +105,9 @@ TEST_F(LiveWindow, TheWindowOnTheScreenIsTheRenderersFrame) {
        {},
        1,
        "2 move 100 8\n20 key 87\n25 rdown 60 60\n25 rup 60 60\n"},
-      {"the strip at double size", {{"DoubleSize", "1"}, {"AnalyserBar", "3"}}, 2, "1 move 200 16\n"},
+      {"the strip at double size", {{"DoubleSize", "1"}, {"AnalyserBar", "2"}}, 2, "1 move 200 16\n"},
+      {"3D Skin with the installed skin", {{"AnalyserBar", "3"}}, 1},
+      {"Original Skin", {{"Analyser", "1"}, {"AnalyserBar", "3"}, {"PeakBar", "1"}}, 1},
   };
   WriteSpectrum(50);
   const std::string caption = "1. Selvarinth - Winamp";
@@ -114,6 +117,12 @@ TEST_F(LiveWindow, TheWindowOnTheScreenIsTheRenderersFrame) {
     std::filesystem::remove_all(Path("render"));
     WriteSettings("live", look.settings);
     WriteSettings("render", look.settings);
+    for (const char* folder : {"live", "render"}) {
+      // One skin in each folder, the one the Skin style chooses first.
+      std::filesystem::create_directories(Path(folder) / "selvskin" / "Stripes");
+      e2e::WriteSkinBmp(Path(folder) / "selvskin" / "Stripes" / "skin.bmp", 140);
+      e2e::WriteSkinBmp(Path(folder) / "selvskin" / "Stripes" / "backskin.bmp", 7);
+    }
     std::ofstream(Path("events.txt")) << look.events;
     const e2e::ProcessResult live =
         Live({"--spectrum", Path("in.spectrum").string(), "--plugin-dir", Path("live").string(), "--frames",
