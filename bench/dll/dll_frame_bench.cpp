@@ -75,6 +75,9 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM w, LPARAM l) {
 struct Combination {
   std::string name;
   std::vector<std::pair<const char*, std::string>> settings;
+  // Shown at double size: four times the picture to present, so reported on
+  // its own line and not among the frames the worst and median are taken of.
+  bool doubleSize = false;
 };
 
 struct Result {
@@ -166,6 +169,19 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Both layouts at double size.
+  for (int a = 0; a < 2; ++a) {
+    Combination c;
+    c.name = std::string(layouts[a]) + " Smooth Flat plain, peaks 2, double size";
+    c.settings = {{"Analyser", std::to_string(a)},
+                  {"PeakBar", "2"},
+                  {"DoubleSize", "1"},
+                  {"Matrix", "1"},
+                  {"Snapper", "0"}};
+    c.doubleSize = true;
+    combinations.push_back(c);
+  }
+
   // The presentation's part of every frame, timed the same way: the
   // 8-bit picture expanded into 32-bit pixels (the DLL's own loop) and the
   // system's copy of those into the window through the window's own
@@ -201,8 +217,7 @@ int main(int argc, char** argv) {
       std::memset(indices.data(), k & 0xFF, indices.size());
       const double start = Ticks();
       for (int y = 0; y < 116; ++y)
-        selv::ExpandRow(indices.data() + y * 276, 275, colours,
-                               static_cast<uint32_t*>(bits) + y * 275);
+        selv::ExpandRow(indices.data() + y * 276, 275, colours, static_cast<uint32_t*>(bits) + y * 275);
       const double expanded = Ticks();
       BitBlt(windowDc, 0, 0, 275, 116, memory, 0, 0, SRCCOPY);
       const double end = Ticks();
@@ -222,7 +237,7 @@ int main(int argc, char** argv) {
     blitMedian = Percentile(blits, 0.5) / Percentile(copies, 0.5);
   }
 
-  std::vector<Result> results;
+  std::vector<Result> results, doubled;
   std::printf("| combination | ratio to one frame copy (median) | 99th percentile |\n|---|---|---|\n");
   for (const Combination& c : combinations) {
     DeleteFileA(ini.c_str());
@@ -262,7 +277,7 @@ int main(int argc, char** argv) {
     const Result r{c.name, Percentile(renders, 0.5) / copyMedian, Percentile(renders, 0.99) / copyMedian};
     std::printf("| %s | %.1f | %.1f |\n", r.name.c_str(), r.median, r.p99);
     std::fflush(stdout);
-    results.push_back(r);
+    (c.doubleSize ? doubled : results).push_back(r);
   }
   DestroyWindow(host);
   std::sort(results.begin(), results.end(),
@@ -278,5 +293,6 @@ int main(int argc, char** argv) {
       "of which the picture expanded to 32-bit pixels: %.1f copies, and put into the window (BitBlt): %.1f "
       "copies\n",
       expandMedian, blitMedian);
+  for (const Result& r : doubled) std::printf("at double size: %.1f copies (%s)\n", r.median, r.name.c_str());
   return 0;
 }
