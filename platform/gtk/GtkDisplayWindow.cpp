@@ -49,6 +49,8 @@ struct MenuRun {
   MenuItem* chosen = nullptr;
   GMainLoop* loop = nullptr;
   bool building = true;  // setting the check marks emits "toggled"/"activate" too
+  GtkWidget* menu = nullptr;
+  guint dismiss = 0;  // the pending call that closes a scripted menu
 };
 
 struct EntryChoice {
@@ -99,15 +101,9 @@ void PrintMenu(GtkWidget* menu) {
 }
 
 void OnMenuDone(GtkMenuShell*, gpointer data) {
-  auto* run = static_cast<MenuRun*>(data);
-  // The item's own "activate" comes after the menu closes: it is taken in
-  // an idle call after this one.
-  g_idle_add(
-      [](gpointer loop) -> gboolean {
-        g_main_loop_quit(static_cast<GMainLoop*>(loop));
-        return G_SOURCE_REMOVE;
-      },
-      run->loop);
+  // A chosen item's "activate" follows in the same dispatch, before the
+  // waiting loop sees that it is to end.
+  g_main_loop_quit(static_cast<MenuRun*>(data)->loop);
 }
 
 }  // namespace
@@ -335,18 +331,23 @@ MenuItem* GtkDisplayWindow::TrackPopupMenu(MenuItem& root, Point) {
   gtk_widget_show_all(menu);
   if (platform_.PrintMenus()) PrintMenu(menu);
   gtk_menu_popup_at_pointer(GTK_MENU(menu), nullptr);
+  run.menu = menu;
   if (dismissNextMenu_) {
     dismissNextMenu_ = false;
-    g_idle_add(
-        [](gpointer shell) -> gboolean {
-          gtk_menu_shell_cancel(GTK_MENU_SHELL(shell));
+    run.dismiss = g_idle_add(
+        [](gpointer data) -> gboolean {
+          auto* r = static_cast<MenuRun*>(data);
+          r->dismiss = 0;
+          gtk_menu_shell_cancel(GTK_MENU_SHELL(r->menu));
           return G_SOURCE_REMOVE;
         },
-        menu);
+        &run);
   }
   platform_.EnterModalLoop();
   if (gtk_widget_get_visible(menu)) g_main_loop_run(run.loop);
   platform_.LeaveModalLoop();
+  // A menu that never showed is not waited for, nor closed later.
+  if (run.dismiss != 0) g_source_remove(run.dismiss);
   g_main_loop_unref(run.loop);
   gtk_menu_detach(GTK_MENU(menu));
   gtk_widget_destroy(menu);
