@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -47,20 +48,72 @@ inline void ExpandRowDoubled(const uint8_t* indices, int32_t width, const uint32
   }
 }
 
-// The whole picture into `out` (rows `stride` pixels apart), at `scale` 1
-// or 2: at 2 each row is written twice.
-inline void ExpandPicture(const Picture8& picture, const uint32_t (&colours)[256], int32_t scale,
-                          uint32_t* out, size_t stride) {
+// One row of the picture into `out`, at `scale` 1 or 2 (at 2 written twice).
+inline void ExpandPictureRow(const Picture8& picture, int32_t y, const uint32_t (&colours)[256],
+                             int32_t scale, uint32_t* out, size_t stride) {
   const int32_t width = picture.Width();
-  for (int32_t y = 0; y < picture.Height(); ++y) {
-    uint32_t* row = out + static_cast<size_t>(y) * static_cast<size_t>(scale) * stride;
-    if (scale == 2) {
-      ExpandRowDoubled(picture.Row(y), width, colours, row);
-      std::memcpy(row + stride, row, static_cast<size_t>(2 * width) * sizeof(uint32_t));
-    } else {
-      ExpandRow(picture.Row(y), width, colours, row);
-    }
+  uint32_t* row = out + static_cast<size_t>(y) * static_cast<size_t>(scale) * stride;
+  if (scale == 2) {
+    ExpandRowDoubled(picture.Row(y), width, colours, row);
+    std::memcpy(row + stride, row, static_cast<size_t>(2 * width) * sizeof(uint32_t));
+  } else {
+    ExpandRow(picture.Row(y), width, colours, row);
   }
 }
+
+// The whole picture into `out` (rows `stride` pixels apart), at `scale` 1
+// or 2.
+inline void ExpandPicture(const Picture8& picture, const uint32_t (&colours)[256], int32_t scale,
+                          uint32_t* out, size_t stride) {
+  for (int32_t y = 0; y < picture.Height(); ++y) ExpandPictureRow(picture, y, colours, scale, out, stride);
+}
+
+// What the last expansion into one picture was made of, so that the next one
+// expands only the rows that changed since (about half of the rows stand
+// from one frame to the next). Any change of size, scale or colours, or
+// Forget, expands everything again.
+class ExpansionMemory {
+ public:
+  // The picture into `out`, as ExpandPicture would leave it, given that
+  // `out` still holds what the last call wrote there.
+  void Expand(const Picture8& picture, const uint32_t (&colours)[256], int32_t scale, uint32_t* out,
+              size_t stride) {
+    const size_t width = static_cast<size_t>(picture.Width());
+    const size_t height = static_cast<size_t>(picture.Height());
+    const bool same = valid_ && width == width_ && height == height_ && scale == scale_ &&
+                      stride == stride_ && out == out_ &&
+                      std::memcmp(colours, colours_, sizeof(colours_)) == 0;
+    if (!same) {
+      indices_.resize(width * height);
+      std::memcpy(colours_, colours, sizeof(colours_));
+      width_ = width;
+      height_ = height;
+      scale_ = scale;
+      stride_ = stride;
+      out_ = out;
+    }
+    for (size_t y = 0; y < height; ++y) {
+      const uint8_t* row = picture.Row(static_cast<int32_t>(y));
+      uint8_t* kept = indices_.data() + y * width;
+      if (same && std::memcmp(row, kept, width) == 0) continue;
+      std::memcpy(kept, row, width);
+      ExpandPictureRow(picture, static_cast<int32_t>(y), colours, scale, out, stride);
+    }
+    valid_ = true;
+  }
+
+  // The next expansion writes every row (the target was drawn over).
+  void Forget() { valid_ = false; }
+
+ private:
+  bool valid_ = false;
+  std::vector<uint8_t> indices_;
+  uint32_t colours_[256] = {};
+  size_t width_ = 0;
+  size_t height_ = 0;
+  int32_t scale_ = 0;
+  size_t stride_ = 0;
+  const uint32_t* out_ = nullptr;
+};
 
 }  // namespace selv

@@ -200,6 +200,7 @@ bool GtkDisplayWindow::PrepareSurface(int32_t width, int32_t height) {
     return false;
   }
   surfaceSize_ = Size{width, height};
+  expansion_.Forget();
   return true;
 }
 
@@ -214,8 +215,9 @@ void GtkDisplayWindow::Present(const Picture8& picture, bool stretch) {
   uint32_t colours[256];
   ScreenColours(picture.ColourTable(), colours);
   cairo_surface_flush(surface_);
-  ExpandPicture(picture, colours, scale, reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_)),
-                static_cast<size_t>(cairo_image_surface_get_stride(surface_)) / sizeof(uint32_t));
+  expansion_.Expand(picture, colours, scale,
+                    reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_)),
+                    static_cast<size_t>(cairo_image_surface_get_stride(surface_)) / sizeof(uint32_t));
   cairo_surface_mark_dirty(surface_);
   stretch_ = stretch;
   gtk_widget_queue_draw(window_);

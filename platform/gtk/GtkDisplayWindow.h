@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/PixelExpand.h"
 #include "platform/Platform.h"
 
 namespace selv::gtk {
@@ -73,6 +74,7 @@ class GtkDisplayWindow final : public DisplayWindow {
   guint timer_ = 0;
   cairo_surface_t* surface_ = nullptr;  // the picture at the window's size
   Size surfaceSize_;
+  ExpansionMemory expansion_;  // what surface_ holds
   bool stretch_ = false;
   bool dismissNextMenu_ = false;
   uint64_t paints_ = 0;

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/win32/DibPicture.h"
 #include "platform/PixelExpand.h"
+#include "platform/win32/DibPicture.h"
 #include "platform/win32/Win32Platform.h"
 #include "window/Menu.h"
 
@@ -280,6 +280,7 @@ bool Win32Window::PrepareScreenPicture(Size size) {
   }
   previousObject_ = SelectObject(screenDc_, screenBitmap_);
   screenBits_ = static_cast<uint32_t*>(bits);
+  expansion_.Forget();
   screenSize_ = size;
   return true;
 }
@@ -319,7 +320,7 @@ void Win32Window::Present(const Picture8& picture, bool stretch) {
   ScreenColours(dib.ColourTable(), colours);
   // The picture's text may still be queued in the system.
   GdiFlush();
-  ExpandPicture(dib, colours, scale, screenBits_, static_cast<size_t>(expanded.width));
+  expansion_.Expand(dib, colours, scale, screenBits_, static_cast<size_t>(expanded.width));
   if (client == expanded) {
     BitBlt(windowDc_, 0, 0, expanded.width, expanded.height, screenDc_, 0, 0, SRCCOPY);
   } else {

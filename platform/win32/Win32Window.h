@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "platform/PixelExpand.h"
 #include "platform/Platform.h"
 
 namespace selv::win32 {
@@ -49,6 +50,7 @@ class Win32Window final : public DisplayWindow {
   HBITMAP screenBitmap_ = nullptr;
   HGDIOBJ previousObject_ = nullptr;
   uint32_t* screenBits_ = nullptr;
+  ExpansionMemory expansion_;  // what screenBits_ holds
   Size screenSize_;
 };
 

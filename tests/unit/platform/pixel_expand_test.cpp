@@ -2,11 +2,12 @@
 // and at double size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "platform/headless/HeadlessPlatform.h"
 #include "platform/PixelExpand.h"
+#include "platform/headless/HeadlessPlatform.h"
 
 namespace selv {
 namespace {
@@ -43,6 +44,63 @@ TEST(PixelExpand, EveryPixelIsItsColourAtEachScale) {
         EXPECT_EQ(got, want) << "scale " << scale << " at " << x << "," << y;
       }
     }
+  }
+}
+
+// The expansion that remembers the last one rewrites only the rows whose
+// indexes changed (the target keeps the rest), and every row again after a
+// change of colours or scale, or when told to forget.
+TEST(PixelExpand, OnlyChangedRowsAreExpandedAgain) {
+  headless::MemoryPicture picture(6, 4);
+  PaletteEntry table[256];
+  for (int i = 0; i < 256; ++i) table[i] = PaletteEntry{static_cast<uint8_t>(i), 0, 0, 0};
+  picture.SetColourTable(table);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) picture.Row(y)[x] = static_cast<uint8_t>(10 * y + x);
+  uint32_t colours[256];
+  ScreenColours(picture.ColourTable(), colours);
+  constexpr uint32_t kMark = 0xDEADBEEF;
+
+  for (const int32_t scale : {1, 2}) {
+    const size_t stride = static_cast<size_t>(6 * scale);
+    std::vector<uint32_t> out(stride * static_cast<size_t>(4 * scale), kMark);
+    auto rowIs = [&](int32_t y, bool expanded) {
+      for (int32_t sy = y * scale; sy < (y + 1) * scale; ++sy) {
+        for (size_t x = 0; x < stride; ++x) {
+          const uint32_t want =
+              expanded ? uint32_t{table[picture.Row(y)[x / static_cast<size_t>(scale)]].red} << 16 : kMark;
+          if (out[static_cast<size_t>(sy) * stride + x] != want) return false;
+        }
+      }
+      return true;
+    };
+    auto mark = [&] { std::fill(out.begin(), out.end(), kMark); };
+    ExpansionMemory memory;
+    memory.Expand(picture, colours, scale, out.data(), stride);
+    for (int y = 0; y < 4; ++y) EXPECT_TRUE(rowIs(y, true)) << "first, row " << y << ", scale " << scale;
+
+    mark();
+    picture.Row(2)[5] = static_cast<uint8_t>(200 + scale);
+    memory.Expand(picture, colours, scale, out.data(), stride);
+    for (int y = 0; y < 4; ++y)
+      EXPECT_TRUE(rowIs(y, y == 2)) << "one changed, row " << y << ", scale " << scale;
+
+    mark();
+    colours[0] = 0x00FF00;
+    table[0].green = 0xFF;
+    memory.Expand(picture, colours, scale, out.data(), stride);
+    for (int y = 0; y < 4; ++y) {
+      // Row 0 holds index 0, now green.
+      const uint32_t first = out[static_cast<size_t>(y) * static_cast<size_t>(scale) * stride];
+      EXPECT_NE(first, kMark) << "new colours, row " << y << ", scale " << scale;
+    }
+
+    mark();
+    memory.Forget();
+    memory.Expand(picture, colours, scale, out.data(), stride);
+    for (int y = 1; y < 4; ++y) EXPECT_TRUE(rowIs(y, true)) << "forgotten, row " << y << ", scale " << scale;
+    table[0].green = 0;
+    colours[0] = 0;
   }
 }
 
