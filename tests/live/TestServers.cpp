@@ -56,6 +56,7 @@ XvfbServer::~XvfbServer() {
 namespace live {
 
 SoundServerProcess::SoundServerProcess() {
+  // Under /tmp whatever TMPDIR says: the server's socket path must stay short.
   char folder[] = "/tmp/selv-pulse-XXXXXX";
   if (::mkdtemp(folder) == nullptr) return;
   folder_ = folder;
