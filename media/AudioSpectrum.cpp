@@ -36,9 +36,6 @@ std::string TagOf(SNDFILE* file, int which) {
   return text ? std::string(text) : std::string();
 }
 
-// The high byte of a 16-bit sample as a signed 8-bit value.
-int8_t HighByte(int16_t sample) { return static_cast<int8_t>(sample >> 8); }
-
 // A RIFF file (WAV and the like) whose LIST chunk runs past the end of the
 // file, or holds a piece that runs past the end of the LIST, is refused
 // before the decoder sees it: the decoder's walk of such a LIST never ends.
@@ -168,7 +165,6 @@ bool AudioSpectrumReader::Next(SpectrumFrame& frame, std::string& error) {
     return false;
   }
   const int64_t end = SampleEndOfFrame(s.nextFrame, s.info.sampleRate, s.delayMs);
-  const size_t channels = static_cast<size_t>(s.info.channels);
   while (s.samplesRead < end) {
     const sf_count_t wanted = std::min(kChunkFrames, end - s.samplesRead);
     const sf_count_t got = sf_readf_short(s.file.get(), s.chunk.data(), wanted);
@@ -177,11 +173,7 @@ bool AudioSpectrumReader::Next(SpectrumFrame& frame, std::string& error) {
                      s.info.samples, ": ", sf_strerror(s.file.get()));
       return false;
     }
-    for (sf_count_t i = 0; i < got; ++i) {
-      const int16_t* sample = &s.chunk[static_cast<size_t>(i) * channels];
-      const int8_t first = HighByte(sample[0]);
-      s.analyser->Push(first, channels > 1 ? HighByte(sample[1]) : first);
-    }
+    s.analyser->PushSamples(s.chunk.data(), static_cast<size_t>(got), s.info.channels);
     s.samplesRead += got;
   }
   s.analyser->Analyse(frame);

@@ -63,6 +63,15 @@ SpectrumAnalyser::SpectrumAnalyser(std::unique_ptr<Fft> fft) : fft_(std::move(ff
 
 SpectrumAnalyser::~SpectrumAnalyser() = default;
 
+void SpectrumAnalyser::PushSamples(const int16_t* samples, size_t frames, int32_t channels) {
+  const size_t step = static_cast<size_t>(channels);
+  for (size_t i = 0; i < frames; ++i) {
+    const int16_t* s = samples + i * step;
+    const auto first = static_cast<int8_t>(s[0] >> 8);
+    Push(first, channels > 1 ? static_cast<int8_t>(s[1] >> 8) : first);
+  }
+}
+
 void SpectrumAnalyser::Push(int8_t channel0, int8_t channel1) {
   const int8_t samples[kSpectrumChannels] = {channel0, channel1};
   for (size_t c = 0; c < kSpectrumChannels; ++c) {

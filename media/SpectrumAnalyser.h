@@ -48,6 +48,10 @@ class SpectrumAnalyser {
 
   // One sample frame of both channels, through each channel's filter (step 1).
   void Push(int8_t channel0, int8_t channel1);
+  // Sample frames of 16-bit samples, `channels` of them interleaved, as a
+  // player hands them on: the top byte of the first two (a single one
+  // doubled).
+  void PushSamples(const int16_t* samples, size_t frames, int32_t channels);
 
   // Steps 2 to 4 on the samples pushed so far, into both channels of frame. Allocates nothing.
   void Analyse(SpectrumFrame& frame);

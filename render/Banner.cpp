@@ -50,13 +50,13 @@ void Rebuild(BannerContext& ctx, std::string_view text) {
   b.ScrollBack = false;
   b.Pausing = false;
   b.PauseCount = 0;
-  b.MeasuredWith = nullptr;
   for (std::string& row : b.BannerRows) row.clear();
 
   if (trueText) {
     if (!b.TrueTextPicture) b.TrueTextPicture = ctx.platform.CreateTextPicture();
     if (b.TrueTextPicture) {
       b.TrueTextPicture->Prepare(kBannerBoxWidth, kBannerBoxHeight, ctx.fontName, kBannerFontPoints);
+      b.TrueTextWidth = b.TrueTextPicture->TextWidth(text);
       return;
     }
     // No font service: the dot-matrix font stands in (see DrawBanner).
@@ -253,12 +253,8 @@ void DrawBanner(BannerContext& ctx, std::string_view text) {
   DrawGrid(ctx, trueText);
   if (text.empty()) return;
 
-  if (trueText && b.MeasuredWith != b.TrueTextPicture.get()) {
-    b.TrueTextWidth = b.TrueTextPicture->TextWidth(text);
-    b.MeasuredWith = b.TrueTextPicture.get();
-  }
-  const int32_t length = trueText ? Max(b.TrueTextWidth - kBannerBoxWidth, 0)
-                                  : static_cast<int32_t>(b.BannerRows[0].size());
+  const int32_t length =
+      trueText ? Max(b.TrueTextWidth - kBannerBoxWidth, 0) : static_cast<int32_t>(b.BannerRows[0].size());
   if (length < b.ScrollPos) b.ScrollPos = length;
   Advance(b, length, trueText);
 

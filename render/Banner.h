@@ -12,10 +12,10 @@
 #include <string_view>
 
 #include "platform/Platform.h"
-#include "state/RunFlags.h"
-#include "state/Settings.h"
 #include "render/BannerGlyphs.h"
 #include "render/FrameBuffers.h"
+#include "state/RunFlags.h"
+#include "state/Settings.h"
 
 namespace selv {
 
@@ -52,11 +52,9 @@ struct BannerState {
   // Created by the first True-Text rebuild; stays null on a platform
   // without a font service (Platform::CreateTextPicture gives null).
   std::unique_ptr<TextPicture> TrueTextPicture;
-  // The title's width in the True-Text font, measured once per rebuild (the
-  // text and the font stand until the next one), and the picture it was
-  // measured with; null until measured.
+  // The title's width in the True-Text font, measured by the rebuild that
+  // prepared the picture (the text and the font stand until the next one).
   int32_t TrueTextWidth = 0;
-  const TextPicture* MeasuredWith = nullptr;
 };
 
 struct BannerContext {

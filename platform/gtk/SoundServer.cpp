@@ -20,9 +20,6 @@ namespace {
 
 constexpr uint32_t kCaptureRate = 44100;
 
-// The 8-bit sample the analyser takes: the top byte, as from a file.
-int8_t HighByte(int16_t sample) { return static_cast<int8_t>(sample >> 8); }
-
 std::string NoServer(const std::string& what, int code) {
   return "cannot " + what + " (" + pa_strerror(code) +
          "); is a sound server running? Without one, use --spectrum FILE or --audio FILE --mute";
@@ -49,15 +46,9 @@ class ServerStream : public SoundSource {
   }
 
  protected:
-  // Interleaved samples of `channels` channels into the analyser: the first
-  // two (a single one doubled).
   void Analyse(const int16_t* samples, size_t frames, int channels) {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (size_t i = 0; i < frames; ++i) {
-      const int16_t* s = samples + i * static_cast<size_t>(channels);
-      const int8_t first = HighByte(s[0]);
-      analyser_->Push(first, channels > 1 ? HighByte(s[1]) : first);
-    }
+    analyser_->PushSamples(samples, frames, channels);
   }
 
   void Fail(std::string message) {

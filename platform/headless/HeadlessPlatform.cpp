@@ -287,19 +287,15 @@ const IniText& HeadlessPlatform::SettingsText(const std::filesystem::path& path)
 
 void HeadlessPlatform::WriteProfileString(std::string_view section, std::string_view key,
                                           std::string_view value, std::string_view file) {
-  const std::filesystem::path path = MapPath(file);
-  readFiles_.erase(path);
-  if (!WriteIniString(path, section, key, value)) NoteFailedWrite(path);
+  const ProfileEntry entry{std::string(key), std::string(value)};
+  WriteProfileStrings(section, std::span<const ProfileEntry>(&entry, 1), file);
 }
 
 void HeadlessPlatform::WriteProfileStrings(std::string_view section, std::span<const ProfileEntry> entries,
                                            std::string_view file) {
   const std::filesystem::path path = MapPath(file);
   readFiles_.erase(path);
-  if (!WriteIniStrings(path, section, entries)) NoteFailedWrite(path);
-}
-
-void HeadlessPlatform::NoteFailedWrite(const std::filesystem::path& path) {
+  if (WriteIniStrings(path, section, entries)) return;
   if (std::find(failedWrites_.begin(), failedWrites_.end(), path) == failedWrites_.end())
     failedWrites_.push_back(path);
 }

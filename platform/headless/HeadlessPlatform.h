@@ -222,8 +222,6 @@ class HeadlessPlatform : public Platform {
   bool InvokeOnWindowThread(void (*fn)(void*), void* context) override;
 
  private:
-  // A settings file that could not be written, noted once.
-  void NoteFailedWrite(const std::filesystem::path& path);
   // The settings file's keys, parsed again only when its bytes changed
   // since (a font list reads a thousand keys of one file).
   const IniText& SettingsText(const std::filesystem::path& path);

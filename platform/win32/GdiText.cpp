@@ -128,6 +128,13 @@ struct GdiText::Gdi {
     return made;
   }
 
+  // The text's width in the font in use.
+  int32_t Measure(std::string_view text) const {
+    SIZE size{};
+    if (text.empty() || !GetTextExtentPoint32A(dc, text.data(), TextLength(text), &size)) return 0;
+    return std::max<int32_t>(size.cx, 0);
+  }
+
   // The picture's own bitmap, selected; false when the system has none.
   bool MakeBitmap(int32_t width, int32_t height) {
     DropBitmap();
@@ -147,9 +154,10 @@ struct GdiText::Gdi {
 
   // The text drawn whole at (0, y) into the strip, unless it is there
   // already; false when it is too wide or the system has no bitmap for it.
-  bool DrawStrip(int32_t width, int32_t height, int32_t y, std::string_view text, int32_t textWidth) {
+  bool DrawStrip(int32_t width, int32_t height, int32_t y, std::string_view text) {
     if (strip != nullptr && y == stripY && text == stripText) return true;
     DropStrip();
+    const int32_t textWidth = Measure(text);
     if (textWidth > kMaxStripWidth - width) return false;
     stripWidth = textWidth + width;
     strip = NewBitmap(stripWidth, height, stripBits, stripStride);
@@ -221,12 +229,7 @@ void GdiText::Clear() {
   gdi_->cleared = true;
 }
 
-int32_t GdiText::TextWidth(std::string_view text) {
-  if (gdi_->dc == nullptr || text.empty()) return 0;
-  SIZE size{};
-  if (!GetTextExtentPoint32A(gdi_->dc, text.data(), TextLength(text), &size)) return 0;
-  return std::max<int32_t>(size.cx, 0);
-}
+int32_t GdiText::TextWidth(std::string_view text) { return gdi_->dc == nullptr ? 0 : gdi_->Measure(text); }
 
 void GdiText::DrawText(int32_t x, int32_t y, std::string_view text) {
   if (gdi_->bits == nullptr || text.empty()) return;
@@ -237,7 +240,7 @@ void GdiText::DrawText(int32_t x, int32_t y, std::string_view text) {
   // the columns of the text drawn whole.
   if (g.cleared && x <= 0 && g.view < 0) {
     g.cleared = false;
-    if (g.DrawStrip(width_, height_, y, text, TextWidth(text)) && -x <= g.stripWidth - width_) {
+    if (g.DrawStrip(width_, height_, y, text) && -x <= g.stripWidth - width_) {
       g.view = -x;
       return;
     }

@@ -105,10 +105,4 @@ bool WriteProfileStringsSafely(const std::string& section, std::span<const Profi
   return ok;
 }
 
-bool WriteProfileStringSafely(const std::string& section, const std::string& key, const std::string& value,
-                              const std::string& file) {
-  const ProfileEntry entry{key, value};
-  return WriteProfileStringsSafely(section, std::span<const ProfileEntry>(&entry, 1), file);
-}
-
 }  // namespace selv::win32

@@ -11,12 +11,8 @@
 
 namespace selv::win32 {
 
-// False when the key could not be written; the file is then as it was.
-bool WriteProfileStringSafely(const std::string& section, const std::string& key, const std::string& value,
-                              const std::string& file);
-
-// Several keys of one section, in order, into one copy that replaces the
-// file once; false when they could not be written (the file as it was).
+// Keys of one section, in order, into one copy that replaces the file
+// once; false when they could not be written (the file is then as it was).
 bool WriteProfileStringsSafely(const std::string& section, std::span<const ProfileEntry> entries,
                                const std::string& file);
 

@@ -74,17 +74,14 @@ std::string Win32Platform::ReadProfileString(std::string_view section, std::stri
 
 void Win32Platform::WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                                        std::string_view file) {
-  const std::string path(file);
-  if (!WriteProfileStringSafely(Z(section), Z(key), Z(value), path)) NoteFailedWrite(path);
+  const ProfileEntry entry{Z(key), Z(value)};
+  WriteProfileStrings(section, std::span<const ProfileEntry>(&entry, 1), file);
 }
 
 void Win32Platform::WriteProfileStrings(std::string_view section, std::span<const ProfileEntry> entries,
                                         std::string_view file) {
   const std::string path(file);
-  if (!WriteProfileStringsSafely(Z(section), entries, path)) NoteFailedWrite(path);
-}
-
-void Win32Platform::NoteFailedWrite(const std::string& path) {
+  if (WriteProfileStringsSafely(Z(section), entries, path)) return;
   // The file stays as it was; the failure is told once for each file.
   if (std::find(failedWrites_.begin(), failedWrites_.end(), path) != failedWrites_.end()) return;
   failedWrites_.push_back(path);

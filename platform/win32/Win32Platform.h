@@ -76,8 +76,6 @@ class Win32Platform final : public Platform {
   const std::vector<std::string>& ShellRequests() const { return shellRequests_; }
 
  private:
-  // A settings file that could not be written, told once.
-  void NoteFailedWrite(const std::string& path);
   std::atomic<HWND> window_{nullptr};
   std::atomic<DWORD> windowThread_{0};
   CRITICAL_SECTION mailboxLock_;

@@ -318,8 +318,6 @@ void Win32Window::Present(const Picture8& picture, bool stretch) {
   }
   uint32_t colours[256];
   ScreenColours(dib.ColourTable(), colours);
-  // The picture's text may still be queued in the system.
-  GdiFlush();
   expansion_.Expand(dib, colours, scale, screenBits_, static_cast<size_t>(expanded.width));
   if (client == expanded) {
     BitBlt(windowDc_, 0, 0, expanded.width, expanded.height, screenDc_, 0, 0, SRCCOPY);
