@@ -5,10 +5,15 @@
 // and a 32-bit picture is copied row by row.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/Platform.h"
 
@@ -68,21 +73,39 @@ inline void ExpandPicture(const Picture8& picture, const uint32_t (&colours)[256
   for (int32_t y = 0; y < picture.Height(); ++y) ExpandPictureRow(picture, y, colours, scale, out, stride);
 }
 
+// Whether the 16 bytes at a and b are the same.
+inline bool SameSixteen(const uint8_t* a, const uint8_t* b) {
+#if defined(__SSE2__)
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) == 0xFFFF;
+#else
+  uint64_t x[2], y[2];
+  std::memcpy(x, a, 16);
+  std::memcpy(y, b, 16);
+  return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+#endif
+}
+
 // What the last expansion into one picture was made of, so that the next one
-// expands only the rows that changed since (about half of the rows stand
-// from one frame to the next). Any change of size, scale or colours, or
-// Forget, expands everything again.
+// expands only the pixels that changed since: the rows are compared 16
+// indexes at a time, and a run of 16 that stands is left as it is (most of
+// a frame stands from one frame to the next; what moves are the bars and
+// the banner). Any change of size, scale or colours, or Forget, expands
+// everything again.
 class ExpansionMemory {
  public:
   // The picture into `out`, as ExpandPicture would leave it, given that
-  // `out` still holds what the last call wrote there.
-  void Expand(const Picture8& picture, const uint32_t (&colours)[256], int32_t scale, uint32_t* out,
+  // `out` still holds what the last call wrote there. Returns the part of
+  // `out` that was written, in its own pixels (empty when nothing changed).
+  Rect Expand(const Picture8& picture, const uint32_t (&colours)[256], int32_t scale, uint32_t* out,
               size_t stride) {
     const size_t width = static_cast<size_t>(picture.Width());
     const size_t height = static_cast<size_t>(picture.Height());
     const bool same = valid_ && width == width_ && height == height_ && scale == scale_ &&
                       stride == stride_ && out == out_ &&
                       std::memcmp(colours, colours_, sizeof(colours_)) == 0;
+    valid_ = true;
     if (!same) {
       indices_.resize(width * height);
       std::memcpy(colours_, colours, sizeof(colours_));
@@ -91,21 +114,61 @@ class ExpansionMemory {
       scale_ = scale;
       stride_ = stride;
       out_ = out;
+      for (size_t y = 0; y < height; ++y) {
+        std::memcpy(indices_.data() + y * width, picture.Row(static_cast<int32_t>(y)), width);
+        ExpandPictureRow(picture, static_cast<int32_t>(y), colours, scale, out, stride);
+      }
+      return Rect{0, 0, static_cast<int32_t>(width) * scale, static_cast<int32_t>(height) * scale};
     }
+    size_t left = width, right = 0, top = height, bottom = 0;
     for (size_t y = 0; y < height; ++y) {
       const uint8_t* row = picture.Row(static_cast<int32_t>(y));
       uint8_t* kept = indices_.data() + y * width;
-      if (same && std::memcmp(row, kept, width) == 0) continue;
-      std::memcpy(kept, row, width);
-      ExpandPictureRow(picture, static_cast<int32_t>(y), colours, scale, out, stride);
+      bool changed = false;
+      // Runs of 16 from the left, the last one ending at the row's end (it
+      // may overlap the one before); a row narrower than 16 is one run.
+      for (size_t x = 0; x < width; x += 16) {
+        const size_t at = width >= 16 ? std::min(x, width - 16) : 0;
+        const size_t n = std::min<size_t>(16, width);
+        if (n == 16) {
+          if (SameSixteen(row + at, kept + at)) continue;
+          std::memcpy(kept + at, row + at, 16);
+        } else {
+          if (std::memcmp(row + at, kept + at, n) == 0) continue;
+          std::memcpy(kept + at, row + at, n);
+        }
+        ExpandRun(row + at, n, colours, scale, out + y * static_cast<size_t>(scale) * stride + at * scale,
+                  stride);
+        changed = true;
+        left = std::min(left, at);
+        right = std::max(right, at + n);
+      }
+      if (changed) {
+        top = std::min(top, y);
+        bottom = y + 1;
+      }
     }
-    valid_ = true;
+    if (bottom == 0) return Rect{};
+    const auto at = [scale](size_t v) { return static_cast<int32_t>(v) * scale; };
+    return Rect{at(left), at(top), at(right), at(bottom)};
   }
 
   // The next expansion writes every row (the target was drawn over).
   void Forget() { valid_ = false; }
 
  private:
+  // n indexes into `out`, at `scale` 1 or 2 (at 2 each pixel twice, and the
+  // row twice).
+  static void ExpandRun(const uint8_t* indices, size_t n, const uint32_t (&colours)[256], int32_t scale,
+                        uint32_t* out, size_t stride) {
+    if (scale == 2) {
+      ExpandRowDoubled(indices, static_cast<int32_t>(n), colours, out);
+      std::memcpy(out + stride, out, 2 * n * sizeof(uint32_t));
+    } else {
+      ExpandRow(indices, static_cast<int32_t>(n), colours, out);
+    }
+  }
+
   bool valid_ = false;
   std::vector<uint8_t> indices_;
   uint32_t colours_[256] = {};

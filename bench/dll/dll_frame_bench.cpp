@@ -8,8 +8,15 @@
 // itself: the picture expanded to 32-bit pixels and the system's copy of
 // it into the window.
 //
-//   selv_dll_bench.exe [DLL] [--frames N]
+// The frame's own cost ends at the window's picture. The system's copy of
+// that picture onto the screen (BitBlt or StretchBlt into the window, under
+// Wine a trip to the X server) is timed apart: the DLL's import entries for
+// those two functions are pointed at timing wrappers, and their time is
+// reported beside the frame's, not in it.
 //
+//   selv_dll_bench.exe [DLL] [--frames N] [--only TEXT]
+//
+// --only keeps the combinations whose name holds TEXT (a profiler's run).
 // The DLL (default vis_kavex3.dll beside this program) is copied into a
 // folder of its own under the temporary folder, where its settings file
 // is written before each run.
@@ -39,6 +46,50 @@ double Ticks() {
   LARGE_INTEGER t;
   QueryPerformanceCounter(&t);
   return static_cast<double>(t.QuadPart);
+}
+
+// Time spent in the system's copies into a window since the last look.
+double systemCopyTicks = 0;
+decltype(&BitBlt) realBitBlt = nullptr;
+decltype(&StretchBlt) realStretchBlt = nullptr;
+
+BOOL WINAPI TimedBitBlt(HDC to, int x, int y, int w, int h, HDC from, int x1, int y1, DWORD rop) {
+  const double start = Ticks();
+  const BOOL done = realBitBlt(to, x, y, w, h, from, x1, y1, rop);
+  systemCopyTicks += Ticks() - start;
+  return done;
+}
+
+BOOL WINAPI TimedStretchBlt(HDC to, int x, int y, int w, int h, HDC from, int x1, int y1, int w1, int h1,
+                            DWORD rop) {
+  const double start = Ticks();
+  const BOOL done = realStretchBlt(to, x, y, w, h, from, x1, y1, w1, h1, rop);
+  systemCopyTicks += Ticks() - start;
+  return done;
+}
+
+// Points the module's import entries that hold `real` at `wrapper`; how
+// many there were.
+int RedirectImport(HMODULE module, void* real, void* wrapper) {
+  auto* base = reinterpret_cast<uint8_t*>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (imports.VirtualAddress == 0) return 0;
+  int redirected = 0;
+  for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name != 0;
+       ++d) {
+    for (auto* entry = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk); entry->u1.Function != 0;
+         ++entry) {
+      if (reinterpret_cast<void*>(entry->u1.Function) != real) continue;
+      DWORD old = 0;
+      if (!VirtualProtect(&entry->u1.Function, sizeof(entry->u1.Function), PAGE_READWRITE, &old)) continue;
+      entry->u1.Function = reinterpret_cast<decltype(entry->u1.Function)>(wrapper);
+      VirtualProtect(&entry->u1.Function, sizeof(entry->u1.Function), old, &old);
+      ++redirected;
+    }
+  }
+  return redirected;
 }
 
 uint8_t copyFrom[kFrameBytes];
@@ -82,8 +133,12 @@ struct Combination {
 
 struct Result {
   std::string name;
+  // The frame up to the window's picture.
   double median;
   double p99;
+  // The system's copy into the window, and the whole Render call.
+  double systemCopy;
+  double whole;
 };
 
 }  // namespace
@@ -91,9 +146,12 @@ struct Result {
 int main(int argc, char** argv) {
   std::string dll;
   int frames = 300;
+  std::string only;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
       frames = std::max(10, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      only = argv[++i];
     } else {
       dll = argv[i];
     }
@@ -119,6 +177,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "selv_dll_bench: cannot load %s\n", copy.c_str());
     return 1;
   }
+  HMODULE gdi = GetModuleHandleA("gdi32.dll");
+  realBitBlt = reinterpret_cast<decltype(&BitBlt)>(reinterpret_cast<void*>(GetProcAddress(gdi, "BitBlt")));
+  realStretchBlt =
+      reinterpret_cast<decltype(&StretchBlt)>(reinterpret_cast<void*>(GetProcAddress(gdi, "StretchBlt")));
+  if (realBitBlt == nullptr || realStretchBlt == nullptr ||
+      RedirectImport(library, reinterpret_cast<void*>(realBitBlt), reinterpret_cast<void*>(TimedBitBlt)) == 0) {
+    std::fprintf(stderr, "selv_dll_bench: cannot time the system's copies of %s\n", copy.c_str());
+    return 1;
+  }
+  RedirectImport(library, reinterpret_cast<void*>(realStretchBlt), reinterpret_cast<void*>(TimedStretchBlt));
   auto getHeader = reinterpret_cast<vishost::GetHeaderFunction>(
       reinterpret_cast<void*>(GetProcAddress(library, vishost::kHeaderExport)));
   vishost::VisModule* module = getHeader != nullptr ? getHeader()->getModule(0) : nullptr;
@@ -238,8 +306,11 @@ int main(int argc, char** argv) {
   }
 
   std::vector<Result> results, doubled;
-  std::printf("| combination | ratio to one frame copy (median) | 99th percentile |\n|---|---|---|\n");
+  std::printf(
+      "| combination | frame to the window's picture, ratio to one frame copy (median) | 99th percentile | "
+      "the system's copy into the window (median) | whole Render call (median) |\n|---|---|---|---|---|\n");
   for (const Combination& c : combinations) {
+    if (c.name.find(only) == std::string::npos) continue;
     DeleteFileA(ini.c_str());
     for (const auto& [key, value] : c.settings)
       WritePrivateProfileStringA("Selvarinth", key, value.c_str(), ini.c_str());
@@ -251,8 +322,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "selv_dll_bench: Init failed for %s\n", c.name.c_str());
       return 1;
     }
-    std::vector<double> renders, copies;
+    std::vector<double> renders, systemCopies, wholes, copies;
     renders.reserve(static_cast<size_t>(frames));
+    systemCopies.reserve(static_cast<size_t>(frames));
+    wholes.reserve(static_cast<size_t>(frames));
     copies.reserve(static_cast<size_t>(frames));
     for (int k = 0; k < kSettleFrames + frames; ++k) {
       for (int ch = 0; ch < vishost::kChannels; ++ch) {
@@ -262,37 +335,56 @@ int main(int argc, char** argv) {
         }
       }
       Pump();
+      systemCopyTicks = 0;
       const double start = Ticks();
       module->Render(module);
-      const double render = Ticks() - start;
+      const double whole = Ticks() - start;
+      const double systemCopy = systemCopyTicks;
       const double copyTime = CopyTime();
       if (k >= kSettleFrames) {
-        renders.push_back(render);
+        renders.push_back(whole - systemCopy);
+        systemCopies.push_back(systemCopy);
+        wholes.push_back(whole);
         copies.push_back(copyTime);
       }
     }
     module->Quit(module);
     Pump();
     const double copyMedian = Percentile(copies, 0.5);
-    const Result r{c.name, Percentile(renders, 0.5) / copyMedian, Percentile(renders, 0.99) / copyMedian};
-    std::printf("| %s | %.1f | %.1f |\n", r.name.c_str(), r.median, r.p99);
+    const Result r{c.name, Percentile(renders, 0.5) / copyMedian, Percentile(renders, 0.99) / copyMedian,
+                   Percentile(systemCopies, 0.5) / copyMedian, Percentile(wholes, 0.5) / copyMedian};
+    std::printf("| %s | %.1f | %.1f | %.1f | %.1f |\n", r.name.c_str(), r.median, r.p99, r.systemCopy, r.whole);
     std::fflush(stdout);
     (c.doubleSize ? doubled : results).push_back(r);
   }
   DestroyWindow(host);
-  std::sort(results.begin(), results.end(),
-            [](const Result& a, const Result& b) { return a.median > b.median; });
-  std::printf("\nDLL worst frames (ratio to one frame copy):\n");
-  for (size_t i = 0; i < std::min<size_t>(results.size(), 10); ++i) {
-    std::printf("  %5.1f  %s\n", results[i].median, results[i].name.c_str());
+  if (results.empty() && doubled.empty()) {
+    std::fprintf(stderr, "selv_dll_bench: no combination holds \"%s\"\n", only.c_str());
+    return 1;
   }
-  std::printf("DLL worst frame: %.1f copies (%s); median frame: %.1f copies; %zu combinations\n",
-              results.front().median, results.front().name.c_str(), results[results.size() / 2].median,
-              results.size());
+  if (!results.empty()) {
+    std::sort(results.begin(), results.end(),
+              [](const Result& a, const Result& b) { return a.median > b.median; });
+    std::printf("\nDLL worst frames (ratio to one frame copy):\n");
+    for (size_t i = 0; i < std::min<size_t>(results.size(), 10); ++i) {
+      std::printf("  %5.1f  %s\n", results[i].median, results[i].name.c_str());
+    }
+    std::printf("DLL worst frame: %.1f copies (%s); median frame: %.1f copies; %zu combinations\n",
+                results.front().median, results.front().name.c_str(), results[results.size() / 2].median,
+                results.size());
+    std::vector<double> wholes;
+    for (const Result& r : results) wholes.push_back(r.whole);
+    std::printf(
+        "with the system's copy into the window: worst %.1f copies, median %.1f copies\n",
+        Percentile(wholes, 1.0), Percentile(wholes, 0.5));
+  }
   std::printf(
       "of which the picture expanded to 32-bit pixels: %.1f copies, and put into the window (BitBlt): %.1f "
       "copies\n",
       expandMedian, blitMedian);
-  for (const Result& r : doubled) std::printf("at double size: %.1f copies (%s)\n", r.median, r.name.c_str());
+  for (const Result& r : doubled) {
+    std::printf("at double size: %.1f copies, with the system's copy into the window %.1f (%s)\n", r.median,
+                r.whole, r.name.c_str());
+  }
   return 0;
 }

@@ -215,12 +215,19 @@ void GtkDisplayWindow::Present(const Picture8& picture, bool stretch) {
   uint32_t colours[256];
   ScreenColours(picture.ColourTable(), colours);
   cairo_surface_flush(surface_);
-  expansion_.Expand(picture, colours, scale,
-                    reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_)),
-                    static_cast<size_t>(cairo_image_surface_get_stride(surface_)) / sizeof(uint32_t));
+  const Rect changed =
+      expansion_.Expand(picture, colours, scale, reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_)),
+                        static_cast<size_t>(cairo_image_surface_get_stride(surface_)) / sizeof(uint32_t));
   cairo_surface_mark_dirty(surface_);
+  const bool scaled = stretch_ != stretch || client != surfaceSize_;
   stretch_ = stretch;
-  gtk_widget_queue_draw(window_);
+  // The window shows the pixels that stand; the desktop asks for the rest
+  // when it uncovers the window.
+  if (scaled) {
+    gtk_widget_queue_draw(window_);
+  } else if (changed.Width() > 0 && changed.Height() > 0) {
+    gtk_widget_queue_draw_area(window_, changed.left, changed.top, changed.Width(), changed.Height());
+  }
 }
 
 gboolean GtkDisplayWindow::OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {

@@ -129,6 +129,8 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(hwnd_, &ps);
+      // What the system asks to be painted may hold pixels that stand.
+      presentWhole_ = true;
       events_.FormPaint();
       EndPaint(hwnd_, &ps);
       return 0;
@@ -318,9 +320,17 @@ void Win32Window::Present(const Picture8& picture, bool stretch) {
   }
   uint32_t colours[256];
   ScreenColours(dib.ColourTable(), colours);
-  expansion_.Expand(dib, colours, scale, screenBits_, static_cast<size_t>(expanded.width));
+  const Rect changed = expansion_.Expand(dib, colours, scale, screenBits_, static_cast<size_t>(expanded.width));
+  const bool whole = presentWhole_;
+  presentWhole_ = false;
   if (client == expanded) {
-    BitBlt(windowDc_, 0, 0, expanded.width, expanded.height, screenDc_, 0, 0, SRCCOPY);
+    // The window already shows the pixels that stand: only the part that
+    // changed is copied, unless the system asked for a paint.
+    const Rect area = whole ? Rect{0, 0, expanded.width, expanded.height} : changed;
+    if (area.Width() > 0 && area.Height() > 0) {
+      BitBlt(windowDc_, area.left, area.top, area.Width(), area.Height(), screenDc_, area.left, area.top,
+             SRCCOPY);
+    }
   } else {
     SetStretchBltMode(windowDc_, COLORONCOLOR);
     StretchBlt(windowDc_, 0, 0, client.width, client.height, screenDc_, 0, 0, expanded.width, expanded.height,

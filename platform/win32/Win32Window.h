@@ -51,6 +51,8 @@ class Win32Window final : public DisplayWindow {
   HGDIOBJ previousObject_ = nullptr;
   uint32_t* screenBits_ = nullptr;
   ExpansionMemory expansion_;  // what screenBits_ holds
+  // The next presentation copies the whole picture into the window.
+  bool presentWhole_ = true;
   Size screenSize_;
 };
 

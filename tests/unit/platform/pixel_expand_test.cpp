@@ -104,5 +104,58 @@ TEST(PixelExpand, OnlyChangedRowsAreExpandedAgain) {
   }
 }
 
+// Within a row, runs of 16 indexes that stand are left alone, the last run
+// ending at the row's end; the expansion says which part it wrote.
+TEST(PixelExpand, OnlyChangedRunsAreExpandedAndReported) {
+  // Runs at 0, 16 and 24: the last one overlaps the one before, which is
+  // compared first, so a change in the overlap is its run alone.
+  constexpr int32_t kWidth = 40;
+  constexpr int32_t kHeight = 3;
+  headless::MemoryPicture picture(kWidth, kHeight);
+  PaletteEntry table[256];
+  for (int i = 0; i < 256; ++i) table[i] = PaletteEntry{0, static_cast<uint8_t>(i), 0, 0};
+  picture.SetColourTable(table);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) picture.Row(y)[x] = static_cast<uint8_t>(3 * y + x);
+  uint32_t colours[256];
+  ScreenColours(picture.ColourTable(), colours);
+  constexpr uint32_t kMark = 0xDEADBEEF;
+
+  struct Case {
+    int32_t x, y;      // the pixel changed
+    int32_t from, to;  // the columns expanded again
+  };
+  const Case cases[] = {{0, 0, 0, 16}, {20, 1, 16, 32}, {15, 2, 0, 16}, {39, 1, 24, 40}, {30, 0, 16, 32}};
+  for (const int32_t scale : {1, 2}) {
+    const size_t stride = static_cast<size_t>(kWidth * scale);
+    std::vector<uint32_t> out(stride * static_cast<size_t>(kHeight * scale), kMark);
+    ExpansionMemory memory;
+    EXPECT_EQ(memory.Expand(picture, colours, scale, out.data(), stride),
+              (Rect{0, 0, kWidth * scale, kHeight * scale}));
+    for (const Case& c : cases) {
+      std::fill(out.begin(), out.end(), kMark);
+      picture.Row(c.y)[c.x] = static_cast<uint8_t>(picture.Row(c.y)[c.x] + 100);
+      const Rect written = memory.Expand(picture, colours, scale, out.data(), stride);
+      EXPECT_EQ(written, (Rect{c.from * scale, c.y * scale, c.to * scale, (c.y + 1) * scale}))
+          << "pixel " << c.x << "," << c.y << ", scale " << scale;
+      for (int32_t y = 0; y < kHeight * scale; ++y) {
+        for (int32_t x = 0; x < kWidth * scale; ++x) {
+          const bool inside = y / scale == c.y && x >= c.from * scale && x < c.to * scale;
+          const uint32_t want =
+              inside ? uint32_t{picture.Row(y / scale)[x / scale]} << 8 : kMark;
+          ASSERT_EQ(out[static_cast<size_t>(y) * stride + static_cast<size_t>(x)], want)
+              << "pixel " << c.x << "," << c.y << " changed; at " << x << "," << y << ", scale " << scale;
+        }
+      }
+    }
+    // Two rows apart: the area spans both.
+    picture.Row(0)[2] = static_cast<uint8_t>(picture.Row(0)[2] + 1);
+    picture.Row(2)[33] = static_cast<uint8_t>(picture.Row(2)[33] + 1);
+    EXPECT_EQ(memory.Expand(picture, colours, scale, out.data(), stride),
+              (Rect{0, 0, kWidth * scale, kHeight * scale}));
+    EXPECT_EQ(memory.Expand(picture, colours, scale, out.data(), stride), Rect{}) << "nothing changed";
+  }
+}
+
 }  // namespace
 }  // namespace selv
