@@ -24,6 +24,7 @@ int32_t StartRun(PluginState& state) {
   state.bands.FillForRunStart();
   std::memset(state.buffers.frame, 0, kFrameBytes);
   std::memset(state.buffers.background, 0, kFrameBytes);
+  state.buffers.BackgroundChanged();
 
   Settings& s = state.settings;
   LoadSettings(s, state.module, state.platform);

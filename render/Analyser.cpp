@@ -28,6 +28,7 @@ void DrawAnalyser(AnalyserContext& ctx) {
       const uint8_t full = ctx.settings.Analyser == kLayoutOriginal ? 32 : 8;
       std::memset(b.BandLevels + 1, full, kMaxBands);
       ctx.flags.ShadingPass = true;
+      ctx.buffers.BackgroundChanged();
       DrawLayout(ctx);
       // This frame's bars are drawn empty; the next analysis measures them again.
       std::memset(b.BandLevels + 1, 0, kMaxBands);

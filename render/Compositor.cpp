@@ -72,19 +72,33 @@ void FadeSpan(uint8_t* __restrict frame, const uint8_t* __restrict background, i
   }
 }
 
-void LayFadedBackground(FrameBuffers& b) {
-  FadeSpan(&b.Frame(0, 0), &b.Background(0, 0), W * kBannerTop);
+void LayFadedBackground(uint8_t* __restrict to, const uint8_t* __restrict background) {
+  constexpr int32_t kBoxWidth = kBannerRight - kBannerLeft + 1;
+  FadeSpan(to, background, W * kBannerTop);
   for (int32_t y = kBannerTop; y <= kBannerBottom; ++y) {
-    FadeSpan(&b.Frame(0, y), &b.Background(0, y), kBannerLeft);
-    CopyRun(&b.Frame(kBannerLeft, y), &b.Background(kBannerLeft, y), kBannerRight - kBannerLeft + 1);
-    FadeSpan(&b.Frame(kBannerRight + 1, y), &b.Background(kBannerRight + 1, y), W - kBannerRight - 1);
+    const int32_t row = y * W;
+    FadeSpan(to + row, background + row, kBannerLeft);
+    CopyRun(to + row + kBannerLeft, background + row + kBannerLeft, kBoxWidth);
+    FadeSpan(to + row + kBannerRight + 1, background + row + kBannerRight + 1, W - kBannerRight - 1);
   }
-  FadeSpan(&b.Frame(0, kBannerBottom + 1), &b.Background(0, kBannerBottom + 1), W * (H - kBannerBottom - 1));
+  const int32_t below = (kBannerBottom + 1) * W;
+  FadeSpan(to + below, background + below, W * (H - kBannerBottom - 1));
+}
+
+// The frame laid from the faded background, made again only when the
+// background changed since it was last made.
+void LayKeptFadedBackground(FrameBuffers& b) {
+  if (b.fadedVersion != b.backgroundVersion) {
+    LayFadedBackground(b.faded, b.background);
+    b.fadedVersion = b.backgroundVersion;
+  }
+  std::memcpy(b.frame, b.faded, kFrameBytes);
 }
 
 }  // namespace
 
 void DrawDottedPattern(FrameBuffers& b, bool wireframe) {
+  b.BackgroundChanged();
   const int32_t n = H / 7 + 2;
   if (wireframe) {
     for (int32_t e = 0; e <= n; ++e) {
@@ -109,6 +123,8 @@ void DrawDottedPattern(FrameBuffers& b, bool wireframe) {
 }
 
 void DrawBorder(FrameBuffers& b, int32_t stripHeight) {
+  ++b.backgroundVersion;
+  b.borderHeight = stripHeight;
   const uint8_t outer = static_cast<uint8_t>(8 * stripHeight);
   const uint8_t inner = static_cast<uint8_t>(10 * stripHeight);
   for (int32_t y = 1; y <= H - 2; ++y) {
@@ -158,10 +174,14 @@ void ComposeFrame(PluginState& state) {
     flags.PaletteRequested = false;
   }
 
-  if (flags.ExitRequested) std::memset(b.background, kBackgroundIndex, kFrameBytes);
+  if (flags.ExitRequested) {
+    std::memset(b.background, kBackgroundIndex, kFrameBytes);
+    b.BackgroundChanged();
+  }
 
   if (flags.RefreshRequested) {
     std::memset(b.background, kBackgroundIndex, kFrameBytes);
+    b.BackgroundChanged();
     if (settings.AnalyserBar == 3) {
       CopySkinPictures(state);
     } else if (settings.AnalyserBackground == 1) {
@@ -177,14 +197,16 @@ void ComposeFrame(PluginState& state) {
   // frame from the background, so the trail then fades the background
   // itself.
   const bool restart = flags.RefreshRequested || flags.StripHeight > kStripShut;
-  if (restart) DrawBorder(b, flags.StripHeight);
+  // A border that already shows this height is not drawn again, so that a
+  // background that stands keeps its faded copy.
+  if (restart && b.borderHeight != flags.StripHeight) DrawBorder(b, flags.StripHeight);
 
   flags.RefreshRequested = false;
   flags.SizeChanged = false;
 
   if (settings.Blur && settings.Analyser == 0) {
     if (restart) {
-      LayFadedBackground(b);
+      LayKeptFadedBackground(b);
     } else {
       ApplyTrail(b);
     }

@@ -18,6 +18,21 @@ struct FrameBuffers {
   uint8_t frame[kFrameBytes] = {};
   uint8_t background[kFrameBytes] = {};
   uint8_t skin[kFrameBytes] = {};
+  // The background under the trail rule, which a frame that restarts from
+  // the background begins as (the strip open with Blur on): made again only
+  // when the background changed since.
+  uint8_t faded[kFrameBytes] = {};
+
+  // Whoever writes the background says so here, so that the faded copy is
+  // made again. The border is then drawn again too.
+  void BackgroundChanged() {
+    ++backgroundVersion;
+    borderHeight = -1;
+  }
+  uint32_t backgroundVersion = 1;
+  uint32_t fadedVersion = 0;  // the background's version the faded copy shows
+  // The strip height the background's border shows; -1 when it shows none.
+  int32_t borderHeight = -1;
 
   static constexpr int32_t Offset(int32_t x, int32_t y) { return y * kFrameWidth + x; }
   uint8_t& Frame(int32_t x, int32_t y) { return frame[Offset(x, y)]; }

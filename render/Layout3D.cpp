@@ -77,20 +77,28 @@ void DrawSmooth(const BlockContext& blocks, const Slots& slots) {
 void DrawUniform(const BlockContext& blocks, const Slots& slots) {
   const Settings& s = blocks.settings;
   const bool exact = s.Slinky && !blocks.flags.ShadingPass;
+  // Outside the shading pass the steps go straight into the frame.
+  const bool direct = !blocks.flags.ShadingPass;
+  auto draw = [&](int32_t slot, int32_t i, uint8_t colour) {
+    const StepRect& r = kBlockSteps[slot - 1][i - 1];
+    if (direct) {
+      DrawUniformStep(blocks, IsWallSlot(slot), r.x, r.y, r.w, r.h, colour);
+    } else {
+      DrawStep(blocks, slot, r, colour);
+    }
+  };
   for (int32_t i = 1; i <= kStepsPerSlot; ++i) {
     const int32_t t = Threshold(i, s.TopToBottom);
     for (int32_t slot = 1; slot <= kSlots3D; ++slot) {
       const int32_t level = slots.at[slot].level;
-      if (exact ? level == t : level >= t) {
-        DrawStep(blocks, slot, kBlockSteps[slot - 1][i - 1], LevelColour(t));
-      }
+      if (exact ? level == t : level >= t) draw(slot, i, LevelColour(t));
     }
   }
   if (s.PeakBar == kPeaksNone) return;
   for (int32_t i = 1; i <= kStepsPerSlot; ++i) {
     const int32_t t = Threshold(i, s.TopToBottom);
     for (int32_t slot = 1; slot <= kSlots3D; ++slot) {
-      if (slots.at[slot].peak == t) DrawStep(blocks, slot, kBlockSteps[slot - 1][i - 1], PeakColour(t));
+      if (slots.at[slot].peak == t) draw(slot, i, PeakColour(t));
     }
   }
 }

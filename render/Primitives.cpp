@@ -52,7 +52,7 @@ void Rectangle(uint8_t* picture, i64 x, i64 y, i64 w, i64 rows, uint8_t v, bool 
   const i64 end = EndColumn(x + w);
   const size_t n = begin < end ? static_cast<size_t>(end - begin) : 0;
   if (solid) {
-    for (i64 r = first; r <= stop; ++r) FillRun(Row(picture, r) + begin, n, v);
+    FillRuns(Row(picture, first) + begin, n, static_cast<size_t>(stop - first + 1), kFrameWidth, v);
     return;
   }
   // The edge columns, where they lie inside the picture.
@@ -377,6 +377,44 @@ void DrawSmoothWallStep(const BlockContext& ctx, int32_t x, int32_t y, int32_t w
   const uint8_t* shades = ctx.shades.ColumnShade + x;
   uint8_t* p = Row(frame, y) + x;
   for (int64_t r = 0; r < rows; ++r, p += kFrameWidth) CopyRun(p, shades, static_cast<size_t>(w));
+}
+
+void DrawUniformStep(const BlockContext& ctx, bool wall, int32_t x, int32_t y, int32_t w, int32_t h,
+                     uint8_t colour) {
+  const int32_t rows = wall ? h + 1 : h;
+  if (!Inside(x, y, w, rows)) {
+    if (wall) {
+      DrawSideBlock(ctx, x, y, w, h, colour);
+    } else {
+      DrawBlock(ctx, x, y, w, h, colour);
+    }
+    return;
+  }
+  const size_t offset = static_cast<size_t>(y) * kFrameWidth + static_cast<size_t>(x);
+  uint8_t* p = ctx.buffers.frame + offset;
+  const size_t n = static_cast<size_t>(w);
+  switch (ctx.settings.AnalyserBar) {
+    case kStyleLed:
+      FillRuns(p, n, static_cast<size_t>(rows), kFrameWidth, colour);
+      break;
+    case kStyleWireframe:
+      // The outline: first and last row whole, the rows between at the two
+      // edge columns.
+      FillRun(p, n, colour);
+      for (int32_t r = 1; r < rows - 1; ++r) {
+        p[r * kFrameWidth] = colour;
+        p[r * kFrameWidth + w - 1] = colour;
+      }
+      if (rows > 1) FillRun(p + (rows - 1) * kFrameWidth, n, colour);
+      break;
+    case kStyleSkin: {
+      const uint8_t* from = ctx.buffers.skin + offset;
+      for (int32_t r = 0; r < rows; ++r) CopyRun(p + r * kFrameWidth, from + r * kFrameWidth, n);
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 // The shading pass is never run in the Skin style; should it be, the skin

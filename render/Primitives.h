@@ -36,6 +36,13 @@ void DrawSideBlock(const BlockContext& ctx, int32_t x, int32_t y, int32_t w, int
 void DrawSmoothFlatStep(const BlockContext& ctx, int32_t x, int32_t y, int32_t w, int32_t h);
 void DrawSmoothWallStep(const BlockContext& ctx, int32_t x, int32_t y, int32_t w, int32_t h);
 
+// The 3D layout's LED, Wireframe and Skin steps in the frame buffer, as
+// DrawBlock (a ceiling or floor step, h rows) and DrawSideBlock (a wall
+// step, h + 1 rows) paint them outside the shading pass, for a step that
+// lies wholly inside the picture: no clipping, and the style decided once.
+void DrawUniformStep(const BlockContext& ctx, bool wall, int32_t x, int32_t y, int32_t w, int32_t h,
+                     uint8_t colour);
+
 // Background-buffer forms of the two above; colour arrives lowered by 128.
 void ShadeBlock(const BlockContext& ctx, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t colour);
 void ShadeSideBlock(const BlockContext& ctx, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t colour);

@@ -33,6 +33,32 @@ inline void FillRun(uint8_t* p, size_t n, uint8_t v) {
   }
 }
 
+// `rows` runs of n bytes set to v, `stride` bytes apart (a block of a
+// picture): the stores a run takes are chosen once for the whole block.
+inline void FillRuns(uint8_t* p, size_t n, size_t rows, size_t stride, uint8_t v) {
+  const uint64_t word = 0x0101010101010101ull * v;
+  if (n >= 16) {
+    for (size_t r = 0; r < rows; ++r, p += stride) FillRun(p, n, v);
+  } else if (n >= 8) {
+    for (size_t r = 0; r < rows; ++r, p += stride) {
+      std::memcpy(p, &word, 8);
+      std::memcpy(p + n - 8, &word, 8);
+    }
+  } else if (n >= 4) {
+    const uint32_t half = static_cast<uint32_t>(word);
+    for (size_t r = 0; r < rows; ++r, p += stride) {
+      std::memcpy(p, &half, 4);
+      std::memcpy(p + n - 4, &half, 4);
+    }
+  } else if (n > 0) {
+    for (size_t r = 0; r < rows; ++r, p += stride) {
+      p[0] = v;
+      p[n / 2] = v;
+      p[n - 1] = v;
+    }
+  }
+}
+
 // n bytes from `from` to `to`, which do not overlap.
 inline void CopyRun(uint8_t* __restrict to, const uint8_t* __restrict from, size_t n) {
   if (n >= 16) {

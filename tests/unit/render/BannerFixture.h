@@ -132,7 +132,10 @@ struct BannerRig {
     return ref;
   }
   void FillFrame(uint8_t v) { std::memset(buffers->frame, v, kFrameBytes); }
-  void FillBackground(uint8_t v) { std::memset(buffers->background, v, kFrameBytes); }
+  void FillBackground(uint8_t v) {
+    std::memset(buffers->background, v, kFrameBytes);
+    buffers->BackgroundChanged();
+  }
   uint8_t Pixel(int32_t x, int32_t y) const { return buffers->frame[y * kFrameWidth + x]; }
   const uint8_t* Frame() const { return buffers->frame; }
 };

@@ -88,7 +88,10 @@ struct RenderState {
   AnalyserContext Analyser() { return {*buffers, shades, bands, flags, settings}; }
 
   void FillFrame(uint8_t v) { std::memset(buffers->frame, v, kFrameBytes); }
-  void FillBackground(uint8_t v) { std::memset(buffers->background, v, kFrameBytes); }
+  void FillBackground(uint8_t v) {
+    std::memset(buffers->background, v, kFrameBytes);
+    buffers->BackgroundChanged();
+  }
   void SetAllLevels(uint8_t v) { std::memset(bands.BandLevels + 1, v, kMaxBands); }
   void SetAllPeaks(uint8_t v) { std::memset(bands.BandPeaks + 1, v, kMaxBands); }
   const uint8_t* Frame() const { return buffers->frame; }

@@ -500,6 +500,7 @@ void FillBackgroundPattern(BannerRig& rig) {
     for (int32_t x = 0; x < kFrameWidth; ++x)
       rig.buffers->Background(x, y) = static_cast<uint8_t>(x * 7 + y * 13);
   }
+  rig.buffers->BackgroundChanged();
 }
 
 TEST_F(BannerTest, BlurRestoresTheBannerBoxFromTheBackground) {

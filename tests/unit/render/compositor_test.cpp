@@ -125,6 +125,52 @@ TEST_F(CompositorTest, TrailLeavesTheBannerBox) {
   EXPECT_EQ(Fr(56, 42), 193);
 }
 
+// While the strip is open every frame starts from the background under the
+// trail rule, whatever the frame held; that start follows each change of
+// the background: the strip's height, a new background, the exit.
+TEST_F(CompositorTest, FramesThatRestartFromTheBackgroundFollowItsChanges) {
+  Options().Blur = true;
+  Options().AnalyserBar = 2;  // Wireframe: the dotted background differs from the flat one
+  auto expectFadedStart = [&](const char* when) {
+    int wrong = 0;
+    for (int y = 0; y < kFrameHeight; ++y) {
+      for (int x = 0; x < kFrameWidth; ++x) {
+        const uint8_t bg = Bg(x, y);
+        const bool box = x >= 57 && x <= 217 && y >= 42 && y <= 73;
+        const uint8_t want = box || bg <= 136 ? bg : static_cast<uint8_t>(bg - 7);
+        if (Fr(x, y) != want && wrong++ < 3) ADD_FAILURE() << when << ": pixel " << x << "," << y;
+      }
+    }
+  };
+  auto compose = [&] {
+    // What the last frame drew is not where the next one starts.
+    std::memset(state->buffers.frame, 250, kFrameBytes);
+    Compose();
+  };
+  Flags().StripRequested = true;
+  for (int i = 0; i < 8; ++i) {
+    compose();
+    expectFadedStart("sliding in");
+  }
+  ASSERT_EQ(Flags().StripHeight, 14);
+  EXPECT_EQ(Bg(1, 50), 140) << "the inner border is bright enough to fade";
+  compose();
+  expectFadedStart("open");
+  Options().AnalyserBackground = 2;
+  Flags().RefreshRequested = true;
+  compose();
+  expectFadedStart("a new background");
+  compose();
+  expectFadedStart("the new background standing");
+  Flags().StripRequested = false;
+  compose();
+  expectFadedStart("sliding out");
+  Flags().StripRequested = true;
+  Flags().ExitRequested = true;
+  compose();
+  expectFadedStart("the exit");
+}
+
 TEST_F(CompositorTest, TrailOnlyInThe3DLayout) {
   Options().Blur = true;
   Options().Analyser = 1;
