@@ -109,9 +109,25 @@ void RowShadeRect(uint8_t* picture, const ShadeTables& shades, i64 x, i64 y, i64
 // Original layout bar gradient: h + 158 (+ offset) at row y, one less per row down.
 uint8_t GradientAt(i64 offset, i64 y, i64 h, i64 r) { return LowByte(offset + h + 158 - (r - y)); }
 
+// Whether rows y .. y + rows - 1 and columns x .. x + w - 1 all lie inside
+// the picture (w and rows at least 1), so that they are written without
+// clipping each row.
+constexpr bool WhollyInside(i64 x, i64 y, i64 w, i64 rows) {
+  return x >= 0 && w >= 1 && x + w <= kFrameWidth && y >= 0 && rows >= 1 && y + rows <= kFrameHeight;
+}
+
 // Smooth gradient block: h rows, top row inset by one pixel on each side.
 void SmoothGradient(uint8_t* picture, i64 x, i64 y, i64 w, i64 h, i64 offset) {
   if (h <= 0) return;
+  if (w >= 2 && WhollyInside(x, y, w, h)) {
+    // A bar inside the picture: each row one step darker than the one above.
+    uint8_t* p = Row(picture, y) + x;
+    const size_t n = static_cast<size_t>(w);
+    uint8_t colour = GradientAt(offset, y, h, y);
+    FillRun(p + 1, n - 2, colour);
+    for (int32_t r = 1; r < static_cast<int32_t>(h); ++r) FillRun(p + r * kFrameWidth, n, --colour);
+    return;
+  }
   FillRow(picture, y, x + 1, w - 2, GradientAt(offset, y, h, y));
   for (i64 r = FirstRow(y + 1); r <= LastRow(y + h - 1); ++r) {
     FillRow(picture, r, x, w, GradientAt(offset, y, h, r));
@@ -266,7 +282,11 @@ void SkinBrighten(uint8_t* picture, i64 x, i64 y, i64 w, i64 h, uint8_t colour) 
 // second peak mode it is finished as the 7 x 5 peak mark.
 void SmoothSolid(uint8_t* picture, i64 x, i64 y, i64 w, i64 h, uint8_t colour, bool peakMark) {
   FillRow(picture, y, x + 1, w - 2, colour);
-  for (i64 r = FirstRow(y + 1); r <= LastRow(y + h); ++r) FillRow(picture, r, x, w, colour);
+  if (h >= 1 && WhollyInside(x, y + 1, w, h)) {
+    FillRuns(Row(picture, y + 1) + x, static_cast<size_t>(w), static_cast<size_t>(h), kFrameWidth, colour);
+  } else {
+    for (i64 r = FirstRow(y + 1); r <= LastRow(y + h); ++r) FillRow(picture, r, x, w, colour);
+  }
   if (!peakMark) return;
   FillRow(picture, y + h + 1, x + 1, w - 2, colour);
   SetPixel(picture, y + 1, x + 2, 0);
@@ -408,8 +428,7 @@ void DrawUniformStep(const BlockContext& ctx, bool wall, int32_t x, int32_t y, i
       if (rows > 1) FillRun(p + (rows - 1) * kFrameWidth, n, colour);
       break;
     case kStyleSkin: {
-      const uint8_t* from = ctx.buffers.skin + offset;
-      for (int32_t r = 0; r < rows; ++r) CopyRun(p + r * kFrameWidth, from + r * kFrameWidth, n);
+      CopyRuns(p, ctx.buffers.skin + offset, n, static_cast<size_t>(rows), kFrameWidth);
       break;
     }
     default:

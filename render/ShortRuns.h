@@ -88,4 +88,32 @@ inline void CopyRun(uint8_t* __restrict to, const uint8_t* __restrict from, size
   }
 }
 
+// `rows` runs of n bytes from `from` to `to`, which do not overlap, both
+// `stride` bytes apart (a block of one picture into another): the loads and
+// stores a run takes are chosen once for the whole block.
+inline void CopyRuns(uint8_t* __restrict to, const uint8_t* __restrict from, size_t n, size_t rows,
+                     size_t stride) {
+  if (n >= 16 || n == 0) {
+    for (size_t r = 0; r < rows; ++r, to += stride, from += stride) CopyRun(to, from, n);
+  } else if (n >= 8) {
+    for (size_t r = 0; r < rows; ++r, to += stride, from += stride) {
+      uint64_t a, b;
+      std::memcpy(&a, from, 8);
+      std::memcpy(&b, from + n - 8, 8);
+      std::memcpy(to, &a, 8);
+      std::memcpy(to + n - 8, &b, 8);
+    }
+  } else if (n >= 4) {
+    for (size_t r = 0; r < rows; ++r, to += stride, from += stride) {
+      uint32_t a, b;
+      std::memcpy(&a, from, 4);
+      std::memcpy(&b, from + n - 4, 4);
+      std::memcpy(to, &a, 4);
+      std::memcpy(to + n - 4, &b, 4);
+    }
+  } else {
+    for (size_t r = 0; r < rows; ++r, to += stride, from += stride) CopyRun(to, from, n);
+  }
+}
+
 }  // namespace selv

@@ -19,7 +19,8 @@
 // --only keeps the combinations whose name holds TEXT (a profiler's run).
 // The DLL (default vis_kavex3.dll beside this program) is copied into a
 // folder of its own under the temporary folder, where its settings file
-// is written before each run.
+// is written before each run, beside one skin for the Skin style (without
+// one the style falls back to Smooth).
 #include <windows.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "platform/PixelExpand.h"
+#include "tests/e2e/BmpFile.h"
 #include "tools/vishost/VisRecords.h"
 
 namespace {
@@ -172,6 +174,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "selv_dll_bench: cannot copy %s\n", dll.c_str());
     return 1;
   }
+  const std::string skin = folder + "selvskin\\Stripes\\";
+  CreateDirectoryA((folder + "selvskin").c_str(), nullptr);
+  CreateDirectoryA(skin.c_str(), nullptr);
+  e2e::WriteSkinBmp(skin + "skin.bmp", 140);
+  e2e::WriteSkinBmp(skin + "backskin.bmp", 7);
   HMODULE library = LoadLibraryA(copy.c_str());
   if (library == nullptr) {
     std::fprintf(stderr, "selv_dll_bench: cannot load %s\n", copy.c_str());
