@@ -59,6 +59,17 @@ inline void FillRuns(uint8_t* p, size_t n, size_t rows, size_t stride, uint8_t v
   }
 }
 
+// A run of sizeof(Word) to 2 * sizeof(Word) bytes copied with two
+// overlapping words (both read before either is written).
+template <typename Word>
+inline void CopyTwoWords(uint8_t* __restrict to, const uint8_t* __restrict from, size_t n) {
+  Word a, b;
+  std::memcpy(&a, from, sizeof(Word));
+  std::memcpy(&b, from + n - sizeof(Word), sizeof(Word));
+  std::memcpy(to, &a, sizeof(Word));
+  std::memcpy(to + n - sizeof(Word), &b, sizeof(Word));
+}
+
 // n bytes from `from` to `to`, which do not overlap.
 inline void CopyRun(uint8_t* __restrict to, const uint8_t* __restrict from, size_t n) {
   if (n >= 16) {
@@ -69,17 +80,9 @@ inline void CopyRun(uint8_t* __restrict to, const uint8_t* __restrict from, size
     }
     std::memcpy(to + n - 16, from + n - 16, 16);
   } else if (n >= 8) {
-    uint64_t a, b;
-    std::memcpy(&a, from, 8);
-    std::memcpy(&b, from + n - 8, 8);
-    std::memcpy(to, &a, 8);
-    std::memcpy(to + n - 8, &b, 8);
+    CopyTwoWords<uint64_t>(to, from, n);
   } else if (n >= 4) {
-    uint32_t a, b;
-    std::memcpy(&a, from, 4);
-    std::memcpy(&b, from + n - 4, 4);
-    std::memcpy(to, &a, 4);
-    std::memcpy(to + n - 4, &b, 4);
+    CopyTwoWords<uint32_t>(to, from, n);
   } else if (n > 0) {
     const uint8_t a = from[0], b = from[n / 2], c = from[n - 1];
     to[0] = a;
@@ -93,24 +96,10 @@ inline void CopyRun(uint8_t* __restrict to, const uint8_t* __restrict from, size
 // stores a run takes are chosen once for the whole block.
 inline void CopyRuns(uint8_t* __restrict to, const uint8_t* __restrict from, size_t n, size_t rows,
                      size_t stride) {
-  if (n >= 16 || n == 0) {
-    for (size_t r = 0; r < rows; ++r, to += stride, from += stride) CopyRun(to, from, n);
-  } else if (n >= 8) {
-    for (size_t r = 0; r < rows; ++r, to += stride, from += stride) {
-      uint64_t a, b;
-      std::memcpy(&a, from, 8);
-      std::memcpy(&b, from + n - 8, 8);
-      std::memcpy(to, &a, 8);
-      std::memcpy(to + n - 8, &b, 8);
-    }
-  } else if (n >= 4) {
-    for (size_t r = 0; r < rows; ++r, to += stride, from += stride) {
-      uint32_t a, b;
-      std::memcpy(&a, from, 4);
-      std::memcpy(&b, from + n - 4, 4);
-      std::memcpy(to, &a, 4);
-      std::memcpy(to + n - 4, &b, 4);
-    }
+  if (n >= 8 && n < 16) {
+    for (size_t r = 0; r < rows; ++r, to += stride, from += stride) CopyTwoWords<uint64_t>(to, from, n);
+  } else if (n >= 4 && n < 8) {
+    for (size_t r = 0; r < rows; ++r, to += stride, from += stride) CopyTwoWords<uint32_t>(to, from, n);
   } else {
     for (size_t r = 0; r < rows; ++r, to += stride, from += stride) CopyRun(to, from, n);
   }
