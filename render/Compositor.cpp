@@ -85,8 +85,8 @@ void LayFadedBackground(uint8_t* __restrict to, const uint8_t* __restrict backgr
   FadeSpan(to + below, background + below, W * (H - kBannerBottom - 1));
 }
 
-// The frame laid from the faded background, made again only when the
-// background changed since it was last made.
+// The frame laid from the faded background, which is made again only when
+// the background changed since (DrawBorder keeps it up to date itself).
 void LayKeptFadedBackground(FrameBuffers& b) {
   if (b.fadedVersion != b.backgroundVersion) {
     LayFadedBackground(b.faded, b.background);
@@ -123,6 +123,9 @@ void DrawDottedPattern(FrameBuffers& b, bool wireframe) {
 }
 
 void DrawBorder(FrameBuffers& b, int32_t stripHeight) {
+  // While the strip slides only the border changes: a faded copy of the
+  // background as it stood is brought up to date here, border alone.
+  const bool fadedWasCurrent = b.fadedVersion == b.backgroundVersion;
   ++b.backgroundVersion;
   b.borderHeight = stripHeight;
   const uint8_t outer = static_cast<uint8_t>(8 * stripHeight);
@@ -137,6 +140,14 @@ void DrawBorder(FrameBuffers& b, int32_t stripHeight) {
   FillRun(&b.Background(2, 1), W - 3, inner);
   FillRun(&b.Background(0, H - 1), W, outer);
   FillRun(&b.Background(2, H - 2), W - 3, inner);
+  if (!fadedWasCurrent) return;
+  // The border's pixels lie outside the banner box: all of them fade.
+  for (const int32_t y : {0, 1, H - 2, H - 1}) FadeSpan(b.faded + y * W, b.background + y * W, W);
+  for (int32_t y = 2; y <= H - 3; ++y) {
+    FadeSpan(b.faded + y * W, b.background + y * W, 2);
+    FadeSpan(b.faded + y * W + W - 2, b.background + y * W + W - 2, 2);
+  }
+  b.fadedVersion = b.backgroundVersion;
 }
 
 void ApplyTrail(FrameBuffers& b) {
