@@ -30,15 +30,26 @@ inline void ScreenColours(const PaletteEntry* table, uint32_t (&pixels)[256]) {
 
 // One row of indices into pixels, four at a time (a row of the picture is
 // at most a few hundred pixels; the table stays in the first-level cache).
+// With SSE2 the four pixels are gathered in a register and stored at once:
+// a store per pixel is what bounds this loop, most of all in the 32-bit DLL.
 inline void ExpandRow(const uint8_t* indices, int32_t width, const uint32_t (&colours)[256], uint32_t* out) {
   int32_t x = 0;
   for (; x + 4 <= width; x += 4) {
     uint32_t four;
     std::memcpy(&four, indices + x, 4);
+#if defined(__SSE2__)
+    const __m128i a = _mm_cvtsi32_si128(static_cast<int>(colours[four & 0xFF]));
+    const __m128i b = _mm_cvtsi32_si128(static_cast<int>(colours[(four >> 8) & 0xFF]));
+    const __m128i c = _mm_cvtsi32_si128(static_cast<int>(colours[(four >> 16) & 0xFF]));
+    const __m128i d = _mm_cvtsi32_si128(static_cast<int>(colours[four >> 24]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, b), _mm_unpacklo_epi32(c, d)));
+#else
     out[x] = colours[four & 0xFF];
     out[x + 1] = colours[(four >> 8) & 0xFF];
     out[x + 2] = colours[(four >> 16) & 0xFF];
     out[x + 3] = colours[four >> 24];
+#endif
   }
   for (; x < width; ++x) out[x] = colours[indices[x]];
 }
@@ -46,7 +57,16 @@ inline void ExpandRow(const uint8_t* indices, int32_t width, const uint32_t (&co
 // The same row with every pixel twice, for a picture shown at double size.
 inline void ExpandRowDoubled(const uint8_t* indices, int32_t width, const uint32_t (&colours)[256],
                              uint32_t* out) {
-  for (int32_t x = 0; x < width; ++x) {
+  int32_t x = 0;
+#if defined(__SSE2__)
+  for (; x + 2 <= width; x += 2) {
+    const __m128i a = _mm_cvtsi32_si128(static_cast<int>(colours[indices[x]]));
+    const __m128i b = _mm_cvtsi32_si128(static_cast<int>(colours[indices[x + 1]]));
+    const __m128i two = _mm_unpacklo_epi32(a, b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x), _mm_unpacklo_epi32(two, two));
+  }
+#endif
+  for (; x < width; ++x) {
     const uint32_t c = colours[indices[x]];
     out[2 * x] = c;
     out[2 * x + 1] = c;
