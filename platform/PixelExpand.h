@@ -140,43 +140,55 @@ class ExpansionMemory {
       }
       return Rect{0, 0, static_cast<int32_t>(width) * scale, static_cast<int32_t>(height) * scale};
     }
-    size_t left = width, right = 0, top = height, bottom = 0;
-    for (size_t y = 0; y < height; ++y) {
-      const uint8_t* row = picture.Row(static_cast<int32_t>(y));
-      uint8_t* kept = indices_.data() + y * width;
-      bool changed = false;
-      // Runs of 16 from the left, the last one ending at the row's end (it
-      // may overlap the one before); a row narrower than 16 is one run.
-      for (size_t x = 0; x < width; x += 16) {
-        const size_t at = width >= 16 ? std::min(x, width - 16) : 0;
-        const size_t n = std::min<size_t>(16, width);
-        if (n == 16) {
-          if (SameSixteen(row + at, kept + at)) continue;
-          std::memcpy(kept + at, row + at, 16);
-        } else {
-          if (std::memcmp(row + at, kept + at, n) == 0) continue;
-          std::memcpy(kept + at, row + at, n);
-        }
-        ExpandRun(row + at, n, colours, scale, out + y * static_cast<size_t>(scale) * stride + at * scale,
-                  stride);
-        changed = true;
-        left = std::min(left, at);
-        right = std::max(right, at + n);
-      }
-      if (changed) {
-        top = std::min(top, y);
-        bottom = y + 1;
-      }
-    }
-    if (bottom == 0) return Rect{};
-    const auto at = [scale](size_t v) { return static_cast<int32_t>(v) * scale; };
-    return Rect{at(left), at(top), at(right), at(bottom)};
+    return scale == 2 ? ExpandChanged<2>(picture, colours, out) : ExpandChanged<1>(picture, colours, out);
   }
 
   // The next expansion writes every row (the target was drawn over).
   void Forget() { valid_ = false; }
 
  private:
+  // The runs of 16 indexes that changed since the last call, expanded at
+  // `Scale`; the rectangle they cover in `out`.
+  template <int32_t Scale>
+  Rect ExpandChanged(const Picture8& picture, const uint32_t (&colours)[256], uint32_t* out) {
+    const size_t width = width_;
+    const size_t height = height_;
+    const size_t rowStep = static_cast<size_t>(Scale) * stride_;
+    size_t left = width, right = 0, top = height, bottom = 0;
+    for (size_t y = 0; y < height; ++y) {
+      const uint8_t* row = picture.Row(static_cast<int32_t>(y));
+      uint8_t* kept = indices_.data() + y * width;
+      uint32_t* target = out + y * rowStep;
+      // The first and the end of the runs of this row that changed.
+      size_t first = width, end = 0;
+      auto run = [&](size_t at, size_t n) {
+        std::memcpy(kept + at, row + at, n);
+        ExpandRun(row + at, n, colours, Scale, target + at * Scale, stride_);
+        first = std::min(first, at);
+        end = at + n;
+      };
+      if (width < 16) {
+        if (std::memcmp(row, kept, width) != 0) run(0, width);
+      } else {
+        // Runs of 16 from the left; the last one ends at the row's end and
+        // may overlap the one before.
+        size_t at = 0;
+        for (; at + 16 <= width; at += 16) {
+          if (!SameSixteen(row + at, kept + at)) run(at, 16);
+        }
+        if (at < width && !SameSixteen(row + width - 16, kept + width - 16)) run(width - 16, 16);
+      }
+      if (end == 0) continue;
+      left = std::min(left, first);
+      right = std::max(right, end);
+      top = std::min(top, y);
+      bottom = y + 1;
+    }
+    if (bottom == 0) return Rect{};
+    const auto at = [](size_t v) { return static_cast<int32_t>(v) * Scale; };
+    return Rect{at(left), at(top), at(right), at(bottom)};
+  }
+
   // n indexes into `out`, at `scale` 1 or 2 (at 2 each pixel twice, and the
   // row twice).
   static void ExpandRun(const uint8_t* indices, size_t n, const uint32_t (&colours)[256], int32_t scale,
