@@ -204,6 +204,47 @@ TEST_F(PluginRun, WindowPixelsEqualTheRenderersFrame) {
   }
 }
 
+// The window copies to the screen only what changed since the last frame.
+// When something else drew over it and the system asks for a paint, the
+// whole picture comes back: here the picture stands (silence), so without
+// that paint the window would stay black.
+TEST_F(PluginRun, AWindowDrawnOverShowsTheWholeFrameAgain) {
+  {
+    std::ofstream silence(Path("silence.spectrum"), std::ios::binary);
+    const std::string frame(2 * 576, '\0');
+    for (int k = 0; k < 20; ++k) silence << frame;
+  }
+  SetOption("Snapper", "0");
+  const e2e::ProcessResult render = RunRenderer(
+      {"--spectrum", Path("silence.spectrum").string(), "--frames", "20", "--out", Path("frames").string()});
+  ASSERT_EQ(render.exitCode, 0) << render.err;
+  constexpr int kFrame = 15;
+  HostRun run =
+      RunPlugin(With(kHost, {"--spectrum", e2e::WinPath(Path("silence.spectrum")), "--frames", "20",
+                             "--repaint-frame", std::to_string(kFrame), "--capture-frame",
+                             std::to_string(kFrame), "--capture-file", e2e::WinPath(Path("window.bmp"))}));
+  ASSERT_EQ(run.process.exitCode, 0) << Describe(run);
+  ASSERT_EQ(Only(run.host, {"repaint"}).size(), 1u) << Describe(run);
+
+  e2e::Picture window, frame;
+  std::string error;
+  ASSERT_TRUE(e2e::ReadBmp24(Path("window.bmp"), window, error)) << error;
+  char name[32];
+  std::snprintf(name, sizeof(name), "frame-%05d.png", kFrame - 1);
+  ASSERT_TRUE(e2e::ReadPngAsRgb(Path("frames") / name, frame, error)) << error;
+  ASSERT_EQ(window.width, frame.width);
+  ASSERT_EQ(window.height, frame.height);
+  int differ = 0, firstX = -1, firstY = -1;
+  for (int y = 0; y < frame.height; ++y) {
+    for (int x = 0; x < frame.width; ++x) {
+      if (!(window.At(x, y) == frame.At(x, y)) && differ++ == 0) firstX = x, firstY = y;
+    }
+  }
+  EXPECT_EQ(differ, 0) << "first at " << firstX << "," << firstY << " window "
+                       << (differ ? ToString(window.At(firstX, firstY)) : "") << " renderer "
+                       << (differ ? ToString(frame.At(firstX, firstY)) : "");
+}
+
 }  // namespace
 
 namespace {

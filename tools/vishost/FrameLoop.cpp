@@ -121,6 +121,22 @@ void FrameLoop::Capture(int64_t frame) {
   }
 }
 
+void FrameLoop::RepaintFromOutside(int64_t frame) {
+  HWND window = FindPluginWindow(host_);
+  RECT area{};
+  if (window == nullptr || !GetClientRect(window, &area)) {
+    log_.Write("repaint frame=" + std::to_string(frame) + " error=\"no plug-in window\"");
+    return;
+  }
+  if (HDC dc = GetDC(window)) {
+    FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(window, dc);
+  }
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  log_.Write("repaint frame=" + std::to_string(frame) +
+             " window=" + Hex(reinterpret_cast<uintptr_t>(window)));
+}
+
 // One thread: Render, messages and captures all happen here, as the plug-in expects by default.
 LoopEnd FrameLoop::RunOnThisThread() {
   Clock::time_point nextRender = Clock::now();
@@ -132,6 +148,7 @@ LoopEnd FrameLoop::RunOnThisThread() {
     if (done == RenderStop::kFrames) return LoopEnd::kFrames;
     if (done == RenderStop::kNone && now >= nextRender) {
       if (input_.Due(frames_) && !input_.ApplyDue(frames_)) return LoopEnd::kQuitMessage;
+      if (options_.repaintFrame && frames_ + 1 == *options_.repaintFrame) RepaintFromOutside(frames_ + 1);
       if (!RenderNext()) return LoopEnd::kRenderResult;
       nextRender = now + Delay();
       // Let the frame's messages (paints, timers) run before the window is looked at.
@@ -188,6 +205,8 @@ LoopEnd FrameLoop::RunWithRenderThread() {
       if (handover_ == Handover::kEvents) {
         // A quit message ends the run before that frame: the render thread is not released.
         if (!input_.ApplyDue(handoverFrame_)) break;
+        if (options_.repaintFrame && handoverFrame_ + 1 == *options_.repaintFrame)
+          RepaintFromOutside(handoverFrame_ + 1);
         SetEvent(handoverDone_);
         continue;
       }
@@ -220,7 +239,8 @@ FrameLoop::RenderStop FrameLoop::RenderThreadLoop() {
     if ((stop = RenderingDone()) != RenderStop::kNone) break;
     if (WaitForSingleObject(stop_, MillisecondsUntil(nextRender)) != WAIT_TIMEOUT) break;
     Clock::time_point started = Clock::now();
-    if (input_.Due(frames_) && !HandOver(Handover::kEvents, frames_)) break;
+    const bool repaint = options_.repaintFrame && frames_ + 1 == *options_.repaintFrame;
+    if ((input_.Due(frames_) || repaint) && !HandOver(Handover::kEvents, frames_)) break;
     if (!RenderNext()) {
       stop = RenderStop::kRenderResult;
       break;

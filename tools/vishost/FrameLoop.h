@@ -61,6 +61,8 @@ class FrameLoop {
   Clock::duration Delay() const;
   bool CaptureDue(int64_t frame) const;
   void Capture(int64_t frame);
+  // --repaint-frame: the window drawn over from outside, then repainted by the system.
+  void RepaintFromOutside(int64_t frame);
 
   VisModule& module_;
   const SpectrumSource& spectrum_;

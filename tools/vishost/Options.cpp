@@ -208,6 +208,7 @@ const std::vector<OptionRow>& OptionTable() {
       {"--dialog-capture", false, Flag(&Options::dialogCapture)},
       {"--capture-frame", true, ParseCaptureFrames},
       {"--capture-file", true, ParseCaptureFile},
+      {"--repaint-frame", true, Count(&Options::repaintFrame, 1)},
       {"--destroy-host-first", false, Flag(&Options::destroyHostFirst)},
       {"--render-after-quit", true, Count(&Options::renderAfterQuit, 0)},
       {"--reload", true, ParseReload},
@@ -299,6 +300,8 @@ std::string UsageText() {
          "  --dialog-capture        each scripted dialog dump also captures the dialog into PATH.bmp\n"
          "  --capture-frame K[,K..] capture the plug-in window after the K-th Render\n"
          "  --capture-file PATH     24-bit BMP for the preceding --capture-frame (%d: frame number)\n"
+         "  --repaint-frame K       before the K-th Render, paint the plug-in window black from outside\n"
+         "                          and have the system repaint it\n"
          "  --destroy-host-first    destroy the host window before Quit\n"
          "  --render-after-quit N   call Render N more times after Quit, as some hosts do\n"
          "  --reload N              run the whole load..unload cycle N times\n"

@@ -40,6 +40,9 @@ struct Options {
   // area into PATH + ".owner.bmp".
   bool dialogCapture = false;
   std::vector<CaptureRequest> captures;
+  // Before the Render with this number (from 1) the plug-in's window is painted black from
+  // outside and the system is asked to repaint it, as when a window that covered it goes away.
+  std::optional<int64_t> repaintFrame;
   bool destroyHostFirst = false;
   // Render calls made after Quit, before the quit message is handled.
   std::optional<int64_t> renderAfterQuit;
