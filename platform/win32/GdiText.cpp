@@ -65,6 +65,18 @@ struct GdiText::Gdi {
   int32_t stripY = 0;
   int32_t view = -1;
   bool cleared = false;
+  // Cleared, but the bitmap's bytes are zeroed only when they are drawn on
+  // or read: a frame that shows the strip never needs them.
+  bool blank = false;
+
+  // The bitmap's bytes zeroed now if a clear is owed them.
+  void Settle(int32_t height) {
+    if (!blank) return;
+    blank = false;
+    if (bits == nullptr) return;
+    GdiFlush();
+    std::memset(bits, 0, stride * static_cast<size_t>(height));
+  }
 
   HFONT font = nullptr;
   HGDIOBJ originalFont = nullptr;
@@ -95,6 +107,7 @@ struct GdiText::Gdi {
   }
 
   void DropBitmap() {
+    blank = false;
     if (bitmap == nullptr) return;
     SelectObject(dc, originalBitmap);
     DeleteObject(bitmap);
@@ -224,8 +237,7 @@ void GdiText::Prepare(int32_t width, int32_t height, std::string_view faceName, 
 void GdiText::Clear() {
   gdi_->view = -1;
   if (gdi_->bits == nullptr) return;
-  GdiFlush();
-  std::memset(gdi_->bits, 0, gdi_->stride * static_cast<size_t>(height_));
+  gdi_->blank = true;
   gdi_->cleared = true;
 }
 
@@ -246,6 +258,7 @@ void GdiText::DrawText(int32_t x, int32_t y, std::string_view text) {
     }
   }
   g.cleared = false;
+  g.Settle(height_);
   // Anything more is drawn over what the picture shows.
   if (g.view >= 0) {
     for (int32_t row = 0; row < height_; ++row)
@@ -261,6 +274,7 @@ void GdiText::DrawText(int32_t x, int32_t y, std::string_view text) {
 const uint8_t* GdiText::Row(int32_t y) const {
   if (gdi_->bits == nullptr || y < 0 || y >= height_) return nullptr;
   if (gdi_->view >= 0) return gdi_->stripBits + static_cast<size_t>(y) * gdi_->stripStride + gdi_->view;
+  gdi_->Settle(height_);
   return gdi_->bits + static_cast<size_t>(y) * gdi_->stride;
 }
 

@@ -132,6 +132,16 @@ TEST_F(GdiTextTest, EmptyTextDrawsNothingAndMeasuresZero) {
   EXPECT_EQ(run.Number("ink"), 0) << run.Describe();
 }
 
+// Text drawn into the picture itself (not at x <= 0, where a scrolling
+// title is shown from a strip), then a clear with nothing after it that
+// reaches the picture: every pixel reads 0 again.
+TEST_F(GdiTextTest, AClearedPictureReadsBlankWhateverFollows) {
+  const ProbeRun run = Probe("Arial", "Hello", {"--at", "5,2"});
+  ASSERT_EQ(run.process.exitCode, 0) << run.Describe();
+  EXPECT_GT(run.Number("ink"), 0) << run.Describe();
+  EXPECT_EQ(run.Number("cleared_ink"), 0) << run.Describe();
+}
+
 TEST_F(GdiTextTest, EightBitTextIsTheAnsiCodePage) {
   const ProbeRun plain = Probe("Arial", "Cafe");
   const ProbeRun accented = Probe("Arial", "Caf\\xe9");
