@@ -79,8 +79,8 @@ int RedirectImport(HMODULE module, void* real, void* wrapper) {
   const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   if (imports.VirtualAddress == 0) return 0;
   int redirected = 0;
-  for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name != 0;
-       ++d) {
+  for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+       d->Name != 0; ++d) {
     for (auto* entry = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk); entry->u1.Function != 0;
          ++entry) {
       if (reinterpret_cast<void*>(entry->u1.Function) != real) continue;
@@ -189,7 +189,8 @@ int main(int argc, char** argv) {
   realStretchBlt =
       reinterpret_cast<decltype(&StretchBlt)>(reinterpret_cast<void*>(GetProcAddress(gdi, "StretchBlt")));
   if (realBitBlt == nullptr || realStretchBlt == nullptr ||
-      RedirectImport(library, reinterpret_cast<void*>(realBitBlt), reinterpret_cast<void*>(TimedBitBlt)) == 0) {
+      RedirectImport(library, reinterpret_cast<void*>(realBitBlt), reinterpret_cast<void*>(TimedBitBlt)) ==
+          0) {
     std::fprintf(stderr, "selv_dll_bench: cannot time the system's copies of %s\n", copy.c_str());
     return 1;
   }
@@ -360,7 +361,8 @@ int main(int argc, char** argv) {
     const double copyMedian = Percentile(copies, 0.5);
     const Result r{c.name, Percentile(renders, 0.5) / copyMedian, Percentile(renders, 0.99) / copyMedian,
                    Percentile(systemCopies, 0.5) / copyMedian, Percentile(wholes, 0.5) / copyMedian};
-    std::printf("| %s | %.1f | %.1f | %.1f | %.1f |\n", r.name.c_str(), r.median, r.p99, r.systemCopy, r.whole);
+    std::printf("| %s | %.1f | %.1f | %.1f | %.1f |\n", r.name.c_str(), r.median, r.p99, r.systemCopy,
+                r.whole);
     std::fflush(stdout);
     (c.doubleSize ? doubled : results).push_back(r);
   }
@@ -381,9 +383,8 @@ int main(int argc, char** argv) {
                 results.size());
     std::vector<double> wholes;
     for (const Result& r : results) wholes.push_back(r.whole);
-    std::printf(
-        "with the system's copy into the window: worst %.1f copies, median %.1f copies\n",
-        Percentile(wholes, 1.0), Percentile(wholes, 0.5));
+    std::printf("with the system's copy into the window: worst %.1f copies, median %.1f copies\n",
+                Percentile(wholes, 1.0), Percentile(wholes, 0.5));
   }
   std::printf(
       "of which the picture expanded to 32-bit pixels: %.1f copies, and put into the window (BitBlt): %.1f "

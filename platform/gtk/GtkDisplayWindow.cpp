@@ -215,9 +215,9 @@ void GtkDisplayWindow::Present(const Picture8& picture, bool stretch) {
   uint32_t colours[256];
   ScreenColours(picture.ColourTable(), colours);
   cairo_surface_flush(surface_);
-  const Rect changed =
-      expansion_.Expand(picture, colours, scale, reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_)),
-                        static_cast<size_t>(cairo_image_surface_get_stride(surface_)) / sizeof(uint32_t));
+  const Rect changed = expansion_.Expand(
+      picture, colours, scale, reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_)),
+      static_cast<size_t>(cairo_image_surface_get_stride(surface_)) / sizeof(uint32_t));
   cairo_surface_mark_dirty(surface_);
   const bool scaled = stretch_ != stretch || client != surfaceSize_;
   stretch_ = stretch;

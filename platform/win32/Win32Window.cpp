@@ -320,7 +320,8 @@ void Win32Window::Present(const Picture8& picture, bool stretch) {
   }
   uint32_t colours[256];
   ScreenColours(dib.ColourTable(), colours);
-  const Rect changed = expansion_.Expand(dib, colours, scale, screenBits_, static_cast<size_t>(expanded.width));
+  const Rect changed =
+      expansion_.Expand(dib, colours, scale, screenBits_, static_cast<size_t>(expanded.width));
   const bool whole = presentWhole_;
   presentWhole_ = false;
   if (client == expanded) {

@@ -190,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"DialogPauseTooLong",
                   {"--dialog-pause", "60001", "p.dll"},
                   "--dialog-pause: '60001' is not a number of milliseconds from 0 to 60000"},
-        ErrorCase{"ValueForDialogCapture", {"--dialog-capture=1", "p.dll"}, "--dialog-capture takes no value"}),
+        ErrorCase{
+            "ValueForDialogCapture", {"--dialog-capture=1", "p.dll"}, "--dialog-capture takes no value"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Frame k of the file: channel 0 all k*2+1, channel 1 all k*2+2.

@@ -141,8 +141,7 @@ TEST(PixelExpand, OnlyChangedRunsAreExpandedAndReported) {
       for (int32_t y = 0; y < kHeight * scale; ++y) {
         for (int32_t x = 0; x < kWidth * scale; ++x) {
           const bool inside = y / scale == c.y && x >= c.from * scale && x < c.to * scale;
-          const uint32_t want =
-              inside ? uint32_t{picture.Row(y / scale)[x / scale]} << 8 : kMark;
+          const uint32_t want = inside ? uint32_t{picture.Row(y / scale)[x / scale]} << 8 : kMark;
           ASSERT_EQ(out[static_cast<size_t>(y) * stride + static_cast<size_t>(x)], want)
               << "pixel " << c.x << "," << c.y << " changed; at " << x << "," << y << ", scale " << scale;
         }
