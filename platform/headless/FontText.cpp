@@ -333,7 +333,13 @@ void FontText::Prepare(int32_t width, int32_t height, std::string_view faceName,
   stripValid_ = false;
 }
 
-void FontText::Clear() { std::fill(pixels_.begin(), pixels_.end(), uint8_t{0}); }
+void FontText::Clear() { blank_ = true; }
+
+void FontText::Settle() const {
+  if (!blank_) return;
+  blank_ = false;
+  std::fill(pixels_.begin(), pixels_.end(), uint8_t{0});
+}
 
 int32_t FontText::TextWidth(std::string_view text) {
   const int64_t width = font_->Set(0, text, [](const Glyph&, int64_t) {});
@@ -343,6 +349,7 @@ int32_t FontText::TextWidth(std::string_view text) {
 void FontText::DrawText(int32_t x, int32_t y, std::string_view text) {
   if (pixels_.empty()) return;
   if (!(stripValid_ && y == stripY_ && text == stripText_) && !SetStrip(y, text)) {
+    Settle();
     DrawGlyphs(x, y, text);
     return;
   }
@@ -350,12 +357,25 @@ void FontText::DrawText(int32_t x, int32_t y, std::string_view text) {
   const int64_t shift = stripOrigin_ - int64_t{x};
   const int64_t first = std::max<int64_t>(0, -shift);
   const int64_t end = std::min<int64_t>(width_, stripWidth_ - shift);
-  if (first >= end) return;
+  if (first >= end) {
+    Settle();
+    return;
+  }
   const size_t columns = static_cast<size_t>(end - first);
+  const bool blank = blank_;
+  blank_ = false;
   for (int32_t r = 0; r < height_; ++r) {
-    uint8_t* target = pixels_.data() + static_cast<size_t>(r) * static_cast<size_t>(width_) + first;
+    uint8_t* row = pixels_.data() + static_cast<size_t>(r) * static_cast<size_t>(width_);
+    uint8_t* target = row + first;
     const uint8_t* source = strip_.data() + static_cast<size_t>(r) * static_cast<size_t>(stripWidth_) +
                             static_cast<size_t>(first + shift);
+    if (blank) {
+      // The cleared row in one pass: zeros around the strip's columns.
+      std::memset(row, 0, static_cast<size_t>(first));
+      std::memcpy(target, source, columns);
+      std::memset(target + columns, 0, static_cast<size_t>(width_ - end));
+      continue;
+    }
     // Pixels are 0 or kInk: ink is laid by an or.
     for (size_t c = 0; c < columns; ++c) target[c] |= source[c];
   }
@@ -432,6 +452,7 @@ void FontText::DrawGlyphs(int32_t x, int32_t y, std::string_view text) {
 
 const uint8_t* FontText::Row(int32_t y) const {
   if (y < 0 || y >= height_) return nullptr;
+  Settle();
   return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
 }
 

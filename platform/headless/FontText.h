@@ -49,7 +49,12 @@ class FontText final : public TextPicture {
   std::unique_ptr<Font> font_;
   int32_t width_ = 0;
   int32_t height_ = 0;
-  std::vector<uint8_t> pixels_;
+  // Zeroed lazily: Clear only marks them blank, and a scrolling title's
+  // window from the strip is then laid over the zeros in the same pass.
+  // They are made blank when first drawn on or read (hence mutable).
+  mutable std::vector<uint8_t> pixels_;
+  mutable bool blank_ = false;
+  void Settle() const;
   // The last text drawn, set whole in a strip as high as the picture: the
   // same text at the same height is drawn again (as a scrolling banner
   // does, at another x) by copying the strip's ink. stripOrigin_ is the

@@ -243,6 +243,39 @@ TEST(FontTextTest, ClearRemovesAllInk) {
   EXPECT_EQ(InkOf(picture).count, 0);
 }
 
+// A scrolling title: each frame clears the picture and draws the text a
+// little further left. Every frame equals the text drawn once into a fresh
+// picture; text drawn over it without a clear adds its ink.
+TEST(FontTextTest, EachClearedFrameOfAScrollingTextIsTheTextDrawnAfresh) {
+  const std::string text = "Selvarinth scrolls a title much wider than its box";
+  FontText scrolled;
+  scrolled.Prepare(kWidth, kHeight, "", kPoints);
+  const int32_t width = scrolled.TextWidth(text);
+  ASSERT_GT(width, kWidth);
+  auto rows = [](const TextPicture& picture) {
+    std::vector<uint8_t> all;
+    for (int32_t y = 0; y < picture.Height(); ++y)
+      all.insert(all.end(), picture.Row(y), picture.Row(y) + picture.Width());
+    return all;
+  };
+  for (const int32_t x : {0, -3, -60, -(width - kWidth), -width + 5, -width - 40}) {
+    scrolled.Clear();
+    scrolled.DrawText(x, 2, text);
+    FontText fresh;
+    fresh.Prepare(kWidth, kHeight, "", kPoints);
+    fresh.DrawText(x, 2, text);
+    ASSERT_EQ(rows(scrolled), rows(fresh)) << "at " << x;
+  }
+  scrolled.Clear();
+  scrolled.DrawText(-3, 2, text);
+  scrolled.DrawText(20, 2, "Over");
+  FontText fresh;
+  fresh.Prepare(kWidth, kHeight, "", kPoints);
+  fresh.DrawText(-3, 2, text);
+  fresh.DrawText(20, 2, "Over");
+  EXPECT_EQ(rows(scrolled), rows(fresh)) << "drawn over without a clear";
+}
+
 // Text drawn partly or wholly outside the picture gives exactly the part of
 // the same text drawn into a larger picture that the picture covers.
 TEST(FontTextTest, DrawingOutsideThePictureIsClipped) {
