@@ -20,6 +20,10 @@ constexpr int32_t CellY(int32_t d) { return 3 * d + 3; }
 constexpr int32_t kTextCellColumn = 18;
 constexpr int32_t kTextCellRow = 16;
 
+// The columns of dot cells the grid covers outside the exit.
+constexpr int32_t kGridFirstCell = 18;
+constexpr int32_t kGridLastCell = 71;
+
 struct CellRange {
   int32_t firstI, lastI, firstD, lastD;
 };
@@ -28,8 +32,8 @@ struct CellRange {
 // the grid covers the banner's rows of the style.
 CellRange GridRange(const BannerContext& ctx) {
   if (ctx.flags.ExitRequested && ctx.flags.StripHeight > kStripShut) return {0, 89, 0, 36};
-  if (ctx.settings.AnalyserBar == kSmooth) return {18, 71, 13, 23};
-  return {18, 71, 15, 21};
+  if (ctx.settings.AnalyserBar == kSmooth) return {kGridFirstCell, kGridLastCell, 13, 23};
+  return {kGridFirstCell, kGridLastCell, 15, 21};
 }
 
 uint8_t ByteSum(int32_t a, int32_t b) { return static_cast<uint8_t>(a + b); }
@@ -64,6 +68,45 @@ void Rebuild(BannerContext& ctx, std::string_view text) {
   AppendGlyphRows(b.BannerRows, text);
 }
 
+// Outside the exit, in each cell row the grid's two pixel rows are the same
+// run of bytes from the first cell's left column: each cell's two pixels,
+// then one the grid leaves alone.
+constexpr int32_t kGridRun = 3 * (kGridLastCell - kGridFirstCell) + 2;
+
+// A cell row's two pixel rows as runs: `value` where `keep` is 0, the
+// frame's own byte where it is 0xFF (for the Skin style `value` is added).
+struct GridPattern {
+  uint8_t value[2][kGridRun];
+  uint8_t keep[2][kGridRun];
+};
+
+// The pattern of cells whose top row takes t0, t1 and bottom row b0, b1 at
+// their two pixels; -1 leaves a pixel as it is.
+constexpr GridPattern MakeGridPattern(int32_t t0, int32_t t1, int32_t b0, int32_t b1) {
+  GridPattern g{};
+  const int32_t v[2][2] = {{t0, t1}, {b0, b1}};
+  for (int32_t r = 0; r < 2; ++r) {
+    for (int32_t k = 0; k < kGridRun; ++k) {
+      const int32_t x = k % 3 < 2 ? v[r][k % 3] : -1;
+      g.value[r][k] = static_cast<uint8_t>(x < 0 ? 0 : x);
+      g.keep[r][k] = static_cast<uint8_t>(x < 0 ? 0xFF : 0);
+    }
+  }
+  return g;
+}
+
+constexpr GridPattern kSmoothLedGrid = MakeGridPattern(30, 35, 25, 20);
+constexpr GridPattern kWireframeGrid = MakeGridPattern(-1, -1, -1, 50);
+constexpr GridPattern kSkinGrid = MakeGridPattern(10, 15, 5, -1);  // added to the pixels
+
+void SetRun(uint8_t* __restrict row, const uint8_t* __restrict value, const uint8_t* __restrict keep) {
+  for (int32_t k = 0; k < kGridRun; ++k) row[k] = static_cast<uint8_t>((row[k] & keep[k]) | value[k]);
+}
+
+void AddRun(uint8_t* __restrict row, const uint8_t* __restrict add) {
+  for (int32_t k = 0; k < kGridRun; ++k) row[k] = static_cast<uint8_t>(row[k] + add[k]);
+}
+
 // Calls paint(top, bottom) for the two rows of every dot cell in the range,
 // row of cells by row of cells, from the left.
 template <typename Paint>
@@ -93,25 +136,20 @@ void DrawGrid(BannerContext& ctx, bool trueText) {
     });
     return;
   }
-  switch (settings.AnalyserBar) {
-    case kWireframe:
-      ForEachCell(fb, range, [](uint8_t*, uint8_t* bottom) { bottom[1] = 50; });
-      break;
-    case kSkin:
-      ForEachCell(fb, range, [](uint8_t* top, uint8_t* bottom) {
-        top[0] = ByteSum(top[0], 10);
-        top[1] = ByteSum(top[1], 15);
-        bottom[0] = ByteSum(bottom[0], 5);
-      });
-      break;
-    default:  // Smooth and LED
-      ForEachCell(fb, range, [](uint8_t* top, uint8_t* bottom) {
-        top[0] = 30;
-        top[1] = 35;
-        bottom[0] = 25;
-        bottom[1] = 20;
-      });
-      break;
+  // Each pixel row of the grid a whole run at a time.
+  const bool skin = settings.AnalyserBar == kSkin;
+  const GridPattern& pattern = skin                                 ? kSkinGrid
+                               : settings.AnalyserBar == kWireframe ? kWireframeGrid
+                                                                    : kSmoothLedGrid;
+  for (int32_t d = range.firstD; d <= range.lastD; ++d) {
+    for (int32_t r = 0; r < 2; ++r) {
+      uint8_t* row = &fb.Frame(CellX(kGridFirstCell), CellY(d) + r);
+      if (skin) {
+        AddRun(row, pattern.value[r]);
+      } else {
+        SetRun(row, pattern.value[r], pattern.keep[r]);
+      }
+    }
   }
 }
 
