@@ -137,6 +137,33 @@ TEST_F(PluginRun, RenderFromASecondThreadDrawsOnTheWindowsThread) {
   EXPECT_FALSE(picture.At(0, 0) == picture.At(100, 60)) << ToString(picture.At(0, 0));
 }
 
+// How the window captured in `bmp` after the `render`-th Render differs
+// from the renderer's frame of that Render in `frames`; empty when every
+// pixel is the same.
+std::string WindowAgainstFrame(const std::filesystem::path& bmp, const std::filesystem::path& frames,
+                               int render) {
+  e2e::Picture window, frame;
+  std::string error;
+  if (!e2e::ReadBmp24(bmp, window, error)) return error;
+  char name[32];
+  std::snprintf(name, sizeof(name), "frame-%05d.png", render - 1);
+  if (!e2e::ReadPngAsRgb(frames / name, frame, error)) return error;
+  if (window.width != frame.width || window.height != frame.height) {
+    return "window " + std::to_string(window.width) + "x" + std::to_string(window.height) + ", frame " +
+           std::to_string(frame.width) + "x" + std::to_string(frame.height);
+  }
+  int differ = 0, firstX = -1, firstY = -1;
+  for (int y = 0; y < frame.height; ++y) {
+    for (int x = 0; x < frame.width; ++x) {
+      if (!(window.At(x, y) == frame.At(x, y)) && differ++ == 0) firstX = x, firstY = y;
+    }
+  }
+  if (differ == 0) return {};
+  return std::to_string(differ) + " pixels differ, the first at " + std::to_string(firstX) + "," +
+         std::to_string(firstY) + ": window " + ToString(window.At(firstX, firstY)) + ", renderer " +
+         ToString(frame.At(firstX, firstY));
+}
+
 // Frames of a spectrum that moves every band.
 void WriteSpectrum(const std::filesystem::path& file, int frames) {
   std::ofstream out(file, std::ios::binary);
@@ -184,23 +211,7 @@ TEST_F(PluginRun, WindowPixelsEqualTheRenderersFrame) {
                                          e2e::WinPath(Path("window.bmp"))}));
     ASSERT_EQ(run.process.exitCode, 0) << c.name << "\n" << Describe(run);
 
-    e2e::Picture window, frame;
-    std::string error;
-    ASSERT_TRUE(e2e::ReadBmp24(Path("window.bmp"), window, error)) << error;
-    char name[32];
-    std::snprintf(name, sizeof(name), "frame-%05d.png", kFrame - 1);
-    ASSERT_TRUE(e2e::ReadPngAsRgb(Path("frames") / name, frame, error)) << error;
-    ASSERT_EQ(window.width, frame.width) << c.name;
-    ASSERT_EQ(window.height, frame.height) << c.name;
-    int differ = 0, firstX = -1, firstY = -1;
-    for (int y = 0; y < frame.height; ++y) {
-      for (int x = 0; x < frame.width; ++x) {
-        if (!(window.At(x, y) == frame.At(x, y)) && differ++ == 0) firstX = x, firstY = y;
-      }
-    }
-    EXPECT_EQ(differ, 0) << c.name << ": first at " << firstX << "," << firstY << " window "
-                         << (differ ? ToString(window.At(firstX, firstY)) : "") << " renderer "
-                         << (differ ? ToString(frame.At(firstX, firstY)) : "");
+    EXPECT_EQ(WindowAgainstFrame(Path("window.bmp"), Path("frames"), kFrame), "") << c.name;
   }
 }
 
@@ -226,23 +237,7 @@ TEST_F(PluginRun, AWindowDrawnOverShowsTheWholeFrameAgain) {
   ASSERT_EQ(run.process.exitCode, 0) << Describe(run);
   ASSERT_EQ(Only(run.host, {"repaint"}).size(), 1u) << Describe(run);
 
-  e2e::Picture window, frame;
-  std::string error;
-  ASSERT_TRUE(e2e::ReadBmp24(Path("window.bmp"), window, error)) << error;
-  char name[32];
-  std::snprintf(name, sizeof(name), "frame-%05d.png", kFrame - 1);
-  ASSERT_TRUE(e2e::ReadPngAsRgb(Path("frames") / name, frame, error)) << error;
-  ASSERT_EQ(window.width, frame.width);
-  ASSERT_EQ(window.height, frame.height);
-  int differ = 0, firstX = -1, firstY = -1;
-  for (int y = 0; y < frame.height; ++y) {
-    for (int x = 0; x < frame.width; ++x) {
-      if (!(window.At(x, y) == frame.At(x, y)) && differ++ == 0) firstX = x, firstY = y;
-    }
-  }
-  EXPECT_EQ(differ, 0) << "first at " << firstX << "," << firstY << " window "
-                       << (differ ? ToString(window.At(firstX, firstY)) : "") << " renderer "
-                       << (differ ? ToString(frame.At(firstX, firstY)) : "");
+  EXPECT_EQ(WindowAgainstFrame(Path("window.bmp"), Path("frames"), kFrame), "");
 }
 
 }  // namespace
@@ -296,19 +291,8 @@ TEST_F(PluginRun, OneEventScriptGivesTheSameFramesOnBothSides) {
   EXPECT_NE(ReadIni().find("Selvarinth=0"), std::string::npos) << ReadIni();
 
   for (int k : captures) {
-    e2e::Picture window, frame;
-    std::string error;
-    ASSERT_TRUE(e2e::ReadBmp24(Path("window-" + std::to_string(k) + ".bmp"), window, error)) << error;
-    char name[32];
-    std::snprintf(name, sizeof(name), "frame-%05d.png", k - 1);
-    ASSERT_TRUE(e2e::ReadPngAsRgb(Path("frames") / name, frame, error)) << error;
-    int differ = 0, firstX = -1, firstY = -1;
-    for (int y = 0; y < frame.height; ++y) {
-      for (int x = 0; x < frame.width; ++x) {
-        if (!(window.At(x, y) == frame.At(x, y)) && differ++ == 0) firstX = x, firstY = y;
-      }
-    }
-    EXPECT_EQ(differ, 0) << "after Render " << k << ": first at " << firstX << "," << firstY;
+    EXPECT_EQ(WindowAgainstFrame(Path("window-" + std::to_string(k) + ".bmp"), Path("frames"), k), "")
+        << "after Render " << k;
   }
 }
 
