@@ -73,16 +73,15 @@ inline void ExpandRowDoubled(const uint8_t* indices, int32_t width, const uint32
   }
 }
 
-// One row of the picture into `out`, at `scale` 1 or 2 (at 2 written twice).
-inline void ExpandPictureRow(const Picture8& picture, int32_t y, const uint32_t (&colours)[256],
-                             int32_t scale, uint32_t* out, size_t stride) {
-  const int32_t width = picture.Width();
-  uint32_t* row = out + static_cast<size_t>(y) * static_cast<size_t>(scale) * stride;
+// n indexes of a row into `out`, at `scale` 1 or 2: at 2 each pixel twice,
+// and the row twice (`stride` pixels apart).
+inline void ExpandIndexes(const uint8_t* indices, size_t n, const uint32_t (&colours)[256], int32_t scale,
+                          uint32_t* out, size_t stride) {
   if (scale == 2) {
-    ExpandRowDoubled(picture.Row(y), width, colours, row);
-    std::memcpy(row + stride, row, static_cast<size_t>(2 * width) * sizeof(uint32_t));
+    ExpandRowDoubled(indices, static_cast<int32_t>(n), colours, out);
+    std::memcpy(out + stride, out, 2 * n * sizeof(uint32_t));
   } else {
-    ExpandRow(picture.Row(y), width, colours, row);
+    ExpandRow(indices, static_cast<int32_t>(n), colours, out);
   }
 }
 
@@ -90,7 +89,11 @@ inline void ExpandPictureRow(const Picture8& picture, int32_t y, const uint32_t 
 // or 2.
 inline void ExpandPicture(const Picture8& picture, const uint32_t (&colours)[256], int32_t scale,
                           uint32_t* out, size_t stride) {
-  for (int32_t y = 0; y < picture.Height(); ++y) ExpandPictureRow(picture, y, colours, scale, out, stride);
+  const size_t width = static_cast<size_t>(picture.Width());
+  for (int32_t y = 0; y < picture.Height(); ++y) {
+    ExpandIndexes(picture.Row(y), width, colours, scale, out + static_cast<size_t>(y * scale) * stride,
+                  stride);
+  }
 }
 
 // Whether the 16 bytes at a and b are the same.
@@ -134,10 +137,9 @@ class ExpansionMemory {
       scale_ = scale;
       stride_ = stride;
       out_ = out;
-      for (size_t y = 0; y < height; ++y) {
+      for (size_t y = 0; y < height; ++y)
         std::memcpy(indices_.data() + y * width, picture.Row(static_cast<int32_t>(y)), width);
-        ExpandPictureRow(picture, static_cast<int32_t>(y), colours, scale, out, stride);
-      }
+      ExpandPicture(picture, colours, scale, out, stride);
       return Rect{0, 0, static_cast<int32_t>(width) * scale, static_cast<int32_t>(height) * scale};
     }
     return scale == 2 ? ExpandChanged<2>(picture, colours, out) : ExpandChanged<1>(picture, colours, out);
@@ -163,7 +165,7 @@ class ExpansionMemory {
       size_t first = width, end = 0;
       auto run = [&](size_t at, size_t n) {
         std::memcpy(kept + at, row + at, n);
-        ExpandRun(row + at, n, colours, Scale, target + at * Scale, stride_);
+        ExpandIndexes(row + at, n, colours, Scale, target + at * Scale, stride_);
         first = std::min(first, at);
         end = at + n;
       };
@@ -187,18 +189,6 @@ class ExpansionMemory {
     if (bottom == 0) return Rect{};
     const auto at = [](size_t v) { return static_cast<int32_t>(v) * Scale; };
     return Rect{at(left), at(top), at(right), at(bottom)};
-  }
-
-  // n indexes into `out`, at `scale` 1 or 2 (at 2 each pixel twice, and the
-  // row twice).
-  static void ExpandRun(const uint8_t* indices, size_t n, const uint32_t (&colours)[256], int32_t scale,
-                        uint32_t* out, size_t stride) {
-    if (scale == 2) {
-      ExpandRowDoubled(indices, static_cast<int32_t>(n), colours, out);
-      std::memcpy(out + stride, out, 2 * n * sizeof(uint32_t));
-    } else {
-      ExpandRow(indices, static_cast<int32_t>(n), colours, out);
-    }
   }
 
   bool valid_ = false;

@@ -76,10 +76,12 @@ void CopyRect(uint8_t* to, const uint8_t* from, i64 x, i64 y, i64 w, i64 rows) {
   const i64 begin = FirstColumn(x);
   const i64 end = EndColumn(x + w);
   if (begin >= end) return;
-  for (i64 r = FirstRow(y); r <= LastRow(y + rows - 1); ++r) {
-    const i64 at = r * kFrameWidth + begin;
-    CopyRun(to + at, from + at, static_cast<size_t>(end - begin));
-  }
+  const i64 first = FirstRow(y);
+  const i64 last = LastRow(y + rows - 1);
+  if (first > last) return;
+  const i64 at = first * kFrameWidth + begin;
+  CopyRuns(to + at, from + at, static_cast<size_t>(end - begin), static_cast<size_t>(last - first + 1),
+           kFrameWidth);
 }
 
 // Wall block of the Smooth style: each column takes its ColumnShade value.
@@ -110,16 +112,15 @@ void RowShadeRect(uint8_t* picture, const ShadeTables& shades, i64 x, i64 y, i64
 uint8_t GradientAt(i64 offset, i64 y, i64 h, i64 r) { return LowByte(offset + h + 158 - (r - y)); }
 
 // Whether rows y .. y + rows - 1 and columns x .. x + w - 1 all lie inside
-// the picture (w and rows at least 1), so that they are written without
-// clipping each row.
-constexpr bool WhollyInside(i64 x, i64 y, i64 w, i64 rows) {
+// the picture, so that they are written without clipping.
+constexpr bool Inside(i64 x, i64 y, i64 w, i64 rows) {
   return x >= 0 && w >= 1 && x + w <= kFrameWidth && y >= 0 && rows >= 1 && y + rows <= kFrameHeight;
 }
 
 // Smooth gradient block: h rows, top row inset by one pixel on each side.
 void SmoothGradient(uint8_t* picture, i64 x, i64 y, i64 w, i64 h, i64 offset) {
   if (h <= 0) return;
-  if (w >= 2 && WhollyInside(x, y, w, h)) {
+  if (w >= 2 && Inside(x, y, w, h)) {
     // A bar inside the picture: each row one step darker than the one above.
     uint8_t* p = Row(picture, y) + x;
     const size_t n = static_cast<size_t>(w);
@@ -282,11 +283,7 @@ void SkinBrighten(uint8_t* picture, i64 x, i64 y, i64 w, i64 h, uint8_t colour) 
 // second peak mode it is finished as the 7 x 5 peak mark.
 void SmoothSolid(uint8_t* picture, i64 x, i64 y, i64 w, i64 h, uint8_t colour, bool peakMark) {
   FillRow(picture, y, x + 1, w - 2, colour);
-  if (h >= 1 && WhollyInside(x, y + 1, w, h)) {
-    FillRuns(Row(picture, y + 1) + x, static_cast<size_t>(w), static_cast<size_t>(h), kFrameWidth, colour);
-  } else {
-    for (i64 r = FirstRow(y + 1); r <= LastRow(y + h); ++r) FillRow(picture, r, x, w, colour);
-  }
+  Rectangle(picture, x, y + 1, w, h, colour, true);
   if (!peakMark) return;
   FillRow(picture, y + h + 1, x + 1, w - 2, colour);
   SetPixel(picture, y + 1, x + 2, 0);
@@ -366,17 +363,6 @@ void DrawSideBlock(const BlockContext& ctx, int32_t x, int32_t y, int32_t w, int
   }
 }
 
-namespace {
-
-// Whether rows y .. y + rows - 1 and columns x .. x + w - 1 all lie inside
-// the picture, so that they are written without clipping.
-bool Inside(int32_t x, int32_t y, int32_t w, int32_t rows) {
-  return x >= 0 && w >= 1 && int64_t{x} + w <= kFrameWidth && y >= 0 && rows >= 1 &&
-         int64_t{y} + rows <= kFrameHeight;
-}
-
-}  // namespace
-
 void DrawSmoothFlatStep(const BlockContext& ctx, int32_t x, int32_t y, int32_t w, int32_t h) {
   uint8_t* frame = ctx.buffers.frame;
   if (!Inside(x, y, w, h)) {
@@ -390,7 +376,7 @@ void DrawSmoothFlatStep(const BlockContext& ctx, int32_t x, int32_t y, int32_t w
 void DrawSmoothWallStep(const BlockContext& ctx, int32_t x, int32_t y, int32_t w, int32_t h) {
   uint8_t* frame = ctx.buffers.frame;
   const int64_t rows = int64_t{h} + 1;
-  if (rows > kFrameHeight || !Inside(x, y, w, static_cast<int32_t>(rows))) {
+  if (!Inside(x, y, w, rows)) {
     ColumnShadeRect(frame, ctx.shades, x, y, w, rows, 0);
     return;
   }

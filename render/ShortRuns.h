@@ -12,6 +12,14 @@
 
 namespace selv {
 
+// A run of sizeof(Word) to 2 * sizeof(Word) bytes set with two overlapping
+// word stores.
+template <typename Word>
+inline void FillTwoWords(uint8_t* p, size_t n, Word word) {
+  std::memcpy(p, &word, sizeof(Word));
+  std::memcpy(p + n - sizeof(Word), &word, sizeof(Word));
+}
+
 // n bytes at p set to v; nothing when n is 0.
 inline void FillRun(uint8_t* p, size_t n, uint8_t v) {
   const uint64_t word = 0x0101010101010101ull * v;
@@ -20,12 +28,9 @@ inline void FillRun(uint8_t* p, size_t n, uint8_t v) {
     for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(p + i, pair, 16);
     std::memcpy(p + n - 16, pair, 16);
   } else if (n >= 8) {
-    std::memcpy(p, &word, 8);
-    std::memcpy(p + n - 8, &word, 8);
+    FillTwoWords<uint64_t>(p, n, word);
   } else if (n >= 4) {
-    const uint32_t half = static_cast<uint32_t>(word);
-    std::memcpy(p, &half, 4);
-    std::memcpy(p + n - 4, &half, 4);
+    FillTwoWords<uint32_t>(p, n, static_cast<uint32_t>(word));
   } else if (n > 0) {
     p[0] = v;
     p[n / 2] = v;
@@ -34,28 +39,16 @@ inline void FillRun(uint8_t* p, size_t n, uint8_t v) {
 }
 
 // `rows` runs of n bytes set to v, `stride` bytes apart (a block of a
-// picture): the stores a run takes are chosen once for the whole block.
+// picture): the stores a run of a bar's width takes are chosen once for the
+// whole block.
 inline void FillRuns(uint8_t* p, size_t n, size_t rows, size_t stride, uint8_t v) {
   const uint64_t word = 0x0101010101010101ull * v;
-  if (n >= 16) {
+  if (n >= 8 && n < 16) {
+    for (size_t r = 0; r < rows; ++r, p += stride) FillTwoWords<uint64_t>(p, n, word);
+  } else if (n >= 4 && n < 8) {
+    for (size_t r = 0; r < rows; ++r, p += stride) FillTwoWords<uint32_t>(p, n, static_cast<uint32_t>(word));
+  } else {
     for (size_t r = 0; r < rows; ++r, p += stride) FillRun(p, n, v);
-  } else if (n >= 8) {
-    for (size_t r = 0; r < rows; ++r, p += stride) {
-      std::memcpy(p, &word, 8);
-      std::memcpy(p + n - 8, &word, 8);
-    }
-  } else if (n >= 4) {
-    const uint32_t half = static_cast<uint32_t>(word);
-    for (size_t r = 0; r < rows; ++r, p += stride) {
-      std::memcpy(p, &half, 4);
-      std::memcpy(p + n - 4, &half, 4);
-    }
-  } else if (n > 0) {
-    for (size_t r = 0; r < rows; ++r, p += stride) {
-      p[0] = v;
-      p[n / 2] = v;
-      p[n - 1] = v;
-    }
   }
 }
 
@@ -93,7 +86,7 @@ inline void CopyRun(uint8_t* __restrict to, const uint8_t* __restrict from, size
 
 // `rows` runs of n bytes from `from` to `to`, which do not overlap, both
 // `stride` bytes apart (a block of one picture into another): the loads and
-// stores a run takes are chosen once for the whole block.
+// stores a run of a bar's width takes are chosen once for the whole block.
 inline void CopyRuns(uint8_t* __restrict to, const uint8_t* __restrict from, size_t n, size_t rows,
                      size_t stride) {
   if (n >= 8 && n < 16) {

@@ -174,11 +174,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "selv_dll_bench: cannot copy %s\n", dll.c_str());
     return 1;
   }
-  const std::string skin = folder + "selvskin\\Stripes\\";
-  CreateDirectoryA((folder + "selvskin").c_str(), nullptr);
-  CreateDirectoryA(skin.c_str(), nullptr);
-  e2e::WriteSkinBmp(skin + "skin.bmp", 140);
-  e2e::WriteSkinBmp(skin + "backskin.bmp", 7);
+  e2e::InstallSkin(folder);
   HMODULE library = LoadLibraryA(copy.c_str());
   if (library == nullptr) {
     std::fprintf(stderr, "selv_dll_bench: cannot load %s\n", copy.c_str());

@@ -70,4 +70,11 @@ void WriteSkinBmp(const std::filesystem::path& file, int seed) {
       .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
+void InstallSkin(const std::filesystem::path& pluginFolder) {
+  const std::filesystem::path skin = pluginFolder / "selvskin" / "Stripes";
+  std::filesystem::create_directories(skin);
+  WriteSkinBmp(skin / "skin.bmp", 140);
+  WriteSkinBmp(skin / "backskin.bmp", 7);
+}
+
 }  // namespace e2e

@@ -29,4 +29,8 @@ std::string ToString(const Rgb& colour);
 // indexes that the seed shifts.
 void WriteSkinBmp(const std::filesystem::path& file, int seed);
 
+// One skin, "Stripes", in the plug-in folder: the one the Skin style
+// chooses first.
+void InstallSkin(const std::filesystem::path& pluginFolder);
+
 }  // namespace e2e

@@ -175,9 +175,7 @@ void WriteSpectrum(const std::filesystem::path& file, int frames) {
 }
 
 TEST_F(PluginRun, WindowPixelsEqualTheRenderersFrame) {
-  std::filesystem::create_directories(PluginFolder() / "selvskin" / "Stripes");
-  e2e::WriteSkinBmp(PluginFolder() / "selvskin" / "Stripes" / "skin.bmp", 140);
-  e2e::WriteSkinBmp(PluginFolder() / "selvskin" / "Stripes" / "backskin.bmp", 7);
+  e2e::InstallSkin(PluginFolder());
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> options;

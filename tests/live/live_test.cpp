@@ -117,12 +117,7 @@ TEST_F(LiveWindow, TheWindowOnTheScreenIsTheRenderersFrame) {
     std::filesystem::remove_all(Path("render"));
     WriteSettings("live", look.settings);
     WriteSettings("render", look.settings);
-    for (const char* folder : {"live", "render"}) {
-      // One skin in each folder, the one the Skin style chooses first.
-      std::filesystem::create_directories(Path(folder) / "selvskin" / "Stripes");
-      e2e::WriteSkinBmp(Path(folder) / "selvskin" / "Stripes" / "skin.bmp", 140);
-      e2e::WriteSkinBmp(Path(folder) / "selvskin" / "Stripes" / "backskin.bmp", 7);
-    }
+    for (const char* folder : {"live", "render"}) e2e::InstallSkin(Path(folder));
     std::ofstream(Path("events.txt")) << look.events;
     const e2e::ProcessResult live =
         Live({"--spectrum", Path("in.spectrum").string(), "--plugin-dir", Path("live").string(), "--frames",

@@ -148,7 +148,7 @@ LoopEnd FrameLoop::RunOnThisThread() {
     if (done == RenderStop::kFrames) return LoopEnd::kFrames;
     if (done == RenderStop::kNone && now >= nextRender) {
       if (input_.Due(frames_) && !input_.ApplyDue(frames_)) return LoopEnd::kQuitMessage;
-      if (options_.repaintFrame && frames_ + 1 == *options_.repaintFrame) RepaintFromOutside(frames_ + 1);
+      if (RepaintDue(frames_ + 1)) RepaintFromOutside(frames_ + 1);
       if (!RenderNext()) return LoopEnd::kRenderResult;
       nextRender = now + Delay();
       // Let the frame's messages (paints, timers) run before the window is looked at.
@@ -205,8 +205,7 @@ LoopEnd FrameLoop::RunWithRenderThread() {
       if (handover_ == Handover::kEvents) {
         // A quit message ends the run before that frame: the render thread is not released.
         if (!input_.ApplyDue(handoverFrame_)) break;
-        if (options_.repaintFrame && handoverFrame_ + 1 == *options_.repaintFrame)
-          RepaintFromOutside(handoverFrame_ + 1);
+        if (RepaintDue(handoverFrame_ + 1)) RepaintFromOutside(handoverFrame_ + 1);
         SetEvent(handoverDone_);
         continue;
       }
@@ -239,8 +238,7 @@ FrameLoop::RenderStop FrameLoop::RenderThreadLoop() {
     if ((stop = RenderingDone()) != RenderStop::kNone) break;
     if (WaitForSingleObject(stop_, MillisecondsUntil(nextRender)) != WAIT_TIMEOUT) break;
     Clock::time_point started = Clock::now();
-    const bool repaint = options_.repaintFrame && frames_ + 1 == *options_.repaintFrame;
-    if ((input_.Due(frames_) || repaint) && !HandOver(Handover::kEvents, frames_)) break;
+    if ((input_.Due(frames_) || RepaintDue(frames_ + 1)) && !HandOver(Handover::kEvents, frames_)) break;
     if (!RenderNext()) {
       stop = RenderStop::kRenderResult;
       break;

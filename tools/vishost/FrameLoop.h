@@ -61,7 +61,9 @@ class FrameLoop {
   Clock::duration Delay() const;
   bool CaptureDue(int64_t frame) const;
   void Capture(int64_t frame);
-  // --repaint-frame: the window drawn over from outside, then repainted by the system.
+  // --repaint-frame: whether it falls before the Render with this number, and the window drawn
+  // over from outside, then repainted by the system.
+  bool RepaintDue(int64_t frame) const { return options_.repaintFrame && *options_.repaintFrame == frame; }
   void RepaintFromOutside(int64_t frame);
 
   VisModule& module_;
