@@ -84,6 +84,8 @@ class Picture8 {
   virtual const PaletteEntry* ColourTable() const = 0;
   // Text in the picture's default font and colours, cell background filled.
   virtual void DrawTextOpaque(int32_t x, int32_t y, std::string_view text) = 0;
+  // The pixels DrawTextOpaque(x, y, text) would fill, cut to the picture.
+  virtual Rect TextBox(int32_t x, int32_t y, std::string_view text) = 0;
 };
 
 // A picture of one byte a pixel that text is drawn into with a named font:

@@ -31,6 +31,16 @@ void CopyFrameToBitmap(const FrameBuffers& buffers, Picture8& bitmap) {
   for (int32_t y = 0; y < kFrameHeight; ++y) CopyRun(bitmap.Row(y), buffers.frame + y * kFrameWidth, kFrameWidth);
 }
 
+// The window shown the display bitmap with the frame-rate stamp over it. A
+// frame drawn in the bitmap itself gets back what the stamp covered.
+void ShowStamped(PluginState& state, TDisplay& display, uint8_t shown) {
+  Picture8& bitmap = *state.displayBitmap;
+  const bool inBitmap = state.buffers.FrameDrawnIn(bitmap.Row(0));
+  state.fpsStamp.Draw(bitmap, kFpsX, kFpsY, "FPS: " + std::to_string(shown), inBitmap);
+  display.Window().Present(bitmap, state.settings.DoubleSize);
+  if (inBitmap) state.fpsStamp.Lift(bitmap);
+}
+
 }  // namespace
 
 int32_t Render(PluginState& state) {
@@ -65,15 +75,25 @@ int32_t Render(PluginState& state) {
     DrawStrip(StripContext{state.buffers, state.flags, state.settings, &state.strip});
   }
 
-  CopyFrameToBitmap(state.buffers, *state.displayBitmap);
-
+  Picture8& bitmap = *state.displayBitmap;
+  if (!state.buffers.FrameDrawnIn(bitmap.Row(0))) CopyFrameToBitmap(state.buffers, bitmap);
   if (display.ShowFPS1->Checked()) {
-    const uint8_t shown = state.fps.Count(state.platform.TickCount());
-    state.displayBitmap->DrawTextOpaque(kFpsX, kFpsY, "FPS: " + std::to_string(shown));
+    ShowStamped(state, display, state.fps.Count(state.platform.TickCount()));
+  } else {
+    display.Window().Present(bitmap, settings.DoubleSize);
   }
-
-  display.Window().Present(*state.displayBitmap, settings.DoubleSize);
   return 0;
+}
+
+void RepaintDisplay(PluginState& state, TDisplay& display) {
+  if (!state.displayBitmap) return;
+  Picture8& bitmap = *state.displayBitmap;
+  if (display.ShowFPS1->Checked() && state.buffers.FrameDrawnIn(bitmap.Row(0))) {
+    // The stamp was lifted off the frame after it was shown.
+    ShowStamped(state, display, state.fps.shown);
+  } else {
+    display.Window().Present(bitmap, state.settings.DoubleSize);
+  }
 }
 
 }  // namespace selv

@@ -9,14 +9,15 @@
 
 #include "palette/colour.h"
 #include "platform/Platform.h"
-#include "state/BandTable.h"
 #include "plugin/FpsCounter.h"
+#include "plugin/FpsStamp.h"
 #include "plugin/HostRecords.h"
-#include "state/RunFlags.h"
 #include "plugin/SettingsFile.h"
 #include "render/Banner.h"
 #include "render/FrameBuffers.h"
 #include "render/Strip.h"
+#include "state/BandTable.h"
+#include "state/RunFlags.h"
 
 namespace selv {
 
@@ -42,6 +43,7 @@ struct PluginState {
   // The open strip as last drawn.
   StripPicture strip;
   FpsCounter fps;
+  FpsStamp fpsStamp;
 
   // The host's input of the frame being drawn (copied from the module
   // record, or handed over from the host's thread).
@@ -52,11 +54,17 @@ struct PluginState {
   // Full folder paths of the skins, one per entry of the skin submenu.
   std::vector<std::string> SkinCatalogue;
 
-  // Created by Init, released by Quit.
+  // Created by Init, released by Quit. The display bitmap is set through
+  // SetDisplayBitmap, as the frame may be drawn in it.
   std::unique_ptr<Picture8> displayBitmap;
   std::unique_ptr<Picture8> skinBitmap;
   std::unique_ptr<Picture8> backSkinBitmap;
   std::unique_ptr<TDisplay> display;
 };
+
+// Gives the run its display bitmap (nullptr: none). When the bitmap has the
+// frame's layout, the frame is drawn in it from then on, which saves a copy
+// of every frame; before the bitmap goes, the frame moves back.
+void SetDisplayBitmap(PluginState& state, std::unique_ptr<Picture8> bitmap);
 
 }  // namespace selv

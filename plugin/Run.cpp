@@ -30,7 +30,7 @@ int32_t StartRun(PluginState& state) {
   LoadSettings(s, state.module, state.platform);
 
   Platform& platform = state.platform;
-  state.displayBitmap = platform.CreatePicture(kWidth, kHeight);
+  SetDisplayBitmap(state, platform.CreatePicture(kWidth, kHeight));
   state.skinBitmap = platform.CreatePicture(kWidth, kHeight);
   state.backSkinBitmap = platform.CreatePicture(kWidth, kHeight);
 
@@ -113,7 +113,7 @@ void EndRun(PluginState& state) {
   SaveSettings(state.settings, state.module, state.platform);
   if (state.display) SaveFontMenu(state);
   state.display.reset();
-  state.displayBitmap.reset();
+  SetDisplayBitmap(state, nullptr);
   state.skinBitmap.reset();
   state.backSkinBitmap.reset();
 }

@@ -308,9 +308,7 @@ void TDisplay::TimerTimer() {
   }
 }
 
-void TDisplay::FormPaint() {
-  if (state_.displayBitmap) window_->Present(*state_.displayBitmap, state_.settings.DoubleSize);
-}
+void TDisplay::FormPaint() { RepaintDisplay(state_, *this); }
 
 void TDisplay::FormResize() {
   state_.flags.RefreshRequested = true;

@@ -50,13 +50,18 @@ uint8_t NearestEntry(const PaletteEntry (&colours)[256], int red, int green, int
 
 }  // namespace
 
-MemoryPicture::TextBox MemoryPicture::BoxOf(int32_t x, int32_t y, size_t length) const {
+MemoryPicture::Cells MemoryPicture::BoxOf(int32_t x, int32_t y, size_t length) const {
   const int64_t right = int64_t{x} + static_cast<int64_t>(length) * kCellWidth;
   const int64_t bottom = int64_t{y} + kCellHeight;
-  return TextBox{static_cast<int32_t>(std::clamp<int64_t>(x, 0, width_)),
-                 static_cast<int32_t>(std::clamp<int64_t>(right, 0, width_)),
-                 static_cast<int32_t>(std::clamp<int64_t>(y, 0, height_)),
-                 static_cast<int32_t>(std::clamp<int64_t>(bottom, 0, height_))};
+  return Cells{static_cast<int32_t>(std::clamp<int64_t>(x, 0, width_)),
+               static_cast<int32_t>(std::clamp<int64_t>(right, 0, width_)),
+               static_cast<int32_t>(std::clamp<int64_t>(y, 0, height_)),
+               static_cast<int32_t>(std::clamp<int64_t>(bottom, 0, height_))};
+}
+
+Rect MemoryPicture::TextBox(int32_t x, int32_t y, std::string_view text) {
+  const Cells box = BoxOf(x, y, text.size());
+  return Rect{box.x0, box.y0, box.x1, box.y1};
 }
 
 void MemoryPicture::DrawTextOpaque(int32_t x, int32_t y, std::string_view text) {
@@ -71,7 +76,7 @@ void MemoryPicture::DrawTextOpaque(int32_t x, int32_t y, std::string_view text) 
     DrawText(*this, x, y, text, ink_, paper_);
     return;
   }
-  const TextBox box = BoxOf(x, y, text.size());
+  const Cells box = BoxOf(x, y, text.size());
   const size_t columns = static_cast<size_t>(box.x1 - box.x0);
   const bool same =
       keptValid_ && keptX_ == x && keptY_ == y && text == std::string_view(keptText_, keptLength_);

@@ -32,13 +32,14 @@ class MemoryPicture final : public Picture8 {
   void SetColourTable(const PaletteEntry (&colours)[256]) override;
   const PaletteEntry* ColourTable() const override { return colours_; }
   void DrawTextOpaque(int32_t x, int32_t y, std::string_view text) override;
+  Rect TextBox(int32_t x, int32_t y, std::string_view text) override;
 
  private:
   // The text's cells inside the picture: columns x0..x1 - 1, rows y0..y1 - 1.
-  struct TextBox {
+  struct Cells {
     int32_t x0, x1, y0, y1;
   };
-  TextBox BoxOf(int32_t x, int32_t y, size_t length) const;
+  Cells BoxOf(int32_t x, int32_t y, size_t length) const;
 
   int32_t width_;
   int32_t height_;

@@ -1,5 +1,6 @@
 #include "platform/win32/DibPicture.h"
 
+#include <algorithm>
 #include <string>
 
 namespace selv::win32 {
@@ -65,6 +66,16 @@ void DibPicture::DrawTextOpaque(int32_t x, int32_t y, std::string_view text) {
   const std::string z(text);
   TextOutA(dc_, x, y, z.c_str(), static_cast<int>(z.size()));
   GdiFlush();
+}
+
+Rect DibPicture::TextBox(int32_t x, int32_t y, std::string_view text) {
+  SIZE extent{};
+  if (dc_ == nullptr || text.empty()) return Rect{};
+  const std::string z(text);
+  if (!GetTextExtentPoint32A(dc_, z.c_str(), static_cast<int>(z.size()), &extent)) return Rect{};
+  auto cut = [](int64_t v, int32_t end) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, end)); };
+  return Rect{cut(x, width_), cut(y, height_), cut(int64_t{x} + extent.cx, width_),
+              cut(int64_t{y} + extent.cy, height_)};
 }
 
 }  // namespace selv::win32

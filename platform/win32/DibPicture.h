@@ -22,6 +22,7 @@ class DibPicture final : public Picture8 {
   void SetColourTable(const PaletteEntry (&colours)[256]) override;
   const PaletteEntry* ColourTable() const override { return colours_; }
   void DrawTextOpaque(int32_t x, int32_t y, std::string_view text) override;
+  Rect TextBox(int32_t x, int32_t y, std::string_view text) override;
 
   HDC Dc() const { return dc_; }
 

@@ -1,3 +1,7 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "RunFixture.h"
 
 namespace selv {
@@ -163,6 +167,65 @@ TEST_F(RunTest, FrameRateCounterShowsFramesOfTheLastSecond) {
     Frame();
   }
   EXPECT_EQ(fps.shown, 25);  // 24 frames before the refresh and the one that made it
+}
+
+// A run of its own beside the test's.
+struct TwinRun : RunFixture {
+  void TestBody() override {}
+  using RunFixture::Frame;
+  using RunFixture::platform;
+  using RunFixture::SetOption;
+  using RunFixture::Start;
+  using RunFixture::state;
+  using RunFixture::Window;
+};
+
+// The frame is drawn in the display bitmap itself. The stamp lies over it
+// only while the window is shown the picture: with Blur each frame fades
+// the one before, so a stamp left in the frame would show in the next.
+TEST_F(RunTest, TheFrameRateStampIsShownOverTheFrameButNeverFadedIntoIt) {
+  TwinRun plain;
+  SetOption("Blur", "1");
+  plain.SetOption("Blur", "1");
+  Start();
+  plain.Start();
+  Display().ShowFPS1Click(*Display().ShowFPS1);
+  ASSERT_TRUE(state->buffers.FrameDrawnIn(state->displayBitmap->Row(0)));
+  for (int f = 0; f < 8; ++f) {
+    for (PluginState* s : {state.get(), plain.state.get()}) {
+      s->input.nCh = 2;
+      for (auto& channel : s->input.spectrum) {
+        for (size_t i = 0; i < std::size(channel); ++i)
+          channel[i] = static_cast<uint8_t>((i * 29 + f * 71) % 256);
+      }
+    }
+    Frame();
+    plain.Frame();
+    SCOPED_TRACE("frame " + std::to_string(f));
+    ASSERT_EQ(std::memcmp(state->buffers.frame, plain.state->buffers.frame, kFrameBytes), 0);
+
+    // What the window shows differs from the plain run's only in the stamp's box, and there it does.
+    const Rect box = state->displayBitmap->TextBox(57, 43, "FPS: " + std::to_string(state->fps.shown));
+    const std::vector<uint8_t> shown = Window().presentedPixels;
+    ASSERT_EQ(shown.size(), plain.Window().presentedPixels.size());
+    int inside = 0;
+    for (int32_t y = 0; y < kFrameHeight; ++y) {
+      for (int32_t x = 0; x < kFrameWidth; ++x) {
+        const size_t at = static_cast<size_t>(y * kFrameWidth + x);
+        if (shown[at] == plain.Window().presentedPixels[at]) continue;
+        ASSERT_TRUE(x >= box.left && x < box.right && y >= box.top && y < box.bottom) << x << ", " << y;
+        ++inside;
+      }
+    }
+    EXPECT_GT(inside, box.Width() * box.Height() / 4);
+
+    // A repaint shows the stamp again, and leaves the frame as it was.
+    RepaintDisplay(*state, Display());
+    EXPECT_EQ(Window().presentedPixels, shown);
+    ASSERT_EQ(std::memcmp(state->buffers.frame, plain.state->buffers.frame, kFrameBytes), 0);
+    platform.AdvanceClock(30);
+    plain.platform.AdvanceClock(30);
+  }
 }
 
 TEST_F(RunTest, SkinStyleWithoutSkinsFallsBackToSmooth) {
