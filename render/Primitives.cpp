@@ -126,7 +126,9 @@ void SmoothGradient(uint8_t* picture, i64 x, i64 y, i64 w, i64 h, i64 offset) {
     const size_t n = static_cast<size_t>(w);
     uint8_t colour = GradientAt(offset, y, h, y);
     FillRun(p + 1, n - 2, colour);
-    for (int32_t r = 1; r < static_cast<int32_t>(h); ++r) FillRun(p + r * kFrameWidth, n, --colour);
+    WithRunFill(n, [&](auto fill) {
+      for (int32_t r = 1; r < static_cast<int32_t>(h); ++r) fill(p + r * kFrameWidth, --colour);
+    });
     return;
   }
   FillRow(picture, y, x + 1, w - 2, GradientAt(offset, y, h, y));
@@ -144,16 +146,20 @@ void LedRows(uint8_t* picture, i64 x, i64 y, i64 w, i64 h, uint8_t colour, bool 
   const i64 end = EndColumn(x + w);
   if (first > last || begin >= end) return;
   const size_t n = static_cast<size_t>(end - begin);
-  uint8_t* p = Row(picture, first) + begin;
-  auto fill = [&](uint8_t* row, i64 r) { FillRun(row, n, gradient ? GradientAt(colour, y, h, r) : colour); };
-  i64 r = first;
-  for (; r <= last && r % 3 != 0; ++r, p += kFrameWidth) fill(p, r);
-  // From a row divisible by 3: whole runs of one row left out and two filled.
-  for (; r + 2 <= last; r += 3, p += 3 * kFrameWidth) {
-    fill(p + kFrameWidth, r + 1);
-    fill(p + 2 * kFrameWidth, r + 2);
-  }
-  if (r + 1 <= last) fill(p + kFrameWidth, r + 1);
+  // The gradient falls by one a row.
+  const uint8_t step = gradient ? 1 : 0;
+  WithRunFill(n, [&](auto fill) {
+    uint8_t* p = Row(picture, first) + begin;
+    uint8_t v = gradient ? GradientAt(colour, y, h, first) : colour;
+    i64 r = first;
+    for (; r <= last && r % 3 != 0; ++r, p += kFrameWidth, v -= step) fill(p, v);
+    // From a row divisible by 3: whole runs of one row left out and two filled.
+    for (; r + 2 <= last; r += 3, p += 3 * kFrameWidth, v -= 3 * step) {
+      fill(p + kFrameWidth, static_cast<uint8_t>(v - step));
+      fill(p + 2 * kFrameWidth, static_cast<uint8_t>(v - 2 * step));
+    }
+    if (r + 1 <= last) fill(p + kFrameWidth, static_cast<uint8_t>(v - step));
+  });
 }
 
 // Hollow boxes at the rows divisible by 5 among from .. y + h - 1. A box
@@ -370,7 +376,9 @@ void DrawSmoothFlatStep(const BlockContext& ctx, int32_t x, int32_t y, int32_t w
     return;
   }
   uint8_t* p = Row(frame, y) + x;
-  for (int32_t r = y; r < y + h; ++r, p += kFrameWidth) FillRun(p, static_cast<size_t>(w), ctx.shades.RowShade[r]);
+  WithRunFill(static_cast<size_t>(w), [&](auto fill) {
+    for (int32_t r = y; r < y + h; ++r, p += kFrameWidth) fill(p, ctx.shades.RowShade[r]);
+  });
 }
 
 void DrawSmoothWallStep(const BlockContext& ctx, int32_t x, int32_t y, int32_t w, int32_t h) {

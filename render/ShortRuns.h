@@ -38,18 +38,26 @@ inline void FillRun(uint8_t* p, size_t n, uint8_t v) {
   }
 }
 
-// `rows` runs of n bytes set to v, `stride` bytes apart (a block of a
-// picture): the stores a run of a bar's width takes are chosen once for the
-// whole block.
-inline void FillRuns(uint8_t* p, size_t n, size_t rows, size_t stride, uint8_t v) {
-  const uint64_t word = 0x0101010101010101ull * v;
+// Calls body(fill) once, where fill(p, v) sets the n bytes at p to v with
+// the stores a run of n bytes takes, chosen here once for all the runs the
+// body fills (the rows of a bar).
+template <typename Body>
+inline void WithRunFill(size_t n, Body&& body) {
   if (n >= 8 && n < 16) {
-    for (size_t r = 0; r < rows; ++r, p += stride) FillTwoWords<uint64_t>(p, n, word);
+    body([n](uint8_t* p, uint8_t v) { FillTwoWords<uint64_t>(p, n, 0x0101010101010101ull * v); });
   } else if (n >= 4 && n < 8) {
-    for (size_t r = 0; r < rows; ++r, p += stride) FillTwoWords<uint32_t>(p, n, static_cast<uint32_t>(word));
+    body([n](uint8_t* p, uint8_t v) { FillTwoWords<uint32_t>(p, n, 0x01010101u * v); });
   } else {
-    for (size_t r = 0; r < rows; ++r, p += stride) FillRun(p, n, v);
+    body([n](uint8_t* p, uint8_t v) { FillRun(p, n, v); });
   }
+}
+
+// `rows` runs of n bytes set to v, `stride` bytes apart (a block of a
+// picture).
+inline void FillRuns(uint8_t* p, size_t n, size_t rows, size_t stride, uint8_t v) {
+  WithRunFill(n, [&](auto fill) {
+    for (size_t r = 0; r < rows; ++r, p += stride) fill(p, v);
+  });
 }
 
 // A run of sizeof(Word) to 2 * sizeof(Word) bytes copied with two
