@@ -388,9 +388,11 @@ void DrawSmoothWallStep(const BlockContext& ctx, int32_t x, int32_t y, int32_t w
     ColumnShadeRect(frame, ctx.shades, x, y, w, rows, 0);
     return;
   }
-  const uint8_t* shades = ctx.shades.ColumnShade + x;
+  // Every row of a wall step holds the same column shades.
   uint8_t* p = Row(frame, y) + x;
-  for (int64_t r = 0; r < rows; ++r, p += kFrameWidth) CopyRun(p, shades, static_cast<size_t>(w));
+  WithRunOf(ctx.shades.ColumnShade + x, static_cast<size_t>(w), [&](auto put) {
+    for (int64_t r = 0; r < rows; ++r, p += kFrameWidth) put(p);
+  });
 }
 
 void DrawUniformStep(const BlockContext& ctx, bool wall, int32_t x, int32_t y, int32_t w, int32_t h,

@@ -92,6 +92,32 @@ inline void CopyRun(uint8_t* __restrict to, const uint8_t* __restrict from, size
   }
 }
 
+// Calls body(put) once, where put(p) copies the n bytes at `from` to p: a
+// run that many rows repeat (a column pattern) is read once, and the stores
+// for its width are chosen once.
+template <typename Body>
+inline void WithRunOf(const uint8_t* from, size_t n, Body&& body) {
+  if (n >= 8 && n < 16) {
+    uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    body([=](uint8_t* p) {
+      std::memcpy(p, &a, 8);
+      std::memcpy(p + n - 8, &b, 8);
+    });
+  } else if (n >= 4 && n < 8) {
+    uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    body([=](uint8_t* p) {
+      std::memcpy(p, &a, 4);
+      std::memcpy(p + n - 4, &b, 4);
+    });
+  } else {
+    body([=](uint8_t* p) { CopyRun(p, from, n); });
+  }
+}
+
 // `rows` runs of n bytes from `from` to `to`, which do not overlap, both
 // `stride` bytes apart (a block of one picture into another): the loads and
 // stores a run of a bar's width takes are chosen once for the whole block.
