@@ -8,13 +8,13 @@
 namespace selv {
 namespace {
 
-// Ceiling and floor slots, then wall slots, in the Smooth style's drawing order.
-constexpr int32_t kSmoothFlatSlots[] = {1, 2, 3, 4, 9, 10, 11, 12, 13, 14, 15, 16, 21, 22, 23, 24};
-constexpr int32_t kSmoothWallSlots[] = {5, 6, 8, 7, 17, 18, 20, 19};
+// No two steps share a pixel, so each slot's steps are drawn together, in
+// any order, without changing the picture.
+static_assert(StepsDisjoint(kSmoothSteps) && StepsDisjoint(kBlockSteps));
 
-// Step i's threshold: bars grow from the centre, or with Flip Drawing from the
-// edge; either way the k-th lit step has threshold k.
-int32_t Threshold(int32_t i, bool topToBottom) { return topToBottom ? kStepsPerSlot + 1 - i : i; }
+// The step with threshold t (1..8): bars grow from the centre, or with Flip
+// Drawing from the edge; either way the k-th lit step has threshold k.
+int32_t StepOf(int32_t t, bool topToBottom) { return topToBottom ? kStepsPerSlot + 1 - t : t; }
 
 // Lit steps are one palette entry short of key colour T, peaks five short.
 constexpr uint8_t LevelColour(int32_t t) { return static_cast<uint8_t>(126 + 16 * t); }
@@ -33,43 +33,49 @@ struct Slots {
   SlotValues at[kSlots3D + 1];
 };
 
+// Calls draw(slot, t) for every slot and every threshold t of 1..8 its
+// level reaches (with `exact`, the level's own threshold only).
+template <typename Draw>
+void ForEachLitStep(const Slots& slots, bool exact, Draw draw) {
+  for (int32_t slot = 1; slot <= kSlots3D; ++slot) {
+    const int32_t level = slots.at[slot].level;
+    if (exact) {
+      if (level >= 1 && level <= kStepsPerSlot) draw(slot, level);
+      continue;
+    }
+    for (int32_t t = 1; t <= level && t <= kStepsPerSlot; ++t) draw(slot, t);
+  }
+}
+
+// Calls draw(slot, t) for every slot whose peak is a threshold t of 1..8.
+template <typename Draw>
+void ForEachPeakStep(const Slots& slots, Draw draw) {
+  for (int32_t slot = 1; slot <= kSlots3D; ++slot) {
+    const int32_t peak = slots.at[slot].peak;
+    if (peak >= 1 && peak <= kStepsPerSlot) draw(slot, peak);
+  }
+}
+
 // Smooth: perspective steps whose colours come from the shade tables, so the
 // colour argument is only a placeholder. Slinky does not apply. A peak step
 // looks like a lit level step.
 void DrawSmooth(const BlockContext& blocks, const Slots& slots) {
   const bool flip = blocks.settings.TopToBottom;
-  for (const bool peaks : {false, true}) {
-    auto lit = [&](int32_t slot, int32_t i) {
-      const SlotValues& v = slots.at[slot];
-      const int32_t t = Threshold(i, flip);
-      return peaks ? v.peak == t : v.level >= t;
-    };
-    // Outside the shading pass the steps are painted straight from the
-    // shade tables, as DrawBlock and DrawSideBlock would paint them.
-    const bool direct = !blocks.flags.ShadingPass;
-    for (int32_t i = 1; i <= kStepsPerSlot; ++i) {
-      for (const int32_t slot : kSmoothFlatSlots) {
-        if (!lit(slot, i)) continue;
-        const StepRect& r = kSmoothSteps[slot - 1][i - 1];
-        if (direct) {
-          DrawSmoothFlatStep(blocks, r.x, r.y, r.w, r.h);
-        } else {
-          DrawStep(blocks, slot, r, 0);
-        }
-      }
+  // Outside the shading pass the steps are painted straight from the
+  // shade tables, as DrawBlock and DrawSideBlock would paint them.
+  const bool direct = !blocks.flags.ShadingPass;
+  auto draw = [&](int32_t slot, int32_t t) {
+    const StepRect& r = kSmoothSteps[slot - 1][StepOf(t, flip) - 1];
+    if (!direct) {
+      DrawStep(blocks, slot, r, 0);
+    } else if (IsWallSlot(slot)) {
+      DrawSmoothWallStep(blocks, r.x, r.y, r.w, r.h);
+    } else {
+      DrawSmoothFlatStep(blocks, r.x, r.y, r.w, r.h);
     }
-    for (const int32_t slot : kSmoothWallSlots) {
-      for (int32_t i = 1; i <= kStepsPerSlot; ++i) {
-        if (!lit(slot, i)) continue;
-        const StepRect& r = kSmoothSteps[slot - 1][i - 1];
-        if (direct) {
-          DrawSmoothWallStep(blocks, r.x, r.y, r.w, r.h);
-        } else {
-          DrawStep(blocks, slot, r, 0);
-        }
-      }
-    }
-  }
+  };
+  ForEachLitStep(slots, false, draw);
+  ForEachPeakStep(slots, draw);
 }
 
 // LED, Wireframe and Skin: uniform steps in colours by threshold. Peaks are
@@ -79,28 +85,17 @@ void DrawUniform(const BlockContext& blocks, const Slots& slots) {
   const bool exact = s.Slinky && !blocks.flags.ShadingPass;
   // Outside the shading pass the steps go straight into the frame.
   const bool direct = !blocks.flags.ShadingPass;
-  auto draw = [&](int32_t slot, int32_t i, uint8_t colour) {
-    const StepRect& r = kBlockSteps[slot - 1][i - 1];
+  auto draw = [&](int32_t slot, int32_t t, uint8_t colour) {
+    const StepRect& r = kBlockSteps[slot - 1][StepOf(t, s.TopToBottom) - 1];
     if (direct) {
       DrawUniformStep(blocks, IsWallSlot(slot), r.x, r.y, r.w, r.h, colour);
     } else {
       DrawStep(blocks, slot, r, colour);
     }
   };
-  for (int32_t i = 1; i <= kStepsPerSlot; ++i) {
-    const int32_t t = Threshold(i, s.TopToBottom);
-    for (int32_t slot = 1; slot <= kSlots3D; ++slot) {
-      const int32_t level = slots.at[slot].level;
-      if (exact ? level == t : level >= t) draw(slot, i, LevelColour(t));
-    }
-  }
+  ForEachLitStep(slots, exact, [&](int32_t slot, int32_t t) { draw(slot, t, LevelColour(t)); });
   if (s.PeakBar == kPeaksNone) return;
-  for (int32_t i = 1; i <= kStepsPerSlot; ++i) {
-    const int32_t t = Threshold(i, s.TopToBottom);
-    for (int32_t slot = 1; slot <= kSlots3D; ++slot) {
-      if (slots.at[slot].peak == t) draw(slot, i, PeakColour(t));
-    }
-  }
+  ForEachPeakStep(slots, [&](int32_t slot, int32_t t) { draw(slot, t, PeakColour(t)); });
 }
 
 }  // namespace

@@ -154,4 +154,24 @@ constexpr StepTable MakeStepTable() {
 inline constexpr StepTable kSmoothSteps = MakeStepTable<SmoothStep>();
 inline constexpr StepTable kBlockSteps = MakeStepTable<BlockStep>();
 
+// Whether no two steps of a table share a pixel, with the extra row a wall
+// step is drawn with: then the order the steps are drawn in never shows.
+constexpr bool StepsDisjoint(const StepTable& table) {
+  struct Area {
+    int32_t left, top, right, bottom;  // right and bottom past the end
+  };
+  auto area = [&](int32_t s, int32_t i) {
+    const StepRect& r = table[static_cast<size_t>(s)][static_cast<size_t>(i)];
+    return Area{r.x, r.y, r.x + r.w, r.y + r.h + (IsWallSlot(s + 1) ? 1 : 0)};
+  };
+  for (int32_t a = 0; a < kSlots3D * kStepsPerSlot; ++a) {
+    for (int32_t b = a + 1; b < kSlots3D * kStepsPerSlot; ++b) {
+      const Area p = area(a / kStepsPerSlot, a % kStepsPerSlot);
+      const Area q = area(b / kStepsPerSlot, b % kStepsPerSlot);
+      if (p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace selv
