@@ -198,25 +198,38 @@ void RestoreBox(FrameBuffers& fb) {
   }
 }
 
-// The ink of a text picture's row laid on a frame row without a branch per
-// pixel: every pixel takes the ink where the source has some, else keeps
-// its value. The two never overlap.
-void InkSolid(uint8_t* __restrict target, const uint8_t* __restrict source, int32_t columns, uint8_t ink) {
+// The ink of a text picture's row laid over a row of the picture under the
+// text, into the frame's row, without a branch per pixel: every pixel takes
+// the ink where the source has some, else the value under it. `under` is
+// the frame's row itself, or the background's when the box is restored.
+template <bool kInPlace>
+void InkSolid(uint8_t* __restrict target, const uint8_t* __restrict under, const uint8_t* __restrict source,
+              int32_t columns, uint8_t ink) {
   for (int32_t k = 0; k < columns; ++k) {
+    const uint8_t was = kInPlace ? target[k] : under[k];
     const uint8_t inked = static_cast<uint8_t>(-(source[k] != 0));  // all ones where inked
-    target[k] = static_cast<uint8_t>((ink & inked) | (target[k] & ~inked));
+    target[k] = static_cast<uint8_t>((ink & inked) | (was & ~inked));
   }
 }
 
-// The same in the Skin style, where the ink brightens what lies under it.
-void InkBrightened(uint8_t* __restrict target, const uint8_t* __restrict source, int32_t columns, uint8_t t) {
+// The same in the Skin style, where the ink brightens what lies under it:
+// min(p + 128 + t, 255) is p plus min(128 + t, 255), saturated at 255.
+template <bool kInPlace>
+void InkBrightened(uint8_t* __restrict target, const uint8_t* __restrict under,
+                   const uint8_t* __restrict source, int32_t columns, uint8_t t) {
+  const uint8_t add = static_cast<uint8_t>(Min(128 + t, 255));
   for (int32_t k = 0; k < columns; ++k) {
+    const uint8_t was = kInPlace ? target[k] : under[k];
+    const uint8_t sum = static_cast<uint8_t>(was + add);
+    const uint8_t bright = sum < was ? uint8_t{255} : sum;
     const uint8_t inked = static_cast<uint8_t>(-(source[k] != 0));
-    target[k] = static_cast<uint8_t>((Brighten(target[k], t) & inked) | (target[k] & ~inked));
+    target[k] = static_cast<uint8_t>((bright & inked) | (was & ~inked));
   }
 }
 
-void DrawTrueText(BannerContext& ctx, std::string_view text) {
+// The text inked over the box; with `restore`, over the background under
+// the box instead of the frame (the box is then laid in the same pass).
+void DrawTrueText(BannerContext& ctx, std::string_view text, bool restore) {
   TextPicture& picture = *ctx.banner.TrueTextPicture;
   picture.Clear();
   picture.DrawText(-ctx.banner.ScrollPos, ctx.settings.yTextOffset + 2, text);
@@ -226,12 +239,21 @@ void DrawTrueText(BannerContext& ctx, std::string_view text) {
   // past its end.
   const int32_t rows = Min(kBannerBoxHeight, picture.Height());
   const int32_t columns = Min(kBannerBoxWidth, picture.Width());
+  const bool wholeBox = rows == kBannerBoxHeight && columns == kBannerBoxWidth;
+  if (restore && !wholeBox) RestoreBox(ctx.buffers);
+  const bool fromBackground = restore && wholeBox;
   for (int32_t i = 0; i < rows; ++i) {
     uint8_t* target = &ctx.buffers.Frame(kBannerBoxLeft, kBannerBoxTop + i);
-    if (skin) {
-      InkBrightened(target, picture.Row(i), columns, t);
+    const uint8_t* under = &ctx.buffers.Background(kBannerBoxLeft, kBannerBoxTop + i);
+    const uint8_t* source = picture.Row(i);
+    if (skin && fromBackground) {
+      InkBrightened<false>(target, under, source, columns, t);
+    } else if (skin) {
+      InkBrightened<true>(target, nullptr, source, columns, t);
+    } else if (fromBackground) {
+      InkSolid<false>(target, under, source, columns, ByteSum(t, 128));
     } else {
-      InkSolid(target, picture.Row(i), columns, ByteSum(t, 128));
+      InkSolid<true>(target, nullptr, source, columns, ByteSum(t, 128));
     }
   }
 }
@@ -296,11 +318,11 @@ void DrawBanner(BannerContext& ctx, std::string_view text) {
   if (length < b.ScrollPos) b.ScrollPos = length;
   Advance(b, length, trueText);
 
-  if (ctx.settings.Blur) RestoreBox(ctx.buffers);
-
+  // With Blur the box shows the background under the text.
   if (trueText && !ctx.flags.ExitRequested) {
-    DrawTrueText(ctx, text);
+    DrawTrueText(ctx, text, ctx.settings.Blur);
   } else {
+    if (ctx.settings.Blur) RestoreBox(ctx.buffers);
     DrawDots(ctx);
   }
 }

@@ -758,6 +758,27 @@ TEST_F(BannerTest, TrueTextInkInTheSkinStyleBrightensUpTo255) {
   EXPECT_TRUE(SamePicture(rig.Frame(), ExpectedInk(base, "Skin", 0, 0, 64, true)));
 }
 
+// With Blur the text lies on the background restored in the box, in the
+// solid ink and in the Skin style's brightening alike.
+TEST_F(BannerTest, TrueTextUnderBlurIsInkedOverTheRestoredBox) {
+  for (const bool skin : {false, true}) {
+    SCOPED_TRACE(skin ? "Skin" : "Smooth");
+    rig.settings.TrueText = true;
+    rig.settings.Blur = true;
+    rig.settings.AnalyserBar = skin ? kSkin : kSmooth;
+    rig.flags.BannerFontChanged = true;
+    rig.InstallTextPicture();
+    FillBackgroundPattern(rig);
+    rig.FillFrame(200);
+    rig.Draw("Blur");
+    Picture expected = test::Filled(200);
+    for (int32_t y = 42; y <= 73; ++y) {
+      for (int32_t x = 57; x <= 217; ++x) At(expected, x, y) = rig.buffers->Background(x, y);
+    }
+    EXPECT_TRUE(SamePicture(rig.Frame(), ExpectedInk(expected, "Blur", 0, 0, 64, skin)));
+  }
+}
+
 TEST_F(BannerTest, TrueTextInkFollowsTheScroll) {
   rig.settings.TrueText = true;
   FakeTextPicture& picture = rig.InstallTextPicture();
