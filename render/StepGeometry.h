@@ -156,19 +156,20 @@ inline constexpr StepTable kBlockSteps = MakeStepTable<BlockStep>();
 
 // Whether no two steps of a table share a pixel, with the extra row a wall
 // step is drawn with: then the order the steps are drawn in never shows.
+// Steps outside the frame count as sharing.
 constexpr bool StepsDisjoint(const StepTable& table) {
-  struct Area {
-    int32_t left, top, right, bottom;  // right and bottom past the end
-  };
-  auto area = [&](int32_t s, int32_t i) {
-    const StepRect& r = table[static_cast<size_t>(s)][static_cast<size_t>(i)];
-    return Area{r.x, r.y, r.x + r.w, r.y + r.h + (IsWallSlot(s + 1) ? 1 : 0)};
-  };
-  for (int32_t a = 0; a < kSlots3D * kStepsPerSlot; ++a) {
-    for (int32_t b = a + 1; b < kSlots3D * kStepsPerSlot; ++b) {
-      const Area p = area(a / kStepsPerSlot, a % kStepsPerSlot);
-      const Area q = area(b / kStepsPerSlot, b % kStepsPerSlot);
-      if (p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom) return false;
+  std::array<bool, kFrameBytes> taken{};
+  for (int32_t s = 0; s < kSlots3D; ++s) {
+    for (const StepRect& r : table[static_cast<size_t>(s)]) {
+      const int32_t rows = r.h + (IsWallSlot(s + 1) ? 1 : 0);
+      if (r.x < 0 || r.x + r.w > kFrameWidth || r.y < 0 || r.y + rows > kFrameHeight) return false;
+      for (int32_t y = r.y; y < r.y + rows; ++y) {
+        for (int32_t x = r.x; x < r.x + r.w; ++x) {
+          bool& pixel = taken[static_cast<size_t>(y * kFrameWidth + x)];
+          if (pixel) return false;
+          pixel = true;
+        }
+      }
     }
   }
   return true;
