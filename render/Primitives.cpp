@@ -151,14 +151,16 @@ void LedRows(uint8_t* picture, i64 x, i64 y, i64 w, i64 h, uint8_t colour, bool 
   WithRunFill(n, [&](auto fill) {
     uint8_t* p = Row(picture, first) + begin;
     uint8_t v = gradient ? GradientAt(colour, y, h, first) : colour;
-    i64 r = first;
-    for (; r <= last && r % 3 != 0; ++r, p += kFrameWidth, v -= step) fill(p, v);
+    // Rows of the picture from here: 32-bit counters are enough.
+    const int32_t last32 = static_cast<int32_t>(last);
+    int32_t r = static_cast<int32_t>(first);
+    for (; r <= last32 && r % 3 != 0; ++r, p += kFrameWidth, v -= step) fill(p, v);
     // From a row divisible by 3: whole runs of one row left out and two filled.
-    for (; r + 2 <= last; r += 3, p += 3 * kFrameWidth, v -= 3 * step) {
+    for (; r + 2 <= last32; r += 3, p += 3 * kFrameWidth, v -= 3 * step) {
       fill(p + kFrameWidth, static_cast<uint8_t>(v - step));
       fill(p + 2 * kFrameWidth, static_cast<uint8_t>(v - 2 * step));
     }
-    if (r + 1 <= last) fill(p + kFrameWidth, static_cast<uint8_t>(v - step));
+    if (r + 1 <= last32) fill(p + kFrameWidth, static_cast<uint8_t>(v - step));
   });
 }
 
@@ -391,7 +393,7 @@ void DrawSmoothWallStep(const BlockContext& ctx, int32_t x, int32_t y, int32_t w
   // Every row of a wall step holds the same column shades.
   uint8_t* p = Row(frame, y) + x;
   WithRunOf(ctx.shades.ColumnShade + x, static_cast<size_t>(w), [&](auto put) {
-    for (int64_t r = 0; r < rows; ++r, p += kFrameWidth) put(p);
+    for (int32_t r = 0; r <= h; ++r, p += kFrameWidth) put(p);
   });
 }
 

@@ -20,13 +20,17 @@ inline void FillTwoWords(uint8_t* p, size_t n, Word word) {
   std::memcpy(p + n - sizeof(Word), &word, sizeof(Word));
 }
 
-// n bytes at p set to v; nothing when n is 0.
+// n bytes at p set to v; nothing when n is 0. The 16 bytes of a long run
+// are a local array filled with v, which the compiler makes in a register;
+// a pair of 64-bit products would be made in halves by a 32-bit build and
+// read back whole through memory, a stall on every run.
 inline void FillRun(uint8_t* p, size_t n, uint8_t v) {
   const uint64_t word = 0x0101010101010101ull * v;
   if (n >= 16) {
-    const uint64_t pair[2] = {word, word};
-    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(p + i, pair, 16);
-    std::memcpy(p + n - 16, pair, 16);
+    uint8_t sixteen[16];
+    std::memset(sixteen, v, sizeof(sixteen));
+    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(p + i, sixteen, 16);
+    std::memcpy(p + n - 16, sixteen, 16);
   } else if (n >= 8) {
     FillTwoWords<uint64_t>(p, n, word);
   } else if (n >= 4) {
