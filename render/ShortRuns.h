@@ -96,27 +96,28 @@ inline void CopyRun(uint8_t* __restrict to, const uint8_t* __restrict from, size
   }
 }
 
+// Calls body(put), where put(p) stores the sizeof(Word) to 2 * sizeof(Word)
+// bytes at `from` to p as two overlapping words read once.
+template <typename Word, typename Body>
+inline void WithTwoWordsOf(const uint8_t* from, size_t n, Body&& body) {
+  Word a, b;
+  std::memcpy(&a, from, sizeof(Word));
+  std::memcpy(&b, from + n - sizeof(Word), sizeof(Word));
+  body([=](uint8_t* p) {
+    std::memcpy(p, &a, sizeof(Word));
+    std::memcpy(p + n - sizeof(Word), &b, sizeof(Word));
+  });
+}
+
 // Calls body(put) once, where put(p) copies the n bytes at `from` to p: a
 // run that many rows repeat (a column pattern) is read once, and the stores
 // for its width are chosen once.
 template <typename Body>
 inline void WithRunOf(const uint8_t* from, size_t n, Body&& body) {
   if (n >= 8 && n < 16) {
-    uint64_t a, b;
-    std::memcpy(&a, from, 8);
-    std::memcpy(&b, from + n - 8, 8);
-    body([=](uint8_t* p) {
-      std::memcpy(p, &a, 8);
-      std::memcpy(p + n - 8, &b, 8);
-    });
+    WithTwoWordsOf<uint64_t>(from, n, body);
   } else if (n >= 4 && n < 8) {
-    uint32_t a, b;
-    std::memcpy(&a, from, 4);
-    std::memcpy(&b, from + n - 4, 4);
-    body([=](uint8_t* p) {
-      std::memcpy(p, &a, 4);
-      std::memcpy(p + n - 4, &b, 4);
-    });
+    WithTwoWordsOf<uint32_t>(from, n, body);
   } else {
     body([=](uint8_t* p) { CopyRun(p, from, n); });
   }

@@ -503,15 +503,21 @@ void FillBackgroundPattern(BannerRig& rig) {
   rig.buffers->BackgroundChanged();
 }
 
+// A frame of `fill` whose banner box (57..217, 42..73) shows the background.
+Picture FilledWithTheBoxRestored(BannerRig& rig, uint8_t fill) {
+  Picture expected = test::Filled(fill);
+  for (int32_t y = 42; y <= 73; ++y) {
+    for (int32_t x = 57; x <= 217; ++x) At(expected, x, y) = rig.buffers->Background(x, y);
+  }
+  return expected;
+}
+
 TEST_F(BannerTest, BlurRestoresTheBannerBoxFromTheBackground) {
   rig.settings.Blur = true;
   FillBackgroundPattern(rig);
   rig.FillFrame(200);
   rig.Draw("AB");
-  Picture expected = test::Filled(200);
-  for (int32_t y = 42; y <= 73; ++y) {
-    for (int32_t x = 57; x <= 217; ++x) At(expected, x, y) = rig.buffers->Background(x, y);
-  }
+  Picture expected = FilledWithTheBoxRestored(rig, 200);
   EXPECT_TRUE(SamePicture(rig.Frame(), expected));
 
   // Once typed in, the dots lie on the restored box.
@@ -771,10 +777,7 @@ TEST_F(BannerTest, TrueTextUnderBlurIsInkedOverTheRestoredBox) {
     FillBackgroundPattern(rig);
     rig.FillFrame(200);
     rig.Draw("Blur");
-    Picture expected = test::Filled(200);
-    for (int32_t y = 42; y <= 73; ++y) {
-      for (int32_t x = 57; x <= 217; ++x) At(expected, x, y) = rig.buffers->Background(x, y);
-    }
+    const Picture expected = FilledWithTheBoxRestored(rig, 200);
     EXPECT_TRUE(SamePicture(rig.Frame(), ExpectedInk(expected, "Blur", 0, 0, 64, skin)));
   }
 }
