@@ -1,6 +1,5 @@
 #include "plugin/FrameDriver.h"
 
-#include <cstring>
 #include <string>
 
 #include "plugin/BandAnalysis.h"
@@ -21,13 +20,9 @@ namespace {
 constexpr int32_t kFpsX = 57;
 constexpr int32_t kFpsY = 43;
 
+// For a display bitmap the frame is not drawn in (rows of another
+// stride, as a DIB's): the frame copied in, row by row.
 void CopyFrameToBitmap(const FrameBuffers& buffers, Picture8& bitmap) {
-  uint8_t* const top = bitmap.Row(0);
-  if (bitmap.Row(kFrameHeight - 1) == top + (kFrameHeight - 1) * kFrameWidth) {
-    // Rows one after the other, as in the frame: one copy.
-    std::memcpy(top, buffers.frame, kFrameBytes);
-    return;
-  }
   for (int32_t y = 0; y < kFrameHeight; ++y) CopyRun(bitmap.Row(y), buffers.frame + y * kFrameWidth, kFrameWidth);
 }
 
