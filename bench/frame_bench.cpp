@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/AllocationCounter.h"
+#include "platform/BlockCopy.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "plugin/FrameDriver.h"
 #include "plugin/PluginState.h"
@@ -172,6 +173,24 @@ void CopyFrame(benchmark::State& s) {
   Measure(s, [] { return CopyBatch(); });
 }
 
+// A frame copied the way the plug-in copies its frames, into a target 8
+// bytes past its source modulo 4096, where the C library's own copy can be
+// many times slower than the reference.
+void CopyFrameNearPageAlias(benchmark::State& s) {
+  static uint8_t arena[kFrameBytes + 2 * 4096 + kFrameBytes];
+  const uint8_t* const from = arena;
+  uint8_t* const to = arena + kFrameBytes + 4096 - kFrameBytes % 4096 + 8;
+  Measure(s, [&] {
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kBatch; ++i) {
+      benchmark::DoNotOptimize(arena);
+      CopyBlock(to, from, kFrameBytes);
+      benchmark::ClobberMemory();
+    }
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+  });
+}
+
 // The plug-in of the last frame benchmark, kept while the library runs the
 // same benchmark again: starting one (settings, fonts) costs far more than
 // measuring it.
@@ -256,6 +275,8 @@ benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* b) {
 
 void Register() {
   Configure(benchmark::RegisterBenchmark("copy of one frame (reference)", CopyFrame));
+  Configure(benchmark::RegisterBenchmark("copy of one frame, 8 bytes past its source modulo 4096",
+                                         CopyFrameNearPageAlias));
   for (uint8_t a = 0; a < 2; ++a) {
     for (uint8_t bar = 0; bar < 4; ++bar) {
       for (uint8_t bg = 0; bg < 3; ++bg) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "palette/colour.h"
+#include "platform/BlockCopy.h"
 #include "plugin/PluginState.h"
 #include "render/Analyser.h"
 #include "render/FrameBuffers.h"
@@ -92,7 +93,7 @@ void LayKeptFadedBackground(FrameBuffers& b) {
     LayFadedBackground(b.faded, b.background);
     b.fadedVersion = b.backgroundVersion;
   }
-  std::memcpy(b.frame, b.faded, kFrameBytes);
+  CopyBlock(b.frame, b.faded, kFrameBytes);
 }
 
 }  // namespace
@@ -222,7 +223,7 @@ void ComposeFrame(PluginState& state) {
       ApplyTrail(b);
     }
   } else {
-    std::memcpy(b.frame, b.background, kFrameBytes);
+    CopyBlock(b.frame, b.background, kFrameBytes);
   }
 }
 

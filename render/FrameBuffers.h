@@ -3,7 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
+
+#include "platform/BlockCopy.h"
 
 namespace selv {
 
@@ -29,7 +30,7 @@ struct FrameBuffers {
   // Whoever frees those pixels brings it back first.
   void DrawFrameIn(uint8_t* pixels) {
     uint8_t* const to = pixels != nullptr ? pixels : ownFrame_;
-    if (to != frame) std::memcpy(to, frame, kFrameBytes);
+    if (to != frame) CopyBlock(to, frame, kFrameBytes);
     frame = to;
   }
   bool FrameDrawnIn(const uint8_t* pixels) const { return pixels != nullptr && frame == pixels; }

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "dialog/AboutBox.h"
+#include "platform/BlockCopy.h"
 #include "platform/headless/BuiltInFont.h"
 #include "platform/headless/FontText.h"
 #include "platform/headless/IniFile.h"
@@ -162,7 +163,7 @@ class HeadlessWindow final : public DisplayWindow {
     const int32_t last = m.presentedHeight - 1;
     if (last > 0 && picture.Row(last) == picture.Row(0) + width * static_cast<size_t>(last)) {
       // Rows one after the other: one copy.
-      std::memcpy(m.presentedPixels.data(), picture.Row(0), m.presentedPixels.size());
+      CopyBlock(m.presentedPixels.data(), picture.Row(0), m.presentedPixels.size());
     } else {
       for (int32_t y = 0; y < m.presentedHeight; ++y) {
         std::memcpy(m.presentedPixels.data() + static_cast<size_t>(y) * width, picture.Row(y), width);

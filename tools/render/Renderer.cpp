@@ -22,6 +22,7 @@
 #include "media/SpectrumFrames.h"
 #include "media/SpectrumInput.h"
 #include "media/Y4mStream.h"
+#include "platform/BlockCopy.h"
 #include "platform/headless/SystemPlatform.h"
 #include "plugin/KavexVis.h"
 #include "tools/render/DialogLines.h"
@@ -132,7 +133,7 @@ class Outputs {
     FrameSlot& slot = slots_[static_cast<size_t>(k) % slots_.size()];
     if (inFlight_ == slots_.size() && !Complete(error)) return false;
     slot.number = k;
-    std::memcpy(slot.pixels.data(), window.presentedPixels.data(), slot.pixels.size());
+    CopyBlock(slot.pixels.data(), window.presentedPixels.data(), slot.pixels.size());
     std::memcpy(slot.colours, window.presentedColours, sizeof slot.colours);
     slot.done = false;
     ++inFlight_;
