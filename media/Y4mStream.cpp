@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "media/Concat.h"
+#include "platform/BlockCopy.h"
 
 namespace selv::media {
 namespace {
@@ -78,8 +79,9 @@ bool Y4mFrameEncoder::Encode(const IndexedImage& image, std::vector<uint8_t>& ou
         for (size_t x = 0; x < width; ++x) std::memset(first + x * scale, plane[row[x]], scale);
       }
       at += scaledWidth;
-      // The enlarged row again for the copies below it.
-      for (size_t copy = 1; copy < scale; ++copy, at += scaledWidth) std::memcpy(at, first, scaledWidth);
+      // The enlarged row again for the copies below it (at some scales a
+      // copy lands just past its source modulo 4096, which CopyBlock avoids).
+      for (size_t copy = 1; copy < scale; ++copy, at += scaledWidth) CopyBlock(at, first, scaledWidth);
     }
   }
   return true;
