@@ -20,13 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/HeadlessPlatform.h"
 #include "bench/AllocationCounter.h"
+#include "library/PluginState.h"
 #include "platform/BlockCopy.h"
-#include "platform/headless/HeadlessPlatform.h"
-#include "plugin/FrameDriver.h"
-#include "plugin/PluginState.h"
+#include "plugin/Plugin.h"
 #include "plugin/Run.h"
-#include "render/Compositor.h"
 #include "window/Menu.h"
 #include "window/Vis.h"
 
@@ -68,8 +67,9 @@ struct Bench {
     module.hwndParent = kHost;
     module.delayMs = 30;
     module.nCh = 2;
-    state = std::make_unique<PluginState>(platform, module);
-    StartRun(*state);
+    plugin = std::make_unique<Plugin>(platform, module);
+    state = &plugin->state;
+    StartRun(*plugin);
     Settings& s = state->settings;
     s.Analyser = o.analyser;
     s.AnalyserBar = o.bar;
@@ -80,7 +80,7 @@ struct Bench {
     s.PeakBar = o.peaks;
     s.TrueText = o.trueText;
     s.Matrix = true;
-    state->display->ShowFPS1->SetChecked(o.fps);
+    plugin->display->ShowFPS1->SetChecked(o.fps);
     state->flags.StripRequested = o.strip != StripMode::Shut;
     // The pointer over a button, which lights it in the open strip.
     state->flags.StripHit = o.strip == StripMode::Shut ? uint8_t{kStripElsewhere} : uint8_t{CloseButton};
@@ -105,13 +105,14 @@ struct Bench {
     std::memcpy(state->input.spectrum, spectra[k % 16], sizeof(state->input.spectrum));
     state->input.nCh = 2;
     platform.AdvanceClock(30);
-    Render(*state);
+    Render(*plugin);
   }
   Options options;
   std::filesystem::path dir;
   headless::HeadlessPlatform platform;
   winampVisModule module{};
-  std::unique_ptr<PluginState> state;
+  std::unique_ptr<Plugin> plugin;
+  PluginState* state = nullptr;
   uint8_t spectra[16][2][576];
 };
 
@@ -226,7 +227,7 @@ void BackgroundRebuild(benchmark::State& s, const Options* o) {
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < kBatch; ++i) {
       b.state->flags.RefreshRequested = true;
-      ComposeFrame(*b.state);
+      b.plugin->display->Compose();
     }
     return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
   });

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "plugin/SettingsFile.h"
+#include "state/SettingsFile.h"
 
 #ifndef SELV_EMAIL_ADDRESS
 #define SELV_EMAIL_ADDRESS "selvarinth@example.org"

@@ -18,9 +18,9 @@
 #include "dialog/ExtendedSpeedButton.h"
 #include "palette/colour.h"
 #include "platform/Platform.h"
-#include "plugin/HostRecords.h"
+#include "state/HostRecords.h"
 #include "state/RunFlags.h"
-#include "plugin/SettingsFile.h"
+#include "state/SettingsFile.h"
 
 namespace selv {
 

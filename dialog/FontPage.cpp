@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dialog/AboutBox.h"
-#include "window/FontList.h"
+#include "state/FontList.h"
 
 namespace selv {
 
@@ -46,15 +46,9 @@ void TAboutBoxDlg::SelvFontsClick(TControl&) {
 void TAboutBoxDlg::SystemFontsDblClick(TControl&) { SelvFonts.Add(PreviewLabel.Font.Face); }
 
 void TAboutBoxDlg::LoadFontListBox() {
-  const std::string file = IniFileToRead();
-  const int32_t count = ctx_.platform.ReadProfileInt(kFontSection, "FontCount", 0, file);
+  std::vector<std::string> names = ReadFontList(ctx_.platform, IniFileToRead());
   SelvFonts.Clear();
-  // A count no menu could hold is read as the most the list is read with.
-  const int32_t listed = std::min(count, kMaxFontEntries);
-  for (int32_t k = 0; k < listed; ++k) {
-    SelvFonts.Add(ctx_.platform.ReadProfileString(kFontSection, "Font" + std::to_string(k), "Arial", file,
-                                                  kFontNameBuffer));
-  }
+  for (std::string& name : names) SelvFonts.Add(std::move(name));
 }
 
 void TAboutBoxDlg::SaveFontListBox() {

@@ -2,8 +2,8 @@
 //
 // The core asks for services by what it needs (a host window's rectangle, a
 // private-profile read, a window placed in the top-most band, ...). Two
-// implementations exist: platform/win32 with the real Windows services and
-// platform/headless for tests and the offline renderer. No Windows type
+// implementations exist: backends/win32 with the real Windows services and
+// backends/headless for tests and the offline renderer. No Windows type
 // crosses this header; window and module handles travel as opaque pointers.
 #pragma once
 

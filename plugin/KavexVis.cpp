@@ -7,10 +7,8 @@
 #include <atomic>
 #include <cstring>
 
-#include "plugin/FrameDriver.h"
-#include "plugin/PluginState.h"
+#include "plugin/Plugin.h"
 #include "plugin/Run.h"
-#include "window/Vis.h"
 
 namespace selv {
 
@@ -40,9 +38,9 @@ winampVisHeader g_header = {kVisHeaderVersion, "Kavex's Plugs v3.05", getModule}
 // True from Init until Quit; read by host threads before they touch anything.
 std::atomic<bool> g_running{false};
 
-PluginState& Instance() {
-  static PluginState state(SystemPlatform(), g_module);
-  return state;
+Plugin& Instance() {
+  static Plugin plugin(SystemPlatform(), g_module);
+  return plugin;
 }
 
 HostFrame FrameOf(const winampVisModule& module) {
@@ -55,11 +53,11 @@ HostFrame FrameOf(const winampVisModule& module) {
 // On the window's thread: the window is released, unless the thread is in
 // the dialog's modal loop, which must unwind through the window first.
 void EndRunOn(void* p) {
-  PluginState& state = *static_cast<PluginState*>(p);
-  if (DialogOpen(state)) {
-    AbandonRun(state);
+  Plugin& plugin = *static_cast<Plugin*>(p);
+  if (DialogOpen(plugin)) {
+    AbandonRun(plugin);
   } else {
-    EndRun(state);
+    EndRun(plugin);
   }
 }
 
@@ -73,26 +71,27 @@ void Config(winampVisModule*) {
 }
 
 int Init(winampVisModule*) {
-  PluginState& state = Instance();
+  Plugin& plugin = Instance();
   // An Init without a Quit before it starts over; the run that ends this way
   // saves nothing, as any run without Quit.
   g_running = false;
-  StartRun(state);
+  StartRun(plugin);
   g_running = true;
   return 0;
 }
 
 int Render(winampVisModule* module) {
   if (!g_running || module == nullptr) return 0;
-  PluginState& state = Instance();
+  Plugin& plugin = Instance();
+  PluginState& state = plugin.state;
   if (state.platform.OnWindowThread()) {
     // A host that renders from the loop the dialog runs in waits for it.
-    if (DialogOpen(state)) {
-      state.display->HoldFrameWhileDialogOpen(FrameOf(*module));
+    if (DialogOpen(plugin)) {
+      plugin.display->HoldFrameWhileDialogOpen(FrameOf(*module));
       return 0;
     }
     state.input = FrameOf(*module);
-    return Render(state);
+    return Render(plugin);
   }
   state.platform.ForwardHostFrame(FrameOf(*module));
   return 0;
@@ -100,13 +99,14 @@ int Render(winampVisModule* module) {
 
 void Quit(winampVisModule*) {
   if (!g_running.exchange(false)) return;
-  PluginState& state = Instance();
+  Plugin& plugin = Instance();
+  PluginState& state = plugin.state;
   if (state.platform.OnWindowThread()) {
-    EndRunOn(&state);
-  } else if (!state.platform.InvokeOnWindowThread(EndRunOn, &state)) {
+    EndRunOn(&plugin);
+  } else if (!state.platform.InvokeOnWindowThread(EndRunOn, &plugin)) {
     // The window's thread does not answer: its window cannot be released
     // from here, so it stays, with the library that handles it.
-    AbandonRun(state);
+    AbandonRun(plugin);
   }
   // The quit message goes to the thread that called, ending its loop.
   state.platform.TerminateApplication();

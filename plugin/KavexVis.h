@@ -1,7 +1,7 @@
 // The library's one export and the host records it hands out.
 #pragma once
 
-#include "plugin/HostRecords.h"
+#include "state/HostRecords.h"
 
 extern "C" selv::winampVisHeader* winampVisGetHeader();
 

@@ -2,10 +2,9 @@
 
 #include <cstring>
 
-#include "plugin/PluginState.h"
-#include "window/FontList.h"
+#include "plugin/Plugin.h"
+#include "window/FrameDriver.h"
 #include "window/SkinMenu.h"
-#include "window/Vis.h"
 
 namespace selv {
 
@@ -16,9 +15,10 @@ constexpr int32_t kHeight = 116;
 
 }  // namespace
 
-int32_t StartRun(PluginState& state) {
+int32_t StartRun(Plugin& plugin) {
+  PluginState& state = plugin.state;
   // A second Init without Quit starts over with a fresh window.
-  state.display.reset();
+  plugin.display.reset();
 
   state.flags = RunFlags{};
   state.bands.FillForRunStart();
@@ -39,8 +39,8 @@ int32_t StartRun(PluginState& state) {
   Rect host;
   if (!platform.WindowRect(state.module.hwndParent, host)) host = Rect{};
 
-  state.display = std::make_unique<TDisplay>(state);
-  TDisplay& d = *state.display;
+  plugin.display = std::make_unique<TDisplay>(state);
+  TDisplay& d = *plugin.display;
   d.Window().SetToolWindowStyle();
 
   switch (s.DockSide) {
@@ -91,7 +91,7 @@ int32_t StartRun(PluginState& state) {
   d.DoubleSize1->SetChecked(s.DoubleSize);
   d.mDMTrueText->SetChecked(s.TrueText);
 
-  BuildFontMenu(state);
+  d.RebuildFontMenu();
   BuildSkinMenu(state, d);
 
   if (s.AnalyserBar == 3) {
@@ -108,24 +108,31 @@ int32_t StartRun(PluginState& state) {
   return 0;
 }
 
-void EndRun(PluginState& state) {
+void EndRun(Plugin& plugin) {
+  PluginState& state = plugin.state;
   state.flags.Closing = true;
   SaveSettings(state.settings, state.module, state.platform);
-  if (state.display) SaveFontMenu(state);
-  state.display.reset();
+  if (plugin.display) plugin.display->SaveFontMenu();
+  plugin.display.reset();
   SetDisplayBitmap(state, nullptr);
   state.skinBitmap.reset();
   state.backSkinBitmap.reset();
 }
 
-void AbandonRun(PluginState& state) {
+void AbandonRun(Plugin& plugin) {
+  PluginState& state = plugin.state;
   state.flags.Closing = true;
   SaveSettings(state.settings, state.module, state.platform);
-  if (state.display) SaveFontMenu(state);
-  if (DialogOpen(state) && state.platform.OnWindowThread()) state.display->AboutBoxDlg->CloseBox();
+  if (plugin.display) plugin.display->SaveFontMenu();
+  if (DialogOpen(plugin) && state.platform.OnWindowThread()) plugin.display->AboutBoxDlg->CloseBox();
   state.platform.KeepLibraryLoaded();
 }
 
-bool DialogOpen(const PluginState& state) { return state.display && state.display->DialogShowing(); }
+bool DialogOpen(const Plugin& plugin) { return plugin.display && plugin.display->DialogShowing(); }
+
+int32_t Render(Plugin& plugin) {
+  if (plugin.display) DrawFrame(plugin.state, *plugin.display);
+  return 0;
+}
 
 }  // namespace selv

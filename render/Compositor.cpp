@@ -3,15 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "palette/colour.h"
 #include "platform/BlockCopy.h"
-#include "plugin/PluginState.h"
 #include "render/Analyser.h"
-#include "render/FrameBuffers.h"
 #include "render/MinMax.h"
-#include "render/ShadeTables.h"
 #include "render/ShortRuns.h"
-#include "window/Vis.h"
 
 namespace selv {
 
@@ -44,8 +39,8 @@ void TrailSpan(uint8_t* __restrict frame, const uint8_t* __restrict background, 
 
 // The skin's pictures into the skin and background buffers. Pictures of
 // another size are cut or padded, never read past their end.
-void CopySkinPictures(PluginState& state) {
-  FrameBuffers& b = state.buffers;
+void CopySkinPictures(const CompositorContext& context) {
+  FrameBuffers& b = context.buffers;
   std::memset(b.skin, kBackgroundIndex, kFrameBytes);
   auto copy = [](const Picture8* picture, uint8_t* target) {
     if (picture == nullptr) return;
@@ -54,14 +49,9 @@ void CopySkinPictures(PluginState& state) {
     for (int32_t y = 0; y < rows; ++y)
       std::memcpy(target + y * W, picture->Row(y), static_cast<size_t>(columns));
   };
-  copy(state.skinBitmap.get(), b.skin);
-  copy(state.backSkinBitmap.get(), b.background);
+  copy(context.skin, b.skin);
+  copy(context.backSkin, b.background);
 }
-
-AnalyserContext AnalyserContextOf(PluginState& state) {
-  return AnalyserContext{state.buffers, state.shades, state.bands, state.flags, state.settings};
-}
-
 
 // The trail rule applied to a frame that was just laid from the background:
 // bright background pixels fade by 7, the rest (and the banner box) are the
@@ -160,12 +150,10 @@ void ApplyTrail(FrameBuffers& b) {
   TrailSpan(&b.Frame(0, kBannerBottom + 1), &b.Background(0, kBannerBottom + 1), W * (H - kBannerBottom - 1));
 }
 
-void RebuildShadeTables(PluginState& state) { BuildShadeTables(state.shades, state.settings.TopToBottom); }
-
-void ComposeFrame(PluginState& state) {
-  RunFlags& flags = state.flags;
-  const Settings& settings = state.settings;
-  FrameBuffers& b = state.buffers;
+bool ComposeFrame(const CompositorContext& context) {
+  RunFlags& flags = context.flags;
+  const Settings& settings = context.settings;
+  FrameBuffers& b = context.buffers;
 
   // Strip slide: two rows a frame in, one row a frame out; at the end of the
   // exit animation the visualisation ends.
@@ -175,14 +163,12 @@ void ComposeFrame(PluginState& state) {
   } else if (flags.StripHeight > kStripShut) {
     flags.StripHeight -= 1;
   }
-  if (flags.StripHeight <= kStripShut && flags.ExitRequested && state.display) {
-    state.display->mTerminateClick(*state.display->mTerminate);
-  }
+  const bool exitEnded = flags.StripHeight <= kStripShut && flags.ExitRequested;
 
   if (flags.PaletteRequested) {
-    GeneratePalette(state.palette, LoadPreset, settings.PalettePreset, state.platform);
-    if (state.displayBitmap) ApplyPalette(state.palette, settings.Divisor, *state.displayBitmap);
-    RebuildShadeTables(state);
+    GeneratePalette(context.palette, LoadPreset, settings.PalettePreset, context.platform);
+    if (context.displayBitmap) ApplyPalette(context.palette, settings.Divisor, *context.displayBitmap);
+    BuildShadeTables(context.shades, settings.TopToBottom);
     flags.PaletteRequested = false;
   }
 
@@ -195,11 +181,11 @@ void ComposeFrame(PluginState& state) {
     std::memset(b.background, kBackgroundIndex, kFrameBytes);
     b.BackgroundChanged();
     if (settings.AnalyserBar == 3) {
-      CopySkinPictures(state);
+      CopySkinPictures(context);
     } else if (settings.AnalyserBackground == 1) {
       flags.ShadeRequest = true;
-      AnalyserContext context = AnalyserContextOf(state);
-      DrawAnalyser(context);
+      AnalyserContext analyser{b, context.shades, context.bands, flags, settings};
+      DrawAnalyser(analyser);
     } else if (settings.AnalyserBackground == 2) {
       DrawDottedPattern(b, settings.AnalyserBar == 2);
     }
@@ -225,6 +211,7 @@ void ComposeFrame(PluginState& state) {
   } else {
     CopyBlock(b.frame, b.background, kFrameBytes);
   }
+  return exitEnded;
 }
 
 }  // namespace selv

@@ -5,15 +5,38 @@
 
 #include <cstdint>
 
+#include "palette/colour.h"
+#include "platform/Platform.h"
+#include "render/FrameBuffers.h"
+#include "render/ShadeTables.h"
+#include "state/BandTable.h"
+#include "state/RunFlags.h"
+#include "state/Settings.h"
+
 namespace selv {
 
-struct PluginState;
-struct FrameBuffers;
+struct CompositorContext {
+  FrameBuffers& buffers;
+  // Rebuilt with the palette.
+  ShadeTables& shades;
+  // The Shaded background draws the analyser at full level.
+  BandTable& bands;
+  // The strip's slide and the requests, consumed.
+  RunFlags& flags;
+  const Settings& settings;
+  PaletteState& palette;
+  // Reads the palette presets.
+  Platform& platform;
+  // Takes a new palette; null before the run has one.
+  Picture8* displayBitmap;
+  // The Skin style's pictures; null: none.
+  const Picture8* skin;
+  const Picture8* backSkin;
+};
 
-void ComposeFrame(PluginState& state);
-
-// Regenerates the Smooth style's shade tables for the current flip setting.
-void RebuildShadeTables(PluginState& state);
+// Composes the frame's start. True once the strip has shut at the end of
+// the exit animation: the visualisation then ends.
+bool ComposeFrame(const CompositorContext& context);
 
 // The dotted background pattern, drawn into the background buffer; its dots
 // are single pixels in the Wireframe style and 2 x 2 blocks otherwise.

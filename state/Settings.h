@@ -1,6 +1,6 @@
 // The options that survive from one run to the next, section [Selvarinth] of
 // "plugin.ini": the record every subsystem reads (the settings file itself is
-// the plug-in's, in plugin/SettingsFile).
+// the plug-in's, in state/SettingsFile).
 #pragma once
 
 #include <cstdint>

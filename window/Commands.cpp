@@ -1,10 +1,8 @@
 // The popup menu's tree and the option handlers. Every path that changes an
 // option (menu, keys, strip buttons, Init) goes through these handlers; they
 // set check marks and settings fields and raise requests, and never draw.
-#include "plugin/PluginState.h"
+#include "library/PluginState.h"
 #include "render/BandOrder.h"
-#include "render/Compositor.h"
-#include "window/FontList.h"
 #include "window/SkinMenu.h"
 #include "window/Vis.h"
 
@@ -213,7 +211,7 @@ void TDisplay::mDMTrueTextClick(MenuItem& sender) {
 void TDisplay::mFlipDrawingClick(MenuItem& sender) {
   sender.SetChecked(!sender.Checked());
   state_.settings.TopToBottom = sender.Checked();
-  RebuildShadeTables(state_);
+  BuildShadeTables(state_.shades, state_.settings.TopToBottom);
   state_.flags.RefreshRequested = true;
 }
 
@@ -235,8 +233,6 @@ void TDisplay::mTerminateClick(MenuItem&) {
 }
 
 void TDisplay::Dummy1Click(MenuItem& sender) { LoadSkin(state_, *this, sender); }
-
-void TDisplay::DMDummyClick(MenuItem& sender) { ChooseFont(state_, sender); }
 
 void TDisplay::MyPopupPopup() {
   while (SkinOptions1->Count() > 0) SkinOptions1->Delete(SkinOptions1->Count() - 1);

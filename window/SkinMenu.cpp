@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/PluginState.h"
+#include "library/PluginState.h"
 #include "window/SkinBitmap.h"
 #include "window/Vis.h"
 

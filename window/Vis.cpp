@@ -2,10 +2,9 @@
 
 #include <utility>
 
-#include "plugin/FrameDriver.h"
-#include "plugin/PluginState.h"
+#include "library/PluginState.h"
 #include "render/Compositor.h"
-#include "window/FontList.h"
+#include "window/FrameDriver.h"
 
 namespace selv {
 
@@ -36,14 +35,16 @@ void TDisplay::SetDisplayTimer(bool enabled) {
   if (window_) window_->SetTimer(enabled, 100);
 }
 
-void TDisplay::RebuildFontMenu() { BuildFontMenu(state_); }
-
 Picture8* TDisplay::DisplayBitmap() { return state_.displayBitmap.get(); }
 
 bool TDisplay::HoldFrameWhileDialogOpen(const HostFrame& frame) {
   if (!DialogShowing()) return false;
   heldFrame_ = frame;
   return true;
+}
+
+void TDisplay::Compose() {
+  if (ComposeFrame(CompositorContextOf(state_))) mTerminateClick(*mTerminate);
 }
 
 Size TDisplay::WindowSize() const {
@@ -171,7 +172,7 @@ void TDisplay::WMWindowPosChanging(WindowPos& pos) {
       ((cx > 0 && cx != kNormalWidth) || (cy > 0 && cy != kNormalHeight))) {
     state_.flags.SkipTimerFrame = true;
     state_.flags.RefreshRequested = true;
-    ComposeFrame(state_);
+    Compose();
   }
 
   pos.x = x;
@@ -299,7 +300,7 @@ void TDisplay::TimerTimer() {
     if (flags.SkipTimerFrame) {
       flags.SkipTimerFrame = false;
     } else {
-      Render(state_);
+      DrawFrame(state_, *this);
     }
     flags.HostIdle = true;
   } else {
@@ -312,14 +313,14 @@ void TDisplay::FormPaint() { RepaintDisplay(state_, *this); }
 
 void TDisplay::FormResize() {
   state_.flags.RefreshRequested = true;
-  ComposeFrame(state_);
-  if (window_ && window_->IsVisible()) Render(state_);
+  Compose();
+  if (window_ && window_->IsVisible()) DrawFrame(state_, *this);
 }
 
 void TDisplay::HostFrameArrived(const HostFrame& frame) {
   if (HoldFrameWhileDialogOpen(frame)) return;
   state_.input = frame;
-  Render(state_);
+  DrawFrame(state_, *this);
 }
 
 void TDisplay::mAboutClick(MenuItem&) {
@@ -333,7 +334,7 @@ void TDisplay::mAboutClick(MenuItem&) {
   std::optional<HostFrame> held = std::exchange(heldFrame_, std::nullopt);
   if (held && !state_.flags.Closing) {
     state_.input = *held;
-    Render(state_);
+    DrawFrame(state_, *this);
   }
 }
 

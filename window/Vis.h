@@ -26,6 +26,9 @@ class TDisplay final : public WindowEvents, public DialogHost {
 
   // Docking step of every frame.
   void FollowHost();
+  // The start of every frame (render/Compositor); the end of the exit
+  // animation ends the visualisation.
+  void Compose();
   uint8_t StripHitTest(int32_t x, int32_t y) const;
 
   // WindowEvents
@@ -78,6 +81,8 @@ class TDisplay final : public WindowEvents, public DialogHost {
   void DMDummyClick(MenuItem& sender);
   // Runs just before the popup menu opens.
   void MyPopupPopup();
+  // Writes the font submenu's captions back to the saved font list.
+  void SaveFontMenu();
   // The skin entry that entering the Skin style loads; null without skins.
   MenuItem* RememberedSkinEntry();
 

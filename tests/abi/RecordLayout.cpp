@@ -2,7 +2,7 @@
 // layout exactly. Compiled in the 32-bit build only; nothing runs.
 #include <cstddef>
 
-#include "plugin/HostRecords.h"
+#include "state/HostRecords.h"
 
 namespace selv {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/headless/IniFile.h"
+#include "backends/headless/IniFile.h"
 
 namespace e2e {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "HostRunner.h"
-#include "platform/headless/FontText.h"
+#include "backends/headless/FontText.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "backends/headless/HeadlessPlatform.h"
 #include "dialog/AboutBox.h"
-#include "platform/headless/HeadlessPlatform.h"
-#include "plugin/FrameDriver.h"
-#include "plugin/PluginState.h"
+#include "library/PluginState.h"
+#include "plugin/Plugin.h"
 #include "plugin/Run.h"
 #include "tools/render/DialogLines.h"
 #include "tools/vishost/EventScript.h"
@@ -142,14 +142,14 @@ struct Run {
     module.spectrumNch = 2;
     platform.HostWindow(kHost).rect = selv::Rect{300, 200, 575, 316};
     platform.HostWindow(kHost).caption = "1. Someone - Something - Winamp";
-    state = std::make_unique<selv::PluginState>(platform, module);
-    selv::StartRun(*state);
-    selv::Render(*state);
+    plugin = std::make_unique<selv::Plugin>(platform, module);
+    selv::StartRun(*plugin);
+    selv::Render(*plugin);
   }
 
   selv::headless::HeadlessPlatform platform;
   selv::winampVisModule module{};
-  std::unique_ptr<selv::PluginState> state;
+  std::unique_ptr<selv::Plugin> plugin;
 };
 
 void PlayOpenings(const std::vector<InputEvent>& events, const std::filesystem::path& dir) {
@@ -177,20 +177,20 @@ void PlayOpenings(const std::vector<InputEvent>& events, const std::filesystem::
       // A clean result means the lines closed the dialog.
       if (problem.empty()) Check(dialog.Result() != selv::ModalResult::None);
     });
-    run->state->display->MenuCommand("mAbout");
+    run->plugin->display->MenuCommand("mAbout");
     platform.SetDialogDriver(nullptr);
 
     Check(played && platform.DialogsShown() == shown + 1);
-    Check(!run->state->display->AboutBoxDlg->IsShowing());
+    Check(!run->plugin->display->AboutBoxDlg->IsShowing());
     if (problem.empty()) {
       Check(platform.DialogsLeftOpen() == leftOpen);
     } else {
       Check(OneLine(problem));
     }
-    selv::Render(*run->state);
+    selv::Render(*run->plugin);
   }
   if (run) {
-    selv::EndRun(*run->state);
+    selv::EndRun(*run->plugin);
     Check(!run->platform.Window().exists);
   }
 }

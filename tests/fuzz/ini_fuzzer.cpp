@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless/IniFile.h"
+#include "backends/headless/IniFile.h"
 
 namespace {
 

@@ -21,15 +21,15 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "backends/headless/FontText.h"
+#include "backends/headless/HeadlessPlatform.h"
+#include "backends/headless/IniFile.h"
+#include "library/PluginState.h"
 #include "palette/colour.h"
-#include "platform/headless/FontText.h"
-#include "platform/headless/HeadlessPlatform.h"
-#include "platform/headless/IniFile.h"
-#include "plugin/FrameDriver.h"
-#include "plugin/PluginState.h"
+#include "plugin/Plugin.h"
 #include "plugin/Run.h"
-#include "plugin/SettingsFile.h"
-#include "window/FontList.h"
+#include "state/FontList.h"
+#include "state/SettingsFile.h"
 #include "window/Vis.h"
 
 namespace {
@@ -231,14 +231,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckLoaded(loaded, copy.delayMs, screen);
   }
 
-  PluginState state(platform, module);
-  StartRun(state);
+  Plugin plugin(platform, module);
+  PluginState& state = plugin.state;
+  StartRun(plugin);
   CheckLoaded(state.settings, module.delayMs, screen);
   Check(platform.Window().exists && platform.Window().visible);
 
   // The font submenu: the listed entries, at most kMaxFontEntries of them.
   const int32_t listed = headless::ReadIniInt(headless::IniText::Read(ini), kFontSection, "FontCount", 0);
-  const MenuItem& fonts = *state.display->mTTFSelect;
+  const MenuItem& fonts = *plugin.display->mTTFSelect;
   Check(fonts.Count() <= static_cast<size_t>(kMaxFontEntries));
   Check(fonts.Count() == static_cast<size_t>(std::clamp(listed, 0, kMaxFontEntries)));
   for (size_t k = 0; k < fonts.Count(); ++k) Check(fonts.Item(k).Caption.size() < kFontNameBuffer);
@@ -264,7 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bin = spectra.empty() ? uint8_t{0} : static_cast<uint8_t>(spectra[next++ % spectra.size()]);
       }
     }
-    Render(state);
+    Render(plugin);
     if (f == 0) {
       CheckPreset(presetFile, before, state, platform);
       CheckShownPalette(state, platform.Window());
@@ -276,8 +277,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The end of the run, and what it saved.
   std::vector<std::string> captions;
   for (size_t k = 0; k < fonts.Count(); ++k) captions.push_back(fonts.Item(k).Caption);
-  EndRun(state);
-  Check(!state.display && !state.displayBitmap);
+  EndRun(plugin);
+  Check(!plugin.display && !state.displayBitmap);
   Check(!platform.Window().exists && !platform.Window().timerEnabled);
   Check(platform.FailedProfileWrites().empty());
   CheckSaved(ini, state.settings, module.delayMs);

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "plugin/SongTitle.h"
+#include "render/SongTitle.h"
 
 namespace {
 

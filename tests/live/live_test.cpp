@@ -18,7 +18,7 @@
 #include "PngFile.h"
 #include "Subprocess.h"
 #include "TestServers.h"
-#include "platform/headless/IniFile.h"
+#include "backends/headless/IniFile.h"
 #include "unit/TempDir.h"
 
 namespace {

@@ -8,11 +8,12 @@
 #include <memory>
 
 #include "TempDir.h"
-#include "platform/headless/HeadlessPlatform.h"
-#include "platform/headless/IniFile.h"
-#include "plugin/FrameDriver.h"
-#include "plugin/PluginState.h"
+#include "backends/headless/HeadlessPlatform.h"
+#include "backends/headless/IniFile.h"
+#include "library/PluginState.h"
+#include "plugin/Plugin.h"
 #include "plugin/Run.h"
+#include "window/FrameDriver.h"
 #include "window/Vis.h"
 
 namespace selv {
@@ -35,7 +36,8 @@ class RunFixture : public ::testing::Test {
     module.spectrumNch = 2;
     Host().rect = Rect{300, 200, 575, 316};
     Host().caption = "Winamp";
-    state = std::make_unique<PluginState>(platform, module);
+    plugin = std::make_unique<Plugin>(platform, module);
+    state = &plugin->state;
   }
 
   static inline NativeHandle const kHost = reinterpret_cast<NativeHandle>(0x1234);
@@ -48,15 +50,17 @@ class RunFixture : public ::testing::Test {
   std::string Saved(std::string_view key) {
     return headless::ReadIniValue(Ini(), "Selvarinth", key).value_or("<missing>");
   }
-  void Start() { StartRun(*state); }
-  TDisplay& Display() { return *state->display; }
+  void Start() { StartRun(*plugin); }
+  TDisplay& Display() { return *plugin->display; }
   WindowModel& Window() { return platform.Window(); }
-  void Frame() { Render(*state); }
+  void Frame() { Render(*plugin); }
 
   TempDir dir;
   headless::HeadlessPlatform platform;
   winampVisModule module{};
-  std::unique_ptr<PluginState> state;
+  std::unique_ptr<Plugin> plugin;
+  // The library's state of `plugin`.
+  PluginState* state = nullptr;
 };
 
 }  // namespace selv

@@ -8,14 +8,14 @@
 #include <cstring>
 #include <memory>
 
+#include "backends/gtk/GtkDisplayWindow.h"
+#include "backends/gtk/GtkPlatform.h"
+#include "backends/gtk/PlayerTitle.h"
+#include "backends/gtk/SoundServer.h"
+#include "library/PluginState.h"
 #include "media/HostCaption.h"
 #include "media/SpectrumInput.h"
-#include "platform/gtk/GtkDisplayWindow.h"
-#include "platform/gtk/GtkPlatform.h"
-#include "platform/gtk/PlayerTitle.h"
-#include "platform/gtk/SoundServer.h"
-#include "plugin/FrameDriver.h"
-#include "plugin/PluginState.h"
+#include "plugin/Plugin.h"
 #include "plugin/Run.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/vishost/EventScript.h"
@@ -116,8 +116,9 @@ class LiveRun {
     module.delayMs = 30;
     module.latencyMs = 20;
     module.spectrumNch = 2;
-    PluginState state(platform, module);
-    state_ = &state;
+    Plugin plugin(platform, module);
+    plugin_ = &plugin;
+    state_ = &plugin.state;
     loop_ = g_main_loop_new(nullptr, FALSE);
     platform.SetQuitHandler([this] { Stop(); });
 
@@ -125,7 +126,7 @@ class LiveRun {
     // settings are saved.
     const guint interrupt = g_unix_signal_add(SIGINT, &LiveRun::OnSignal, this);
     const guint terminate = g_unix_signal_add(SIGTERM, &LiveRun::OnSignal, this);
-    StartRun(state);
+    StartRun(plugin);
     // The running player's title from now on, as it changes tracks.
     if (player_ != nullptr) {
       player_->Follow([&host](const std::string& title) {
@@ -144,7 +145,7 @@ class LiveRun {
     g_main_loop_run(loop_);
     if (frameTimer_ != 0) g_source_remove(frameTimer_);
     frameTimer_ = 0;
-    EndRun(state);
+    EndRun(plugin);
     g_source_remove(interrupt);
     g_source_remove(terminate);
     g_main_loop_unref(loop_);
@@ -212,7 +213,7 @@ class LiveRun {
     if (!(file_ ? file_->Next(spectrum, error) : sound_->Latest(spectrum, error))) return Fail(error);
     std::memcpy(state_->input.spectrum, spectrum.bins, sizeof(state_->input.spectrum));
     state_->input.nCh = 2;
-    Render(*state_);
+    Render(*plugin_);
     ++frames_;
     while (next_ < options_.captures.size() && options_.captures[next_].frame == frames_) {
       if (!CaptureTo(options_.captures[next_].file)) return false;
@@ -270,6 +271,7 @@ class LiveRun {
   std::string caption_;
   gtk::PlayerTitle* player_;
   gtk::GtkPlatform* platform_ = nullptr;
+  Plugin* plugin_ = nullptr;
   PluginState* state_ = nullptr;
   GMainLoop* loop_ = nullptr;
   guint frameTimer_ = 0;

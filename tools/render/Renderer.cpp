@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "backends/headless/SystemPlatform.h"
 #include "dialog/AboutBox.h"
 #include "media/AnimationFormat.h"
 #include "media/AudioSpectrum.h"
@@ -23,7 +24,6 @@
 #include "media/SpectrumInput.h"
 #include "media/Y4mStream.h"
 #include "platform/BlockCopy.h"
-#include "platform/headless/SystemPlatform.h"
 #include "plugin/KavexVis.h"
 #include "tools/render/DialogLines.h"
 #include "tools/vishost/EventScript.h"

@@ -211,7 +211,7 @@ TEST_F(FontPageTest, SavingAnEmptyListKeepsTheSubmenuAndTheListReturnsAtTheEnd) 
   EXPECT_EQ(FontValue("FontCount"), "0");
   EXPECT_EQ(MenuFonts(), (Names{"Verdana", "Arial"}));
   EXPECT_EQ(state->TrueTextFontName, "Verdana");
-  EndRun(*state);
+  EndRun(*plugin);
   EXPECT_EQ(FontValue("FontCount"), "2");
   EXPECT_EQ(FontValue("Font0"), "Verdana");
   EXPECT_EQ(FontValue("Font1"), "Arial");

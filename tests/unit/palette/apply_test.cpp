@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <ostream>
 
-#include "palette/colour.h"
-#include "platform/headless/HeadlessPlatform.h"
 #include "TempDir.h"
+#include "backends/headless/HeadlessPlatform.h"
+#include "palette/colour.h"
 
 namespace selv {
 

@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "palette/colour.h"
-#include "platform/headless/HeadlessPlatform.h"
-#include "platform/headless/IniFile.h"
 #include "TempDir.h"
+#include "backends/headless/HeadlessPlatform.h"
+#include "backends/headless/IniFile.h"
+#include "palette/colour.h"
 
 namespace selv {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "backends/headless/HeadlessPlatform.h"
 #include "platform/PixelExpand.h"
-#include "platform/headless/HeadlessPlatform.h"
 
 namespace selv {
 namespace {

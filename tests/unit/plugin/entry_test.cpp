@@ -7,9 +7,9 @@
 #include <string>
 
 #include "TempDir.h"
+#include "backends/headless/IniFile.h"
+#include "backends/headless/SystemPlatform.h"
 #include "dialog/AboutBox.h"
-#include "platform/headless/IniFile.h"
-#include "platform/headless/SystemPlatform.h"
 #include "plugin/KavexVis.h"
 
 namespace selv {

@@ -101,7 +101,7 @@ TEST_F(RunTest, LoadedOptionsReachTheMenuThroughTheirHandlers) {
 TEST_F(RunTest, QuitWritesTheSectionAsAFreshRunLeavesIt) {
   Start();
   for (int i = 0; i < 3; ++i) Frame();
-  EndRun(*state);
+  EndRun(*plugin);
   const std::pair<const char*, const char*> expected[] = {
       {"yTextOffset", "0"}, {"TextColorIndex", "64"},     {"Font", "0"},         {"Divisor", "0"},
       {"Skin", "0"},        {"Analyser", "0"},            {"TrueText", "0"},     {"AnalyserBar", "0"},
@@ -119,7 +119,7 @@ TEST_F(RunTest, NothingIsDrawnAfterQuit) {
   Start();
   Frame();
   const int presents = Window().presents;
-  EndRun(*state);
+  EndRun(*plugin);
   Frame();
   EXPECT_EQ(Window().presents, presents);
 }
@@ -129,7 +129,7 @@ TEST_F(RunTest, ASecondStartBeginsFromTheStartState) {
   state->flags.ExitRequested = true;
   state->bands.BandLevels[3] = 0;
   Display().ShowFPS1Click(*Display().ShowFPS1);
-  EndRun(*state);
+  EndRun(*plugin);
   Start();
   EXPECT_FALSE(state->flags.ExitRequested);
   EXPECT_FALSE(state->flags.Closing);
@@ -192,7 +192,7 @@ TEST_F(RunTest, TheFrameRateStampIsShownOverTheFrameButNeverFadedIntoIt) {
   Display().ShowFPS1Click(*Display().ShowFPS1);
   ASSERT_TRUE(state->buffers.FrameDrawnIn(state->displayBitmap->Row(0)));
   for (int f = 0; f < 8; ++f) {
-    for (PluginState* s : {state.get(), plain.state.get()}) {
+    for (PluginState* s : {state, plain.state}) {
       s->input.nCh = 2;
       for (auto& channel : s->input.spectrum) {
         for (size_t i = 0; i < std::size(channel); ++i)

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless/HeadlessPlatform.h"
-#include "state/RunFlags.h"
-#include "plugin/SettingsFile.h"
+#include "backends/headless/HeadlessPlatform.h"
 #include "render/Banner.h"
 #include "render/FrameBuffers.h"
+#include "state/RunFlags.h"
+#include "state/SettingsFile.h"
 
 namespace selv::test {
 

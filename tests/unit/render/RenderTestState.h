@@ -10,12 +10,12 @@
 #include <memory>
 #include <sstream>
 
-#include "state/BandTable.h"
-#include "state/RunFlags.h"
-#include "plugin/SettingsFile.h"
 #include "render/Analyser.h"
 #include "render/FrameBuffers.h"
 #include "render/Primitives.h"
+#include "state/BandTable.h"
+#include "state/RunFlags.h"
+#include "state/SettingsFile.h"
 
 namespace selv::test {
 

@@ -13,7 +13,7 @@ class CompositorTest : public RunFixture {
     Start();
     Compose();  // consume the start's palette and refresh requests
   }
-  void Compose() { ComposeFrame(*state); }
+  void Compose() { Display().Compose(); }
   uint8_t Bg(int x, int y) { return state->buffers.Background(x, y); }
   uint8_t Fr(int x, int y) { return state->buffers.Frame(x, y); }
   RunFlags& Flags() { return state->flags; }

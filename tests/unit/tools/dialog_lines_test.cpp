@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "platform/headless/IniFile.h"
+#include "backends/headless/IniFile.h"
 #include "tools/vishost/EventScript.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "platform/headless/IniFile.h"
+#include "backends/headless/IniFile.h"
 #include "tools/render/RenderOptions.h"
 
 namespace selv::render {

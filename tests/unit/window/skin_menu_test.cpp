@@ -177,7 +177,7 @@ TEST_F(FontListTest, LongNamesKeepTheirFirst31Characters) {
   SetFont("Font0", name);
   Start();
   EXPECT_EQ(Display().mTTFSelect->Item(0).Caption, std::string(31, 'N'));
-  EndRun(*state);
+  EndRun(*plugin);
   EXPECT_EQ(SavedFont("Font0"), std::string(31, 'N'));
 }
 
@@ -197,7 +197,7 @@ TEST_F(FontListTest, SavingWritesTheEntriesAndKeepsLongerListsKeys) {
   SetFont("Font1", "B");
   SetFont("Font2", "C");
   Start();
-  EndRun(*state);
+  EndRun(*plugin);
   EXPECT_EQ(SavedFont("FontCount"), "2");
   EXPECT_EQ(SavedFont("Font1"), "B");
   EXPECT_EQ(SavedFont("Font2"), "C");
@@ -214,7 +214,7 @@ TEST_F(FontListTest, AHugeCountReadsTheMostEntriesTheListTakes) {
   ASSERT_EQ(fonts.Count(), 1000u);
   EXPECT_EQ(fonts.Item(0).Caption, "Verdana");
   EXPECT_EQ(fonts.Item(999).Caption, "Arial");
-  EndRun(*state);
+  EndRun(*plugin);
   EXPECT_EQ(SavedFont("FontCount"), "1000");
 }
 

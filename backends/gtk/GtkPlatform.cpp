@@ -1,0 +1,146 @@
+#include "backends/gtk/GtkPlatform.h"
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "backends/gtk/GtkDisplayWindow.h"
+#include "dialog/AboutBox.h"
+
+namespace selv::gtk {
+
+namespace {
+
+GdkDisplay* Display() { return gdk_display_get_default(); }
+
+Rect RectOf(const GdkRectangle& r) { return Rect{r.x, r.y, r.x + r.width, r.y + r.height}; }
+
+GdkDevice* Pointer() {
+  GdkDisplay* display = Display();
+  GdkSeat* seat = display == nullptr ? nullptr : gdk_display_get_default_seat(display);
+  return seat == nullptr ? nullptr : gdk_seat_get_pointer(seat);
+}
+
+}  // namespace
+
+GtkPlatform::GtkPlatform() = default;
+
+Size GtkPlatform::ScreenSize() {
+  const std::vector<Rect> monitors = Monitors();
+  return Size{monitors.front().Width(), monitors.front().Height()};
+}
+
+std::vector<Rect> GtkPlatform::Monitors() {
+  std::vector<Rect> monitors;
+  GdkDisplay* display = Display();
+  if (display != nullptr) {
+    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+    const int count = gdk_display_get_n_monitors(display);
+    if (primary == nullptr && count > 0) primary = gdk_display_get_monitor(display, 0);
+    GdkRectangle r{};
+    if (primary != nullptr) {
+      gdk_monitor_get_geometry(primary, &r);
+      monitors.push_back(RectOf(r));
+    }
+    for (int i = 0; i < count; ++i) {
+      GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+      if (monitor == primary) continue;
+      gdk_monitor_get_geometry(monitor, &r);
+      monitors.push_back(RectOf(r));
+    }
+  }
+  // Without a display the core still has a screen to place its window on.
+  if (monitors.empty()) monitors.push_back(Rect{0, 0, 1024, 768});
+  return monitors;
+}
+
+Point GtkPlatform::CursorPos() {
+  GdkDevice* pointer = Pointer();
+  gint x = 0, y = 0;
+  if (pointer != nullptr) gdk_device_get_position(pointer, nullptr, &x, &y);
+  return Point{x, y};
+}
+
+bool GtkPlatform::LeftButtonHeld() {
+  GdkDevice* pointer = Pointer();
+  GdkDisplay* display = Display();
+  if (pointer == nullptr || display == nullptr) return false;
+  GdkModifierType mask{};
+  gdk_device_get_state(pointer, gdk_screen_get_root_window(gdk_display_get_default_screen(display)), nullptr,
+                       &mask);
+  return (mask & GDK_BUTTON1_MASK) != 0;
+}
+
+uint32_t GtkPlatform::TickCount() { return static_cast<uint32_t>(g_get_monotonic_time() / 1000); }
+
+std::unique_ptr<DisplayWindow> GtkPlatform::CreateDisplayWindow(WindowEvents& events) {
+  auto window = std::make_unique<GtkDisplayWindow>(*this, events);
+  window_ = window.get();
+  return window;
+}
+
+namespace {
+
+class DialogStandIn final : public DialogWindow {
+ public:
+  DialogStandIn(GtkPlatform& platform, TAboutBoxDlg& dialog) : platform_(platform), dialog_(dialog) {}
+
+  void ShowModal() override {
+    dialog_.FormActivate();
+    platform_.ShowMessage(
+        "The configuration dialog is not in the live window yet. Its settings are in \"plugin.ini\" in the "
+        "settings folder; the right-click menu and the keys change the rest.",
+        "About Selvarinth", MessageIcon::Information);
+    dialog_.CloseBox();
+    dialog_.FormDeactivate();
+  }
+
+ private:
+  GtkPlatform& platform_;
+  TAboutBoxDlg& dialog_;
+};
+
+}  // namespace
+
+std::unique_ptr<DialogWindow> GtkPlatform::CreateDialogWindow(TAboutBoxDlg& dialog) {
+  return std::make_unique<DialogStandIn>(*this, dialog);
+}
+
+void GtkPlatform::WindowGone(GtkDisplayWindow* window) {
+  if (window_ == window) window_ = nullptr;
+}
+
+void GtkPlatform::ShellOpen(std::string_view target) {
+  HeadlessPlatform::ShellOpen(target);
+  // The target is one address handed to the desktop, never a command line.
+  const std::string uri(target);
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+    if (error != nullptr) g_error_free(error);
+  }
+}
+
+void GtkPlatform::ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) {
+  HeadlessPlatform::ShowMessage(text, caption, icon);
+  if (!showDialogs_) return;
+  const std::string body(text);
+  GtkWidget* dialog = gtk_message_dialog_new(
+      window_ == nullptr ? nullptr : GTK_WINDOW(window_->Widget()), GTK_DIALOG_MODAL,
+      icon == MessageIcon::Error ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", body.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), std::string(caption).c_str());
+  EnterModalLoop();
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  LeaveModalLoop();
+  gtk_widget_destroy(dialog);
+}
+
+void GtkPlatform::TerminateApplication() {
+  HeadlessPlatform::TerminateApplication();
+  if (quit_) quit_();
+}
+
+void GtkPlatform::CloseRequested() {
+  if (quit_) quit_();
+}
+
+}  // namespace selv::gtk

@@ -1,0 +1,75 @@
+// The live platform: the plug-in's window on the Linux desktop, with GTK 3.
+//
+// The window, the screen, the pointer, the clock, the timers, the menu and
+// the message boxes are the desktop's; the settings files, the skin files,
+// the fonts and the text pictures are the headless platform's own services
+// (this class is one), so both tools read and write them alike.
+//
+// Everything runs on the thread that runs the GLib main loop.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "backends/headless/HeadlessPlatform.h"
+
+namespace selv::gtk {
+
+class GtkDisplayWindow;
+
+class GtkPlatform final : public headless::HeadlessPlatform {
+ public:
+  // GTK must be initialised (gtk_init_check) before.
+  GtkPlatform();
+
+  // Called when the plug-in ends the application (its Exit command) or the
+  // user closes the window through the desktop.
+  void SetQuitHandler(std::function<void()> handler) { quit_ = std::move(handler); }
+  // Message boxes are shown as desktop dialogs unless told not to (runs
+  // without a user; they are printed to the message sink either way).
+  void SetShowDialogs(bool show) { showDialogs_ = show; }
+  // Each popup menu's items, read back from the real menu as it opens, on
+  // stderr (for tests that drive the menu with real input).
+  void SetPrintMenus(bool print) { printMenus_ = print; }
+  bool PrintMenus() const { return printMenus_; }
+
+  // The display window, while it exists.
+  GtkDisplayWindow* LiveWindow() const { return window_; }
+
+  // True while a menu or a message box runs its own loop. The host's frames
+  // wait meanwhile, as a host's frame loop waits for the window's modal
+  // loops on the system the plug-in comes from.
+  bool InModalLoop() const { return modalLoops_ > 0; }
+
+  // Platform
+  Size ScreenSize() override;
+  std::vector<Rect> Monitors() override;
+  Point CursorPos() override;
+  bool LeftButtonHeld() override;
+  uint32_t TickCount() override;
+  std::unique_ptr<DisplayWindow> CreateDisplayWindow(WindowEvents& events) override;
+  // The configuration dialog has no desktop form yet: opening it says so and
+  // closes it as its close box does, nothing changed.
+  std::unique_ptr<DialogWindow> CreateDialogWindow(TAboutBoxDlg& dialog) override;
+  void ShellOpen(std::string_view target) override;
+  void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;
+  void TerminateApplication() override;
+
+ private:
+  friend class GtkDisplayWindow;
+  void WindowGone(GtkDisplayWindow* window);
+  void CloseRequested();
+  // Around a modal loop.
+  void EnterModalLoop() { ++modalLoops_; }
+  void LeaveModalLoop() { --modalLoops_; }
+
+  std::function<void()> quit_;
+  bool showDialogs_ = true;
+  bool printMenus_ = false;
+  GtkDisplayWindow* window_ = nullptr;
+  int modalLoops_ = 0;
+};
+
+}  // namespace selv::gtk

@@ -1,0 +1,203 @@
+#include "backends/gtk/SoundServer.h"
+
+#include <pulse/error.h>
+#include <pulse/simple.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "media/SpectrumAnalyser.h"
+
+namespace selv::gtk {
+
+namespace {
+
+constexpr uint32_t kCaptureRate = 44100;
+
+std::string NoServer(const std::string& what, int code) {
+  return "cannot " + what + " (" + pa_strerror(code) +
+         "); is a sound server running? Without one, use --spectrum FILE or --audio FILE --mute";
+}
+
+// A stream of the server and the thread that moves its samples; the
+// analyser and the first error are shared with the window's thread.
+class ServerStream : public SoundSource {
+ public:
+  ~ServerStream() override {
+    stop_ = true;
+    if (worker_.joinable()) worker_.join();
+    if (stream_ != nullptr) pa_simple_free(stream_);
+  }
+
+  bool Latest(media::SpectrumFrame& frame, std::string& error) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!error_.empty()) {
+      error = error_;
+      return false;
+    }
+    analyser_->Analyse(frame);
+    return true;
+  }
+
+ protected:
+  void Analyse(const int16_t* samples, size_t frames, int channels) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    analyser_->PushSamples(samples, frames, channels);
+  }
+
+  void Fail(std::string message) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (error_.empty()) error_ = std::move(message);
+  }
+
+  pa_simple* stream_ = nullptr;
+  std::unique_ptr<media::SpectrumAnalyser> analyser_;
+  std::atomic<bool> stop_{false};
+  std::thread worker_;
+
+ private:
+  std::mutex mutex_;
+  std::string error_;
+};
+
+class Capture final : public ServerStream {
+ public:
+  bool Open(const std::string& source, std::string& error) {
+    analyser_ = media::SpectrumAnalyser::Create(error);
+    if (!analyser_) return false;
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, kCaptureRate, 2};
+    // Pieces of 10 ms: the latest spectrum is never older than that.
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<uint32_t>(-1);
+    attributes.fragsize = static_cast<uint32_t>(kFramesPerRead * 4);
+    int code = 0;
+    stream_ = pa_simple_new(nullptr, "Selvarinth", PA_STREAM_RECORD,
+                            source.empty() ? "@DEFAULT_MONITOR@" : source.c_str(), "visualisation", &spec,
+                            nullptr, &attributes, &code);
+    if (stream_ == nullptr) {
+      error = NoServer(
+          "hear " + (source.empty() ? std::string("the default output") : "the source '" + source + "'"),
+          code);
+      return false;
+    }
+    worker_ = std::thread([this] { Run(); });
+    return true;
+  }
+
+ private:
+  static constexpr size_t kFramesPerRead = kCaptureRate / 100;
+
+  void Run() {
+    std::vector<int16_t> samples(kFramesPerRead * 2);
+    while (!stop_) {
+      int code = 0;
+      if (pa_simple_read(stream_, samples.data(), samples.size() * sizeof(int16_t), &code) < 0) {
+        Fail(std::string("the sound server stopped: ") + pa_strerror(code));
+        return;
+      }
+      Analyse(samples.data(), kFramesPerRead, 2);
+    }
+  }
+};
+
+class Playback final : public ServerStream {
+ public:
+  ~Playback() override {
+    stop_ = true;
+    if (worker_.joinable()) worker_.join();
+    if (file_ != nullptr) sf_close(file_);
+  }
+
+  bool Open(const std::filesystem::path& path, bool loop, media::AudioInfo& info, std::string& error) {
+    // The renderer's reader checks the file (a damaged one can hang the
+    // decoder) and reads its facts.
+    {
+      const std::unique_ptr<media::AudioSpectrumReader> reader =
+          media::AudioSpectrumReader::Open(path, 30, error);
+      if (!reader) return false;
+      info = reader->Info();
+    }
+    SF_INFO sfInfo{};
+    file_ = sf_open(path.c_str(), SFM_READ, &sfInfo);
+    if (file_ == nullptr || sfInfo.channels <= 0 || sfInfo.channels > static_cast<int>(PA_CHANNELS_MAX) ||
+        sfInfo.samplerate <= 0) {
+      error = "cannot play " + path.string() + ": it has " + std::to_string(sfInfo.channels) + " channels";
+      return false;
+    }
+    channels_ = sfInfo.channels;
+    loop_ = loop && sfInfo.frames > 0;
+    analyser_ = media::SpectrumAnalyser::Create(error);
+    if (!analyser_) return false;
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<uint32_t>(sfInfo.samplerate),
+                              static_cast<uint8_t>(sfInfo.channels)};
+    // A short buffer: the picture leads the sound by at most about 50 ms.
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<uint32_t>(-1);
+    attributes.tlength = static_cast<uint32_t>(sfInfo.samplerate / 20 * sfInfo.channels * 2);
+    attributes.prebuf = static_cast<uint32_t>(-1);
+    attributes.minreq = static_cast<uint32_t>(-1);
+    int code = 0;
+    stream_ = pa_simple_new(nullptr, "Selvarinth", PA_STREAM_PLAYBACK, nullptr, "music", &spec, nullptr,
+                            &attributes, &code);
+    if (stream_ == nullptr) {
+      error = NoServer("play " + path.string(), code);
+      return false;
+    }
+    chunkFrames_ = static_cast<size_t>(sfInfo.samplerate / 100 > 0 ? sfInfo.samplerate / 100 : 1);
+    worker_ = std::thread([this] { Run(); });
+    return true;
+  }
+
+ private:
+  void Run() {
+    std::vector<int16_t> samples(chunkFrames_ * static_cast<size_t>(channels_));
+    while (!stop_) {
+      sf_count_t got = sf_readf_short(file_, samples.data(), static_cast<sf_count_t>(chunkFrames_));
+      if (got <= 0 && loop_ && sf_seek(file_, 0, SEEK_SET) == 0) {
+        got = sf_readf_short(file_, samples.data(), static_cast<sf_count_t>(chunkFrames_));
+      }
+      if (got <= 0) {
+        // After the file, silence, as a player that stopped.
+        std::fill(samples.begin(), samples.end(), int16_t{0});
+        Analyse(samples.data(), chunkFrames_, channels_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
+      }
+      int code = 0;
+      if (pa_simple_write(stream_, samples.data(),
+                          static_cast<size_t>(got) * static_cast<size_t>(channels_) * 2, &code) < 0) {
+        Fail(std::string("the sound server stopped: ") + pa_strerror(code));
+        return;
+      }
+      Analyse(samples.data(), static_cast<size_t>(got), channels_);
+    }
+  }
+
+  SNDFILE* file_ = nullptr;
+  int channels_ = 0;
+  bool loop_ = false;
+  size_t chunkFrames_ = 441;
+};
+
+}  // namespace
+
+std::unique_ptr<SoundSource> HearSource(const std::string& source, std::string& error) {
+  auto capture = std::make_unique<Capture>();
+  if (!capture->Open(source, error)) return nullptr;
+  return capture;
+}
+
+std::unique_ptr<SoundSource> PlayFile(const std::filesystem::path& file, bool loop, media::AudioInfo& info,
+                                      std::string& error) {
+  auto playback = std::make_unique<Playback>();
+  if (!playback->Open(file, loop, info, error)) return nullptr;
+  return playback;
+}
+
+}  // namespace selv::gtk

@@ -1,0 +1,467 @@
+#include "backends/headless/FontText.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace selv::headless {
+
+namespace {
+
+// Pictures larger than this on a side are cut to it.
+constexpr int32_t kMaxSide = 4096;
+// Font sizes in points are kept within this range.
+constexpr int32_t kMinPoints = 1;
+constexpr int32_t kMaxPoints = 400;
+// A face name holds at most this many bytes, as in the system's font records.
+constexpr size_t kMaxFaceName = 31;
+// Texts are measured and drawn up to this many bytes.
+constexpr size_t kMaxTextBytes = size_t{1} << 20;
+constexpr uint8_t kInk = 255;
+
+// The eight pixels of each byte of a glyph's bits: kInk where the bit is
+// set, the top bit the leftmost pixel.
+struct InkOfByte {
+  uint8_t bytes[256][8];
+};
+constexpr InkOfByte MakeInkOfByte() {
+  InkOfByte table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    for (int j = 0; j < 8; ++j) table.bytes[byte][j] = (byte & (0x80 >> j)) != 0 ? kInk : 0;
+  }
+  return table;
+}
+constexpr InkOfByte kInkOfByte = MakeInkOfByte();
+
+// Windows-1252 bytes 0x80..0x9F as Unicode; the five unassigned bytes keep
+// their own value, as the system's conversion does.
+constexpr uint16_t kWindows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+uint32_t CodePoint(uint8_t byte) {
+  return byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte;
+}
+
+void AppendUtf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// The face name as the system's font record keeps it: up to the first zero
+// byte and at most kMaxFaceName bytes.
+std::string FaceNameRecord(std::string_view name) {
+  const size_t zero = name.find('\0');
+  if (zero != std::string_view::npos) name = name.substr(0, zero);
+  return std::string(name.substr(0, kMaxFaceName));
+}
+
+// Em size in pixels at 96 dots per inch, rounded as MulDiv rounds.
+int32_t EmPixels(int32_t points) {
+  const int32_t p = std::clamp(points, kMinPoints, kMaxPoints);
+  return (p * 96 + 36) / 72;
+}
+
+// One rendered glyph: ink bits packed eight to a byte, leftmost pixel in the
+// top bit, rows top first.
+struct Glyph {
+  FT_UInt index = 0;
+  int32_t advance = 0;
+  int32_t left = 0;  // ink's left edge from the pen
+  int32_t top = 0;   // ink's top edge above the baseline
+  int32_t width = 0;
+  int32_t rows = 0;
+  int32_t pitch = 0;
+  size_t offset = 0;  // of the first row in Font::bits
+};
+
+}  // namespace
+
+struct FontText::Font {
+  std::string configFile;
+  bool configLoaded = false;
+  // A configuration of its own, so that nothing depends on (or is left in)
+  // fontconfig's process-wide one.
+  FcConfig* config = nullptr;
+  FT_Library library = nullptr;
+
+  // The last request, so that preparing it again costs nothing.
+  bool requested = false;
+  std::string requestName;
+  int32_t requestEm = 0;
+
+  // The face in use and the glyphs of all 256 bytes at its size.
+  FT_Face face = nullptr;
+  std::string faceFile;
+  int faceIndex = 0;
+  int32_t em = 0;
+  int32_t ascender = 0;
+  Glyph glyphs[256];
+  std::vector<uint8_t> bits;
+
+  ~Font() {
+    if (face != nullptr) FT_Done_Face(face);
+    if (library != nullptr) FT_Done_FreeType(library);
+    if (config != nullptr) FcConfigDestroy(config);
+  }
+
+  // Loads the configuration on first use; false when it cannot be read.
+  bool LoadConfig() {
+    if (configLoaded) return config != nullptr;
+    configLoaded = true;
+    if (configFile.empty()) {
+      config = FcInitLoadConfigAndFonts();
+      return config != nullptr;
+    }
+    config = FcConfigCreate();
+    if (config == nullptr) return false;
+    const FcChar8* file = reinterpret_cast<const FcChar8*>(configFile.c_str());
+    if (FcConfigParseAndLoad(config, file, FcFalse) != FcTrue || FcConfigBuildFonts(config) != FcTrue) {
+      FcConfigDestroy(config);
+      config = nullptr;
+      return false;
+    }
+    return true;
+  }
+
+  // The font file (and face index in it) that fontconfig offers for the name.
+  bool Match(const std::string& name, std::string& file, int& index) {
+    if (!LoadConfig()) return false;
+    std::string family;
+    for (char c : name) AppendUtf8(family, CodePoint(static_cast<uint8_t>(c)));
+    if (family.empty()) family = "sans-serif";
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr) return false;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr) return false;
+    FcChar8* path = nullptr;
+    const bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr;
+    if (found) {
+      file = reinterpret_cast<const char*>(path);
+      if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+    }
+    FcPatternDestroy(match);
+    return found;
+  }
+
+  void DropFace() {
+    if (face != nullptr) FT_Done_Face(face);
+    face = nullptr;
+    faceFile.clear();
+    em = 0;
+    ascender = 0;
+    bits.clear();
+    for (Glyph& g : glyphs) g = Glyph{};
+  }
+
+  bool OpenFace(const std::string& file, int index) {
+    if (face != nullptr && file == faceFile && index == faceIndex) return true;
+    DropFace();
+    if (library == nullptr && FT_Init_FreeType(&library) != 0) {
+      library = nullptr;
+      return false;
+    }
+    if (FT_New_Face(library, file.c_str(), index, &face) != 0) {
+      face = nullptr;
+      return false;
+    }
+    // Unicode where the font has it; symbol fonts keep their own map.
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
+    faceFile = file;
+    faceIndex = index;
+    return true;
+  }
+
+  bool SetSize(int32_t pixels) {
+    if (FT_IS_SCALABLE(face)) return FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) == 0;
+    // A bitmap-only font: the strike nearest the size.
+    if (face->num_fixed_sizes <= 0) return false;
+    int best = 0;
+    for (int i = 1; i < face->num_fixed_sizes; ++i) {
+      if (std::abs(face->available_sizes[i].height - pixels) <
+          std::abs(face->available_sizes[best].height - pixels))
+        best = i;
+    }
+    return FT_Select_Size(face, best) == 0;
+  }
+
+  FT_UInt GlyphIndex(uint8_t byte) const {
+    if (face->charmap != nullptr && face->charmap->encoding == FT_ENCODING_MS_SYMBOL) {
+      const FT_UInt index = FT_Get_Char_Index(face, 0xF000u + byte);
+      if (index != 0) return index;
+      return FT_Get_Char_Index(face, byte);
+    }
+    return FT_Get_Char_Index(face, CodePoint(byte));
+  }
+
+  // Renders the glyph of every byte once, so that measuring and drawing
+  // only read the table.
+  void RenderGlyphs() {
+    bits.clear();
+    for (int byte = 0; byte < 256; ++byte) {
+      Glyph& g = glyphs[byte];
+      g = Glyph{};
+      g.index = GlyphIndex(static_cast<uint8_t>(byte));
+      if (FT_Load_Glyph(face, g.index, FT_LOAD_TARGET_MONO) != 0) continue;
+      FT_GlyphSlot slot = face->glyph;
+      g.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
+      if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) continue;
+      const FT_Bitmap& bitmap = slot->bitmap;
+      const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+      if ((!mono && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) || bitmap.width == 0 || bitmap.rows == 0)
+        continue;
+      g.left = slot->bitmap_left;
+      g.top = slot->bitmap_top;
+      g.width = static_cast<int32_t>(bitmap.width);
+      g.rows = static_cast<int32_t>(bitmap.rows);
+      g.pitch = (g.width + 7) / 8;
+      g.offset = bits.size();
+      bits.resize(bits.size() + static_cast<size_t>(g.pitch) * static_cast<size_t>(g.rows), 0);
+      const int32_t sourcePitch = std::abs(bitmap.pitch);
+      for (int32_t r = 0; r < g.rows; ++r) {
+        // A negative pitch stores the bottom row first.
+        const unsigned char* source =
+            bitmap.buffer +
+            static_cast<size_t>(bitmap.pitch < 0 ? g.rows - 1 - r : r) * static_cast<size_t>(sourcePitch);
+        uint8_t* target = bits.data() + g.offset + static_cast<size_t>(r) * static_cast<size_t>(g.pitch);
+        if (mono) {
+          std::memcpy(target, source, static_cast<size_t>(g.pitch));
+        } else {
+          // Embedded grey bitmaps: ink where the coverage reaches half.
+          for (int32_t c = 0; c < g.width; ++c)
+            if (source[c] >= 128) target[c >> 3] |= static_cast<uint8_t>(0x80 >> (c & 7));
+        }
+      }
+    }
+  }
+
+  void Prepare(const std::string& name, int32_t pixels) {
+    if (requested && name == requestName && pixels == requestEm) return;
+    requested = true;
+    requestName = name;
+    requestEm = pixels;
+    std::string file;
+    int index = 0;
+    if (!Match(name, file, index) || !OpenFace(file, index)) {
+      DropFace();
+      return;
+    }
+    if (pixels == em) return;
+    if (!SetSize(pixels)) {
+      DropFace();
+      return;
+    }
+    em = pixels;
+    ascender = static_cast<int32_t>((face->size->metrics.ascender + 63) >> 6);
+    RenderGlyphs();
+  }
+
+  // Walks the text as it is set: calls visit(glyph, pen) for each byte with
+  // the pen position of its origin; returns the pen after the last glyph.
+  // Glyphs follow their advances without kerning, as the system's text
+  // output on Windows sets them, so both platforms measure alike.
+  template <typename Visit>
+  int64_t Set(int64_t pen, std::string_view text, Visit visit) const {
+    if (face == nullptr) return pen;
+    for (char c : text.substr(0, kMaxTextBytes)) {
+      const Glyph& g = glyphs[static_cast<uint8_t>(c)];
+      visit(g, pen);
+      pen += g.advance;
+    }
+    return pen;
+  }
+};
+
+std::vector<std::string> InstalledFamilyNames() {
+  std::vector<std::string> names;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (config == nullptr) return names;
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* fonts = (pattern != nullptr && objects != nullptr) ? FcFontList(config, pattern, objects) : nullptr;
+  if (fonts != nullptr) {
+    for (int i = 0; i < fonts->nfont; ++i) {
+      FcChar8* family = nullptr;
+      // The first family name of a font is its own; later ones are
+      // translations.
+      if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch || family == nullptr) continue;
+      std::string name(reinterpret_cast<const char*>(family));
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+    }
+    FcFontSetDestroy(fonts);
+  }
+  if (objects != nullptr) FcObjectSetDestroy(objects);
+  if (pattern != nullptr) FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  return names;
+}
+
+FontText::FontText(std::string configFile) : font_(std::make_unique<Font>()) {
+  font_->configFile = std::move(configFile);
+}
+
+FontText::~FontText() = default;
+
+void FontText::Prepare(int32_t width, int32_t height, std::string_view faceName, int32_t points) {
+  const int32_t w = std::clamp(width, 0, kMaxSide);
+  const int32_t h = std::clamp(height, 0, kMaxSide);
+  if (w != width_ || h != height_) {
+    width_ = w;
+    height_ = h;
+    pixels_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  }
+  font_->Prepare(FaceNameRecord(faceName), EmPixels(points));
+  stripValid_ = false;
+}
+
+void FontText::Clear() { blank_ = true; }
+
+void FontText::Settle() const {
+  if (!blank_) return;
+  blank_ = false;
+  std::fill(pixels_.begin(), pixels_.end(), uint8_t{0});
+}
+
+int32_t FontText::TextWidth(std::string_view text) {
+  const int64_t width = font_->Set(0, text, [](const Glyph&, int64_t) {});
+  return static_cast<int32_t>(std::clamp<int64_t>(width, 0, std::numeric_limits<int32_t>::max()));
+}
+
+void FontText::DrawText(int32_t x, int32_t y, std::string_view text) {
+  if (pixels_.empty()) return;
+  if (!(stripValid_ && y == stripY_ && text == stripText_) && !SetStrip(y, text)) {
+    Settle();
+    DrawGlyphs(x, y, text);
+    return;
+  }
+  // Picture column k shows strip column k - x + stripOrigin_.
+  const int64_t shift = stripOrigin_ - int64_t{x};
+  const int64_t first = std::max<int64_t>(0, -shift);
+  const int64_t end = std::min<int64_t>(width_, stripWidth_ - shift);
+  if (first >= end) {
+    Settle();
+    return;
+  }
+  const size_t columns = static_cast<size_t>(end - first);
+  const bool blank = blank_;
+  blank_ = false;
+  for (int32_t r = 0; r < height_; ++r) {
+    uint8_t* row = pixels_.data() + static_cast<size_t>(r) * static_cast<size_t>(width_);
+    uint8_t* target = row + first;
+    const uint8_t* source = strip_.data() + static_cast<size_t>(r) * static_cast<size_t>(stripWidth_) +
+                            static_cast<size_t>(first + shift);
+    if (blank) {
+      // The cleared row in one pass: zeros around the strip's columns.
+      std::memset(row, 0, static_cast<size_t>(first));
+      std::memcpy(target, source, columns);
+      std::memset(target + columns, 0, static_cast<size_t>(width_ - end));
+      continue;
+    }
+    // Pixels are 0 or kInk: ink is laid by an or.
+    for (size_t c = 0; c < columns; ++c) target[c] |= source[c];
+  }
+}
+
+bool FontText::SetStrip(int32_t y, std::string_view text) {
+  // A strip larger than this is not kept; such a text is drawn glyph by glyph.
+  constexpr int64_t kMaxStripBytes = int64_t{8} << 20;
+  stripValid_ = false;
+  // The columns the text's ink takes, from its pen origin.
+  int64_t left = 0, right = 0;
+  bool inked = false;
+  font_->Set(0, text, [&](const Glyph& g, int64_t pen) {
+    if (g.width <= 0 || g.rows <= 0) return;
+    left = inked ? std::min(left, pen + g.left) : pen + g.left;
+    right = inked ? std::max(right, pen + g.left + g.width) : pen + g.left + g.width;
+    inked = true;
+  });
+  const int64_t width = inked ? right - left : 0;
+  if (width * height_ > kMaxStripBytes) return false;
+  stripText_.assign(text.data(), text.size());
+  stripY_ = y;
+  stripOrigin_ = -left;
+  stripWidth_ = width;
+  strip_.assign(static_cast<size_t>(width) * static_cast<size_t>(height_), 0);
+  const int64_t baseline = int64_t{y} + font_->ascender;
+  const uint8_t* bits = font_->bits.data();
+  font_->Set(stripOrigin_, text, [&](const Glyph& g, int64_t pen) {
+    if (g.width <= 0 || g.rows <= 0) return;
+    const int64_t column = pen + g.left, top = baseline - g.top;
+    const int64_t r0 = std::max<int64_t>(0, -top), r1 = std::min<int64_t>(g.rows, height_ - top);
+    for (int64_t r = r0; r < r1; ++r) {
+      const uint8_t* source = bits + g.offset + static_cast<size_t>(r) * static_cast<size_t>(g.pitch);
+      uint8_t* target = strip_.data() + static_cast<size_t>(top + r) * static_cast<size_t>(stripWidth_) + column;
+      for (int64_t c = 0; c < g.width; ++c) {
+        if (source[c >> 3] & (0x80 >> (c & 7))) target[c] = kInk;
+      }
+    }
+  });
+  stripValid_ = true;
+  return true;
+}
+
+void FontText::DrawGlyphs(int32_t x, int32_t y, std::string_view text) {
+  const int64_t baseline = int64_t{y} + font_->ascender;
+  const uint8_t* bits = font_->bits.data();
+  font_->Set(x, text, [&](const Glyph& g, int64_t pen) {
+    const int64_t left = pen + g.left, top = baseline - g.top;
+    // The part of the glyph's box inside the picture, in glyph coordinates.
+    const int64_t c0 = std::max<int64_t>(0, -left), c1 = std::min<int64_t>(g.width, width_ - left);
+    const int64_t r0 = std::max<int64_t>(0, -top), r1 = std::min<int64_t>(g.rows, height_ - top);
+    // Most glyphs of a long text lie wholly outside the picture.
+    if (c0 >= c1) return;
+    for (int64_t r = r0; r < r1; ++r) {
+      const uint8_t* source = bits + g.offset + static_cast<size_t>(r) * static_cast<size_t>(g.pitch);
+      uint8_t* target = pixels_.data() + static_cast<size_t>(top + r) * static_cast<size_t>(width_) + left;
+      int64_t c = c0;
+      // Pixels are 0 or kInk (all ones), so ink is laid by an or, and
+      // eight columns of a whole byte at once.
+      for (; c < c1 && (c & 7) != 0; ++c) target[c] |= static_cast<uint8_t>(-((source[c >> 3] >> (7 - (c & 7))) & 1));
+      for (; c + 8 <= c1; c += 8) {
+        const uint8_t byte = source[c >> 3];
+        if (byte == 0) continue;
+        uint64_t ink, under;
+        std::memcpy(&ink, kInkOfByte.bytes[byte], 8);
+        std::memcpy(&under, target + c, 8);
+        under |= ink;
+        std::memcpy(target + c, &under, 8);
+      }
+      for (; c < c1; ++c) target[c] |= static_cast<uint8_t>(-((source[c >> 3] >> (7 - (c & 7))) & 1));
+    }
+  });
+}
+
+const uint8_t* FontText::Row(int32_t y) const {
+  if (y < 0 || y >= height_) return nullptr;
+  Settle();
+  return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+}
+
+std::string FontText::FaceDescription() const {
+  const FT_Face face = font_->face;
+  if (face == nullptr) return {};
+  std::string text = face->family_name != nullptr ? face->family_name : "";
+  if (face->style_name != nullptr) text += std::string(text.empty() ? "" : " ") + face->style_name;
+  return text;
+}
+
+}  // namespace selv::headless

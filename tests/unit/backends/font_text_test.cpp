@@ -1,0 +1,414 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TempDir.h"
+#include "backends/headless/FontText.h"
+#include "backends/headless/HeadlessPlatform.h"
+
+namespace selv::headless {
+namespace {
+
+// The banner's picture and font size.
+constexpr int32_t kWidth = 161;
+constexpr int32_t kHeight = 32;
+constexpr int32_t kPoints = 18;
+
+std::vector<uint8_t> Pixels(const TextPicture& picture) {
+  std::vector<uint8_t> pixels;
+  for (int32_t y = 0; y < picture.Height(); ++y)
+    pixels.insert(pixels.end(), picture.Row(y), picture.Row(y) + picture.Width());
+  return pixels;
+}
+
+struct Ink {
+  int count = 0;
+  int left = INT_MAX, right = -1, top = INT_MAX, bottom = -1;  // inclusive bounds
+  bool onlyZeroOr255 = true;
+};
+
+Ink InkOf(const TextPicture& picture) {
+  Ink ink;
+  for (int32_t y = 0; y < picture.Height(); ++y) {
+    for (int32_t x = 0; x < picture.Width(); ++x) {
+      const uint8_t p = picture.Row(y)[x];
+      if (p == 0) continue;
+      if (p != 255) ink.onlyZeroOr255 = false;
+      ++ink.count;
+      ink.left = std::min(ink.left, x);
+      ink.right = std::max(ink.right, x);
+      ink.top = std::min(ink.top, y);
+      ink.bottom = std::max(ink.bottom, y);
+    }
+  }
+  return ink;
+}
+
+// A fresh picture with the text drawn once.
+std::vector<uint8_t> Render(std::string_view face, std::string_view text, int32_t x = 0, int32_t y = 2,
+                            int32_t width = kWidth, int32_t height = kHeight) {
+  FontText picture;
+  picture.Prepare(width, height, face, kPoints);
+  picture.Clear();
+  picture.DrawText(x, y, text);
+  return Pixels(picture);
+}
+
+int InkCount(const std::vector<uint8_t>& pixels) {
+  int n = 0;
+  for (uint8_t p : pixels) n += p != 0;
+  return n;
+}
+
+TEST(FontTextTest, EmptyUntilPrepared) {
+  FontText picture;
+  EXPECT_EQ(picture.Width(), 0);
+  EXPECT_EQ(picture.Height(), 0);
+  EXPECT_EQ(picture.TextWidth("Selvarinth"), 0);
+  picture.Clear();
+  picture.DrawText(0, 0, "Selvarinth");  // nothing to draw into
+  EXPECT_EQ(picture.Row(0), nullptr);
+}
+
+TEST(FontTextTest, PlatformOffersFontText) {
+  HeadlessPlatform platform;
+  std::unique_ptr<TextPicture> picture = platform.CreateTextPicture();
+  ASSERT_NE(picture, nullptr);
+  picture->Prepare(kWidth, kHeight, "", kPoints);
+  picture->Clear();
+  picture->DrawText(0, 2, "Selvarinth");
+  EXPECT_EQ(picture->Width(), kWidth);
+  EXPECT_EQ(picture->Height(), kHeight);
+  EXPECT_GT(InkOf(*picture).count, 200);
+}
+
+// Installed faces, the default face, and names no font has: all give
+// monochrome ink inside the measured width and the text cell.
+class FontTextFaces : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FontTextFaces, InkLiesInsideTheMeasuredCell) {
+  FontText picture;
+  picture.Prepare(kWidth, kHeight, GetParam(), kPoints);
+  EXPECT_FALSE(picture.FaceDescription().empty()) << "fontconfig found no font at all";
+  picture.Clear();
+  const int32_t y = 2;
+  picture.DrawText(0, y, "Selvarinth");
+  const int32_t width = picture.TextWidth("Selvarinth");
+  const Ink ink = InkOf(picture);
+  // Ten letters at a 24-pixel em hold a few hundred pixels of ink.
+  EXPECT_GT(ink.count, 200) << picture.FaceDescription();
+  EXPECT_TRUE(ink.onlyZeroOr255);
+  // Ten letters are between 3 and 20 pixels wide each at this size.
+  EXPECT_GT(width, 30);
+  EXPECT_LT(width, 200);
+  EXPECT_GE(ink.left, 0);
+  EXPECT_LE(ink.left, 3);
+  EXPECT_LE(ink.right, width);
+  EXPECT_GE(ink.right, width - 6);
+  // No descender in the text: the ink ends at the baseline, within the em
+  // below the cell's top, and starts below the cell's top.
+  EXPECT_GT(ink.top, y);
+  EXPECT_GT(ink.bottom, y + 12);
+  EXPECT_LE(ink.bottom, y + 24);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, FontTextFaces,
+                         ::testing::Values("", "Arial", "Liberation Sans", "DejaVu Sans", "Liberation Serif",
+                                           "Times New Roman", "Courier New", "No Such Face Qwxz",
+                                           "\xff\xfe\x80 odd bytes",
+                                           "A face name far longer than any font record can hold",
+                                           "-:=*?[]{}"));
+
+TEST(FontTextTest, CellTopLeftIsTheDrawingPosition) {
+  // With the cell's top at row 0 nothing is cut off; moving the position
+  // moves the ink by exactly as much.
+  const std::vector<uint8_t> atOrigin = Render("", "Selvarinth", 0, 0);
+  const std::vector<uint8_t> moved = Render("", "Selvarinth", 5, 4);
+  EXPECT_EQ(InkCount(atOrigin), InkCount(moved));
+  for (int32_t y = 0; y + 4 < kHeight; ++y)
+    for (int32_t x = 0; x + 5 < kWidth; ++x)
+      ASSERT_EQ(atOrigin[y * kWidth + x], moved[(y + 4) * kWidth + x + 5]) << x << "," << y;
+}
+
+TEST(FontTextTest, WiderTextMeasuresWider) {
+  FontText picture;
+  picture.Prepare(kWidth, kHeight, "", kPoints);
+  const struct {
+    const char* narrow;
+    const char* wide;
+  } cases[] = {
+      {"i", "W"}, {"a", "aa"}, {"Sel", "Selvarinth"}, {"", "."}, {"Selvarinth", "Selvarinth Selvarinth"}};
+  for (const auto& c : cases) {
+    EXPECT_LT(picture.TextWidth(c.narrow), picture.TextWidth(c.wide)) << c.narrow << " / " << c.wide;
+  }
+  // Twice the size, about twice the width.
+  const int32_t at18 = picture.TextWidth("Selvarinth");
+  picture.Prepare(kWidth, kHeight, "", 2 * kPoints);
+  const int32_t at36 = picture.TextWidth("Selvarinth");
+  EXPECT_GE(at36, 2 * at18 - 10);
+  EXPECT_LE(at36, 2 * at18 + 10);
+}
+
+TEST(FontTextTest, WidthIsTheSumOfAdvancesWithoutKerning) {
+  FontText picture;
+  picture.Prepare(kWidth, kHeight, "Liberation Sans", kPoints);
+  ASSERT_EQ(picture.FaceDescription(), "Liberation Sans Regular") << "the set-up installs fonts-liberation";
+  // "AV" is a kerned pair in this face; text is set without kerning, as the
+  // system's text output on Windows sets it.
+  EXPECT_EQ(picture.TextWidth("AV"), picture.TextWidth("A") + picture.TextWidth("V"));
+  EXPECT_EQ(picture.TextWidth("ab"), picture.TextWidth("a") + picture.TextWidth("b"));
+  // The second glyph of "ab" sits where "a" ends.
+  picture.Clear();
+  picture.DrawText(0, 2, "ab");
+  const std::vector<uint8_t> together = Pixels(picture);
+  picture.Clear();
+  picture.DrawText(0, 2, "a");
+  picture.DrawText(picture.TextWidth("a"), 2, "b");
+  EXPECT_EQ(Pixels(picture), together);
+}
+
+// Liberation Sans has Arial's metrics: advances (per 1000 of the em) S 667,
+// e 556, l 222, v 500, a 556, r 333, i 222, n 556, t 278, h 556; capital
+// height 716, ascent 905. At 18 points and 96 dpi the em is 24 pixels.
+TEST(FontTextTest, EighteenPointsIsATwentyFourPixelEm) {
+  FontText picture;
+  picture.Prepare(kWidth, kHeight, "Liberation Sans", kPoints);
+  ASSERT_EQ(picture.FaceDescription(), "Liberation Sans Regular") << "the set-up installs fonts-liberation";
+  // Unhinted 106.7 pixels; hinting moves each advance by less than a pixel.
+  const int32_t width = picture.TextWidth("Selvarinth");
+  EXPECT_GE(width, 102);
+  EXPECT_LE(width, 111);
+  picture.Clear();
+  const int32_t y = 3;
+  picture.DrawText(0, y, "H");
+  const Ink ink = InkOf(picture);
+  // 17.2 pixels of capital height, standing on the baseline 21.7 pixels
+  // below the cell's top.
+  EXPECT_GE(ink.bottom - ink.top + 1, 16);
+  EXPECT_LE(ink.bottom - ink.top + 1, 18);
+  EXPECT_GE(ink.bottom + 1, y + 21);
+  EXPECT_LE(ink.bottom + 1, y + 22);
+}
+
+TEST(FontTextTest, SameFaceAndTextGiveTheSamePixels) {
+  const std::vector<uint8_t> first = Render("Arial", "Selvarinth 1999");
+  EXPECT_EQ(Render("Arial", "Selvarinth 1999"), first);
+
+  // One picture prepared again, with the same font, another one and back.
+  FontText picture;
+  for (const char* face : {"Arial", "Arial", "DejaVu Serif", "Arial"}) {
+    picture.Prepare(kWidth, kHeight, face, kPoints);
+    picture.Clear();
+    picture.DrawText(0, 2, "Selvarinth 1999");
+    if (std::string(face) == "Arial") {
+      EXPECT_EQ(Pixels(picture), first);
+    } else {
+      EXPECT_NE(Pixels(picture), first);
+    }
+  }
+  // Another size and back.
+  picture.Prepare(kWidth, kHeight, "Arial", 12);
+  picture.Clear();
+  picture.DrawText(0, 2, "Selvarinth 1999");
+  EXPECT_NE(Pixels(picture), first);
+  picture.Prepare(kWidth, kHeight, "Arial", kPoints);
+  picture.Clear();
+  picture.DrawText(0, 2, "Selvarinth 1999");
+  EXPECT_EQ(Pixels(picture), first);
+}
+
+TEST(FontTextTest, EmptyTextDrawsNothingAndMeasuresZero) {
+  FontText picture;
+  picture.Prepare(kWidth, kHeight, "", kPoints);
+  picture.Clear();
+  picture.DrawText(0, 2, "");
+  EXPECT_EQ(picture.TextWidth(""), 0);
+  EXPECT_EQ(InkOf(picture).count, 0);
+}
+
+TEST(FontTextTest, ClearRemovesAllInk) {
+  FontText picture;
+  picture.Prepare(kWidth, kHeight, "", kPoints);
+  picture.DrawText(0, 2, "Selvarinth");
+  ASSERT_GT(InkOf(picture).count, 0);
+  picture.Clear();
+  EXPECT_EQ(InkOf(picture).count, 0);
+}
+
+// A scrolling title: each frame clears the picture and draws the text a
+// little further left. Every frame equals the text drawn once into a fresh
+// picture; text drawn over it without a clear adds its ink.
+TEST(FontTextTest, EachClearedFrameOfAScrollingTextIsTheTextDrawnAfresh) {
+  const std::string text = "Selvarinth scrolls a title much wider than its box";
+  FontText scrolled;
+  scrolled.Prepare(kWidth, kHeight, "", kPoints);
+  const int32_t width = scrolled.TextWidth(text);
+  ASSERT_GT(width, kWidth);
+  auto rows = [](const TextPicture& picture) {
+    std::vector<uint8_t> all;
+    for (int32_t y = 0; y < picture.Height(); ++y)
+      all.insert(all.end(), picture.Row(y), picture.Row(y) + picture.Width());
+    return all;
+  };
+  for (const int32_t x : {0, -3, -60, -(width - kWidth), -width + 5, -width - 40}) {
+    scrolled.Clear();
+    scrolled.DrawText(x, 2, text);
+    FontText fresh;
+    fresh.Prepare(kWidth, kHeight, "", kPoints);
+    fresh.DrawText(x, 2, text);
+    ASSERT_EQ(rows(scrolled), rows(fresh)) << "at " << x;
+  }
+  scrolled.Clear();
+  scrolled.DrawText(-3, 2, text);
+  scrolled.DrawText(20, 2, "Over");
+  FontText fresh;
+  fresh.Prepare(kWidth, kHeight, "", kPoints);
+  fresh.DrawText(-3, 2, text);
+  fresh.DrawText(20, 2, "Over");
+  EXPECT_EQ(rows(scrolled), rows(fresh)) << "drawn over without a clear";
+}
+
+// Text drawn partly or wholly outside the picture gives exactly the part of
+// the same text drawn into a larger picture that the picture covers.
+TEST(FontTextTest, DrawingOutsideThePictureIsClipped) {
+  const std::string text = "Selvarinth Selvarinth";
+  constexpr int32_t kMargin = 400;
+  FontText big;
+  big.Prepare(kWidth + 2 * kMargin, kHeight + 2 * kMargin, "", kPoints);
+  const int32_t width = big.TextWidth(text);
+  const struct {
+    int32_t x, y;
+  } positions[] = {{-30, 2},
+                   {-width + 8, 2},
+                   {-width, 2},
+                   {150, 2},
+                   {kWidth, 2},
+                   {5, -10},
+                   {5, -30},
+                   {5, 25},
+                   {5, kHeight},
+                   {-50, 20},
+                   {140, -15},
+                   {-kMargin, -kMargin},
+                   {kWidth - 1, kHeight - 1}};
+  FontText small;
+  small.Prepare(kWidth, kHeight, "", kPoints);
+  for (const auto& p : positions) {
+    big.Clear();
+    big.DrawText(p.x + kMargin, p.y + kMargin, text);
+    small.Clear();
+    small.DrawText(p.x, p.y, text);
+    int inside = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+      for (int32_t x = 0; x < kWidth; ++x) {
+        ASSERT_EQ(small.Row(y)[x], big.Row(y + kMargin)[x + kMargin]) << "at " << p.x << "," << p.y;
+        inside += small.Row(y)[x] != 0;
+      }
+    }
+    EXPECT_GT(InkOf(big).count, 400) << "at " << p.x << "," << p.y;
+    if (p.x >= kWidth || p.y >= kHeight || p.x + width <= 0 || p.y <= -kHeight) {
+      EXPECT_EQ(inside, 0) << "at " << p.x << "," << p.y;
+    }
+  }
+  // Positions no text reaches.
+  for (const auto& p : std::vector<std::pair<int32_t, int32_t>>{
+           {INT_MIN, 2}, {INT_MAX, 2}, {0, INT_MIN}, {0, INT_MAX}, {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}}) {
+    small.Clear();
+    small.DrawText(p.first, p.second, text);
+    EXPECT_EQ(InkOf(small).count, 0) << p.first << "," << p.second;
+  }
+}
+
+TEST(FontTextTest, OddSizesDoNotBreakIt) {
+  FontText picture;
+  const struct {
+    int32_t width, height, points;
+  } cases[] = {{0, 0, kPoints},           {1, 1, kPoints},        {-5, -5, kPoints},
+               {kWidth, kHeight, 0},      {kWidth, kHeight, -18}, {kWidth, kHeight, 1},
+               {kWidth, kHeight, 100000}, {100000, 3, kPoints},   {kWidth, kHeight, INT_MIN},
+               {kWidth, kHeight, INT_MAX}};
+  for (const auto& c : cases) {
+    picture.Prepare(c.width, c.height, "", c.points);
+    EXPECT_GE(picture.Width(), 0);
+    EXPECT_GE(picture.Height(), 0);
+    EXPECT_LE(picture.Width(), std::max(c.width, 0));
+    EXPECT_LE(picture.Height(), std::max(c.height, 0));
+    picture.Clear();
+    picture.DrawText(0, 0, "Selvarinth");
+    EXPECT_GE(picture.TextWidth("Selvarinth"), 0);
+    for (int32_t y = 0; y < picture.Height(); ++y) ASSERT_NE(picture.Row(y), nullptr);
+  }
+}
+
+TEST(FontTextTest, EightBitTextIsWindows1252) {
+  FontText picture;
+  picture.Prepare(kWidth, kHeight, "", kPoints);
+  // e acute is an e with ink above it, wider than nothing.
+  const int32_t cafe = picture.TextWidth("Cafe");
+  EXPECT_EQ(picture.TextWidth("Caf\xe9"), cafe);
+  picture.Clear();
+  picture.DrawText(0, 2, "Cafe");
+  const Ink plain = InkOf(picture);
+  picture.Clear();
+  picture.DrawText(0, 2, "Caf\xe9");
+  const Ink accented = InkOf(picture);
+  EXPECT_GT(accented.count, plain.count);
+  EXPECT_LT(accented.top, plain.top);
+
+  // The euro sign of 0x80 is a real glyph, not the font's missing-glyph box.
+  picture.Clear();
+  picture.DrawText(0, 2, "\x80");
+  const std::vector<uint8_t> euro = Pixels(picture);
+  picture.Clear();
+  picture.DrawText(0, 2, "\x81");  // unassigned: the missing-glyph box at most
+  EXPECT_NE(Pixels(picture), euro);
+  EXPECT_GT(InkCount(euro), 20);
+
+  // Every byte value measures and draws.
+  std::string all;
+  for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+  all += '\0';
+  EXPECT_GT(picture.TextWidth(all), 0);
+  picture.Clear();
+  picture.DrawText(-100, 2, all);
+}
+
+TEST(FontTextTest, OverlongTextIsMeasuredWithoutOverflow) {
+  FontText picture;
+  picture.Prepare(kWidth, kHeight, "", kPoints);
+  const std::string text(200000, 'W');
+  const int32_t width = picture.TextWidth(text);
+  EXPECT_GT(width, picture.TextWidth("W") * 199000);
+  picture.Clear();
+  picture.DrawText(-width + 100, 2, text);
+  EXPECT_GT(InkOf(picture).count, 0);
+}
+
+// Without any font at all the picture still works and stays blank.
+TEST(FontTextTest, NoFontsGiveABlankPicture) {
+  TempDir dir;
+  const std::filesystem::path config = dir.path / "fonts.conf";
+  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  for (const std::filesystem::path& file : {config, dir.path / "missing.conf"}) {
+    FontText picture(file.string());
+    picture.Prepare(kWidth, kHeight, "Arial", kPoints);
+    EXPECT_EQ(picture.FaceDescription(), "");
+    EXPECT_EQ(picture.Width(), kWidth);
+    EXPECT_EQ(picture.Height(), kHeight);
+    picture.Clear();
+    picture.DrawText(0, 2, "Selvarinth");
+    EXPECT_EQ(picture.TextWidth("Selvarinth"), 0);
+    EXPECT_EQ(InkOf(picture).count, 0);
+  }
+}
+
+}  // namespace
+}  // namespace selv::headless

@@ -1,0 +1,90 @@
+#include "window/FrameDriver.h"
+
+#include <string>
+
+#include "library/PluginState.h"
+#include "render/Analyser.h"
+#include "render/BandAnalysis.h"
+#include "render/Banner.h"
+#include "render/ShortRuns.h"
+#include "render/SongTitle.h"
+#include "render/Strip.h"
+#include "window/Vis.h"
+
+namespace selv {
+
+namespace {
+
+// The text box of the frame-rate stamp.
+constexpr int32_t kFpsX = 57;
+constexpr int32_t kFpsY = 43;
+
+// For a display bitmap the frame is not drawn in (rows of another
+// stride, as a DIB's): the frame copied in, row by row.
+void CopyFrameToBitmap(const FrameBuffers& buffers, Picture8& bitmap) {
+  for (int32_t y = 0; y < kFrameHeight; ++y) CopyRun(bitmap.Row(y), buffers.frame + y * kFrameWidth, kFrameWidth);
+}
+
+// The window shown the display bitmap with the frame-rate stamp over it. A
+// frame drawn in the bitmap itself gets back what the stamp covered.
+void ShowStamped(PluginState& state, TDisplay& display, uint8_t shown) {
+  Picture8& bitmap = *state.displayBitmap;
+  const bool inBitmap = state.buffers.FrameDrawnIn(bitmap.Row(0));
+  state.fpsStamp.Draw(bitmap, kFpsX, kFpsY, "FPS: " + std::to_string(shown), inBitmap);
+  display.Window().Present(bitmap, state.settings.DoubleSize);
+  if (inBitmap) state.fpsStamp.Lift(bitmap);
+}
+
+}  // namespace
+
+void DrawFrame(PluginState& state, TDisplay& display) {
+  RunFlags& flags = state.flags;
+  if (flags.Closing || !state.displayBitmap) return;
+  flags.HostIdle = false;
+
+  display.FollowHost();
+  display.Compose();
+
+  const Settings& settings = state.settings;
+  BannerContext banner = BannerContextOf(state);
+  if (flags.ExitRequested) {
+    // The exit animation: no analyser, the banner's noise over an empty text.
+    DrawBanner(banner, {});
+  } else {
+    AnalyseSpectrum(state.bands, state.input.spectrum, state.input.nCh, settings);
+    AnalyserContext context = AnalyserContextOf(state);
+    DrawAnalyser(context);
+    if (settings.Analyser == 0 && settings.Matrix) {
+      char caption[kMaxCaptionChars + 1];
+      const size_t length = state.platform.WindowText(state.module.hwndParent, caption, sizeof(caption));
+      TitleBuffer title;
+      DrawBanner(banner, SongTitleFromCaption(std::string_view(caption, length), settings.CapsOnly, title));
+    }
+  }
+
+  // The strip is drawn whenever it is not shut.
+  if (flags.StripHeight > kStripShut && flags.StripHeight <= kStripFullHeight + 1) {
+    DrawStrip(StripContextOf(state));
+  }
+
+  Picture8& bitmap = *state.displayBitmap;
+  if (!state.buffers.FrameDrawnIn(bitmap.Row(0))) CopyFrameToBitmap(state.buffers, bitmap);
+  if (display.ShowFPS1->Checked()) {
+    ShowStamped(state, display, state.fps.Count(state.platform.TickCount()));
+  } else {
+    display.Window().Present(bitmap, settings.DoubleSize);
+  }
+}
+
+void RepaintDisplay(PluginState& state, TDisplay& display) {
+  if (!state.displayBitmap) return;
+  Picture8& bitmap = *state.displayBitmap;
+  if (display.ShowFPS1->Checked() && state.buffers.FrameDrawnIn(bitmap.Row(0))) {
+    // The stamp was lifted off the frame after it was shown.
+    ShowStamped(state, display, state.fps.shown);
+  } else {
+    display.Window().Present(bitmap, state.settings.DoubleSize);
+  }
+}
+
+}  // namespace selv
