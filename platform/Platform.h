@@ -1,10 +1,11 @@
 // The one boundary between the portable core and the operating system.
 //
 // The core asks for services by what it needs (a host window's rectangle, a
-// private-profile read, a window placed in the top-most band, ...). Two
-// implementations exist: backends/win32 with the real Windows services and
-// backends/headless for tests and the offline renderer. No Windows type
-// crosses this header; window and module handles travel as opaque pointers.
+// private-profile read, a window placed in the top-most band, ...). The
+// adapters in backends/ implement it: win32 with the real Windows services,
+// headless for tests and the offline renderer, gtk for the live desktop
+// window. No Windows type crosses this header; window and module handles
+// travel as opaque pointers.
 #pragma once
 
 #include <cstddef>
