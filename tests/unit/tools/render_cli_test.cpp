@@ -202,6 +202,27 @@ TEST_F(RenderCli, EveryJobCountGivesTheSameBytes) {
   EXPECT_NE(Slurp(P("jobs-1-1") / "frame-00005.png"), Slurp(P("jobs-1-1") / "frame-00045.png"));
 }
 
+// Outputs named by symbolic links are written through them: the files the
+// links lead to get the output, and the links stay links.
+TEST_F(RenderCli, OutputsOntoSymbolicLinksReplaceTheirTargets) {
+  WriteSpectrum("in.spectrum", 3);
+  std::filesystem::create_directories(P("real/frames"));
+  std::ofstream(P("real/song.gif")) << "old";
+  std::filesystem::create_symlink(P("real/song.gif"), P("song.gif"));
+  std::filesystem::create_symlink("real/frames", P("frames"));
+  ASSERT_EQ(Run("--spectrum " + P("in.spectrum").string() + " --plugin-dir " + P("cfg").string() + " --gif " +
+                P("song.gif").string() + " --out " + P("frames").string()),
+            0)
+      << stderrText;
+  EXPECT_TRUE(std::filesystem::is_symlink(P("song.gif")));
+  EXPECT_TRUE(std::filesystem::is_symlink(P("frames")));
+  EXPECT_EQ(Slurp(P("real/song.gif")).substr(0, 6), "GIF89a");
+  EXPECT_TRUE(std::filesystem::exists(P("real/frames/frame-00002.png")));
+  // Every temporary file went: only the outputs are left beside them.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(P("real")), {}), 2);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(P("real/frames")), {}), 3);
+}
+
 TEST_F(RenderCli, FramesCountsRendersAndFeedsSilencePastTheInput) {
   WriteSpectrum("in.spectrum", 2);
   ASSERT_EQ(Run("--spectrum " + P("in.spectrum").string() + " --plugin-dir " + P("cfg").string() +
