@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <system_error>
 
 #include "media/AnimationFormat.h"
 #include "media/Concat.h"
@@ -25,12 +24,8 @@ bool FrameOutputs::Open(const RenderOptions& o, int32_t delayMs, std::string& er
   options_ = &o;
   const media::AnimationFormat format{275, 116, o.scale, media::FrameRateForDelay(delayMs)};
   if (!o.out.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(o.out, ec);
-    if (ec || !std::filesystem::is_directory(o.out)) {
-      error = "cannot create the folder " + o.out.string();
-      return false;
-    }
+    frames_ = media::FrameFolder::Open(o.out, &FrameName, error);
+    if (!frames_) return false;
   }
   if (!o.gif.empty()) {
     gif_ = media::GifAnimationWriter::Open(o.gif, format, error);
@@ -93,13 +88,7 @@ bool FrameOutputs::Write(int64_t k, const headless::WindowModel& window, std::st
 
 void FrameOutputs::Discard() {
   StopThreads();
-  for (FrameSlot& slot : slots_) {
-    if (slot.pngWritten) written_.push_back(FramePath(slot.number));
-    slot.pngWritten = false;
-  }
-  std::error_code ignored;
-  for (const std::filesystem::path& file : written_) std::filesystem::remove(file, ignored);
-  written_.clear();
+  if (frames_) frames_->Discard();
   gif_.reset();
 }
 
@@ -113,20 +102,15 @@ bool FrameOutputs::Finish(std::string& error) {
     error = "cannot write the video stream";
     return false;
   }
-  return true;
+  // Every frame is complete: they move into the folder together.
+  return !frames_ || frames_->Commit(nextToWrite_, error);
 }
-
-std::filesystem::path FrameOutputs::FramePath(int64_t k) const { return options_->out / FrameName(k); }
 
 void FrameOutputs::Encode(FrameSlot& slot, FrameEncoders& encoders) {
   const media::IndexedImage image = slot.Image();
   std::string error;
   bool ok = true;
-  slot.pngWritten = false;
-  if (!options_->out.empty()) {
-    ok = media::WriteIndexedPng(FramePath(slot.number), image, error);
-    slot.pngWritten = ok;
-  }
+  if (frames_) ok = media::WriteIndexedPng(frames_->PathOf(slot.number), image, error);
   if (ok && encoders.gif && !encoders.gif->Encode(image, slot.number, slot.gif, error)) {
     error = media::Concat("cannot add frame ", slot.number, " to '", options_->gif.string(), "': ", error);
     ok = false;
@@ -147,8 +131,6 @@ bool FrameOutputs::Complete(std::string& error) {
   }
   --inFlight_;
   ++nextToWrite_;
-  if (slot.pngWritten) written_.push_back(FramePath(slot.number));
-  slot.pngWritten = false;
   if (!slot.ok) {
     error = slot.error;
     return false;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backends/headless/HeadlessPlatform.h"
+#include "media/FrameFolder.h"
 #include "media/GifAnimation.h"
 #include "media/IndexedImage.h"
 #include "media/Y4mStream.h"
@@ -40,7 +41,6 @@ struct FrameSlot {
   bool done = false;
   bool ok = true;
   std::string error;
-  bool pngWritten = false;
   std::vector<uint8_t> gif;
   std::vector<uint8_t> video;
 
@@ -71,15 +71,15 @@ class FrameOutputs {
   bool Write(int64_t k, const headless::WindowModel& window, std::string& error);
 
   // A run that fails leaves none of its files behind: the frames written
-  // so far go, and an animation that was not finished is never committed.
+  // so far go (also once they were moved into the folder), and an animation
+  // that was not finished is never committed.
   void Discard();
 
-  // Every frame written out and each output finished.
+  // Every frame written out and each output finished; the PNG frames,
+  // written into a folder of the run's own, move into the folder last.
   bool Finish(std::string& error);
 
  private:
-  std::filesystem::path FramePath(int64_t k) const;
-
   // The frame's PNG file written, its GIF and video frames encoded; the
   // first failure is the frame's error.
   void Encode(FrameSlot& slot, FrameEncoders& encoders);
@@ -95,7 +95,7 @@ class FrameOutputs {
   const RenderOptions* options_ = nullptr;
   std::unique_ptr<media::GifAnimationWriter> gif_;
   std::unique_ptr<media::Y4mWriter> video_;
-  std::vector<std::filesystem::path> written_;
+  std::unique_ptr<media::FrameFolder> frames_;
   std::vector<FrameEncoders> encoders_;
   std::vector<FrameSlot> slots_;
   // Frames handed to the encoders and not yet written out, the oldest

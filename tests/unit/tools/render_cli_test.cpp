@@ -407,6 +407,36 @@ TEST_F(RenderCli, AFailedRunLeavesNoOutput) {
   }
 }
 
+// The folder of frames after a run that fails: one the run made goes (with
+// the folders it made above it), and one that was there keeps its files as
+// they were, even those named as the run's frames.
+TEST_F(RenderCli, AFailedRunLeavesTheFolderOfFramesAsItWas) {
+  WriteSpectrum("in.spectrum", 4);
+  std::ofstream(P("late.txt")) << "9 key 71\n";
+  const std::string run = "--spectrum " + P("in.spectrum").string() + " --events " + P("late.txt").string() +
+                          " --plugin-dir " + P("cfg").string() + " --out ";
+  EXPECT_EQ(Run(run + P("made/frames").string()), 1);
+  EXPECT_NE(stderrText.find("was never reached"), std::string::npos) << stderrText;
+  EXPECT_FALSE(std::filesystem::exists(P("made")));
+
+  std::filesystem::create_directories(P("kept"));
+  std::ofstream(P("kept/notes.txt")) << "mine";
+  std::ofstream(P("kept/frame-00001.png")) << "old";
+  EXPECT_EQ(Run(run + P("kept").string()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(P("kept")), {}), 2);
+  EXPECT_EQ(Slurp(P("kept/notes.txt")), "mine");
+  EXPECT_EQ(Slurp(P("kept/frame-00001.png")), "old");
+
+  // The same folder after a run that ends well: the frames join the file.
+  ASSERT_EQ(Run("--spectrum " + P("in.spectrum").string() + " --plugin-dir " + P("cfg").string() + " --out " +
+                P("kept").string()),
+            0)
+      << stderrText;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(P("kept")), {}), 5);
+  EXPECT_EQ(Slurp(P("kept/notes.txt")), "mine");
+  EXPECT_EQ(ReadPng(P("kept/frame-00001.png")).width, 275);
+}
+
 // A pipe as the animation's file is written to as a stream and stays a
 // pipe; a regular file gets the user's usual permissions.
 TEST_F(RenderCli, AnimationsGoIntoPipesAsStreamsAndFilesGetTheUsualMode) {
