@@ -12,7 +12,8 @@
 #include "tools/render/FrameOutputs.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The address sanitizer's own heap, which malloc's statistics do not see.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace selv::render {
