@@ -1,7 +1,8 @@
 // A file written under a temporary name beside its target and renamed onto
 // the target only once it is complete, so that a failed write never leaves a
-// partial file under the target's name. A target that is a pipe or a device
-// is written to directly, as a stream.
+// partial file under the target's name. A target that is a symbolic link is
+// written through: the file it leads to is replaced, and the link stays. A
+// target that is a pipe or a device is written to directly, as a stream.
 #pragma once
 
 #include <filesystem>
@@ -17,8 +18,9 @@ class TempFile {
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
-  // Where to write: in the target's folder, so the rename stays on one file system.
+  // Where to write: in the folder of the file replaced, so the rename stays on one file system.
   const std::filesystem::path& Path() const { return temp_; }
+  // The target as given, for messages.
   const std::filesystem::path& Target() const { return target_; }
 
   // Renames the written file onto the target. False, with a message, when that fails; the
@@ -27,6 +29,8 @@ class TempFile {
 
  private:
   std::filesystem::path target_;
+  // The file the commit replaces: the target, or the end of its links.
+  std::filesystem::path replaced_;
   std::filesystem::path temp_;
   bool committed_ = false;
   bool stream_ = false;

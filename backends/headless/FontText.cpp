@@ -291,21 +291,46 @@ struct FontText::Font {
   }
 };
 
-std::vector<std::string> InstalledFamilyNames() {
+std::string ListedFamilyName(const std::vector<FamilyName>& names) {
+  std::string listed;
+  for (const FamilyName& n : names) {
+    if (n.language == names.front().language) listed = n.name;
+  }
+  return listed;
+}
+
+std::vector<std::string> InstalledFamilyNames(const std::string& configFile) {
   std::vector<std::string> names;
-  FcConfig* config = FcInitLoadConfigAndFonts();
+  FcConfig* config = nullptr;
+  if (configFile.empty()) {
+    config = FcInitLoadConfigAndFonts();
+  } else if ((config = FcConfigCreate()) != nullptr &&
+             (FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(configFile.c_str()), FcFalse) !=
+                  FcTrue ||
+              FcConfigBuildFonts(config) != FcTrue)) {
+    FcConfigDestroy(config);
+    config = nullptr;
+  }
   if (config == nullptr) return names;
   FcPattern* pattern = FcPatternCreate();
-  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, nullptr);
   FcFontSet* fonts = (pattern != nullptr && objects != nullptr) ? FcFontList(config, pattern, objects) : nullptr;
   if (fonts != nullptr) {
+    std::vector<FamilyName> families;
     for (int i = 0; i < fonts->nfont; ++i) {
+      families.clear();
       FcChar8* family = nullptr;
-      // The first family name of a font is its own; later ones are
-      // translations.
-      if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch || family == nullptr) continue;
-      std::string name(reinterpret_cast<const char*>(family));
-      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+      for (int k = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, k, &family) == FcResultMatch; ++k) {
+        if (family == nullptr) continue;
+        FcChar8* language = nullptr;
+        if (FcPatternGetString(fonts->fonts[i], FC_FAMILYLANG, k, &language) != FcResultMatch)
+          language = nullptr;
+        families.push_back(FamilyName{reinterpret_cast<const char*>(family),
+                                      language != nullptr ? reinterpret_cast<const char*>(language) : ""});
+      }
+      std::string name = ListedFamilyName(families);
+      if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(std::move(name));
     }
     FcFontSetDestroy(fonts);
   }

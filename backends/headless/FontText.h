@@ -13,9 +13,24 @@
 
 namespace selv::headless {
 
-// The family names of the fonts fontconfig knows (the system's
-// configuration), each once, in no particular order.
-std::vector<std::string> InstalledFamilyNames();
+// One of the family names fontconfig gives a font, in the language it is in.
+struct FamilyName {
+  std::string name;
+  std::string language;
+};
+
+// The family a font is listed under by the system's font list on Windows,
+// from fontconfig's family names of the font in their order: the font's own
+// family name record, which fontconfig lists last among the names in the
+// language of the first, after the family that groups widths and weights
+// ("DejaVu Sans Condensed" and "DejaVu Sans Light" are families of their
+// own, while bold and oblique faces fold into "DejaVu Sans"). Empty for none.
+std::string ListedFamilyName(const std::vector<FamilyName>& names);
+
+// The families of the fonts fontconfig knows, as the system's font list on
+// Windows names them (ListedFamilyName), each once, in no particular order.
+// configFile: a fontconfig configuration to read instead of the system's.
+std::vector<std::string> InstalledFamilyNames(const std::string& configFile = {});
 
 class FontText final : public TextPicture {
  public:

@@ -593,4 +593,30 @@ TEST_F(DialogRun, ScriptErrorsNameTheLine) {
   }
 }
 
+// The about page's links stay visible under the page that opens over them, out of the pointer's
+// reach: both tools refuse a line that would put the pointer onto one, with the same message.
+TEST_F(DialogRun, ControlsUnderAShowingPanelAreRefusedAlike) {
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"3 menu mAbout\n3 dlg click Email\n3 dlg click SelvColorPicker\n3 dlg click EmailBtn\n3 dlg close\n",
+       "the event on line 4 (frame 3): EmailBtn is covered by plColours: the pointer cannot reach it"},
+      {"3 menu mAbout\n3 dlg click Web\n3 dlg click Configure\n3 dlg enter HomePageBtn\n3 dlg close\n",
+       "the event on line 4 (frame 3): HomePageBtn is covered by plFonts: the pointer cannot reach it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    WriteScript(c.script);
+    const HostRun run = Host(6);
+    ASSERT_FALSE(run.process.timedOut) << Describe(run);
+    EXPECT_EQ(run.process.exitCode, 5) << Describe(run);
+    EXPECT_TRUE(Has(run.process.err, c.message)) << run.process.err;
+    const e2e::ProcessResult render = Render(6);
+    EXPECT_EQ(render.exitCode, 1) << render.err;
+    EXPECT_TRUE(Has(render.err, c.message)) << render.err;
+  }
+}
+
 }  // namespace

@@ -62,6 +62,35 @@ std::string CheckItems(const TListBox& list, const std::vector<int>& items) {
   return {};
 }
 
+// The control's place in the dialog's client area.
+Point OriginOf(const TControl& control) {
+  Point at{0, 0};
+  for (const TControl* c = &control; c != nullptr; c = c->Parent) {
+    at.x += c->Left;
+    at.y += c->Top;
+  }
+  return at;
+}
+
+// The panel that shows over the control's centre, where the pointer goes
+// onto it, or null. A panel is a window of its own that covers what lies on
+// the form under it (the about page's links under the palette page), so the
+// pointer cannot reach such a control.
+const TControl* PanelOver(const TAboutBoxDlg& dialog, const TControl& control) {
+  const TControl* onForm = &control;
+  while (onForm->Parent != nullptr) onForm = onForm->Parent;
+  const Point origin = OriginOf(control);
+  const Point centre{origin.x + control.Width / 2, origin.y + control.Height / 2};
+  for (const TControl* panel : dialog.Controls()) {
+    if (panel->Kind != ControlKind::Panel || panel == onForm || !panel->Showing()) continue;
+    const Point at = OriginOf(*panel);
+    if (centre.x >= at.x && centre.x < at.x + panel->Width && centre.y >= at.y &&
+        centre.y < at.y + panel->Height)
+      return panel;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::string PlayDialogLine(TAboutBoxDlg& dialog, const DialogAction& a,
@@ -82,6 +111,11 @@ std::string PlayDialogLine(TAboutBoxDlg& dialog, const DialogAction& a,
   TControl* c = dialog.Find(a.name);
   if (c == nullptr) return "no control " + Shown(a.name) + " in the dialog";
   if (!c->Showing()) return a.name + " is hidden";
+  // The lines that put the pointer onto the control.
+  if (a.verb == DialogVerb::kClick || a.verb == DialogVerb::kDown || a.verb == DialogVerb::kEnter) {
+    if (const TControl* panel = PanelOver(dialog, *c); panel != nullptr)
+      return a.name + " is covered by " + panel->Name + ": the pointer cannot reach it";
+  }
   const bool glow = c->Kind == ControlKind::GlowButton;
   auto* button = glow ? static_cast<TExceedButton*>(c) : nullptr;
 

@@ -15,8 +15,9 @@ class TAboutBoxDlg;
 namespace selv::render {
 
 // Plays one line; returns what is wrong with it for this dialog (no such
-// control, a hidden one, a verb the control does not take, an item past
-// the end, a dump that cannot be written), or "" when it was played.
+// control, a hidden one, one that a showing panel covers where the pointer
+// would go onto it, a verb the control does not take, an item past the end,
+// a dump that cannot be written), or "" when it was played.
 // shellRequests: the targets handed to the shell so far, for the dump.
 std::string PlayDialogLine(TAboutBoxDlg& dialog, const vishost::DialogAction& action,
                            const std::vector<std::string>& shellRequests);

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "InputPlayer.h"
 #include "ProcessWindows.h"
@@ -133,6 +135,17 @@ POINT FacePoint(HWND dialog) {
   return face;
 }
 
+// The panel of the dialog that shows over the control's centre, where the pointer goes onto it,
+// or null: the pointer reaches the topmost window there, and a panel of another page covers what
+// lies on the form under it.
+HWND PanelOver(HWND dialog, HWND control) {
+  POINT centre = Centre(control);
+  ScreenToClient(dialog, &centre);
+  HWND top = ChildWindowFromPointEx(dialog, centre, CWP_SKIPINVISIBLE);
+  if (top == nullptr || top == dialog || top == control || IsChild(top, control)) return nullptr;
+  return KindOf(top) == Kind::kPanel ? top : nullptr;
+}
+
 // The control notifies its parent as the system's controls do.
 void Notify(HWND control, WORD code) {
   Send(GetParent(control), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code),
@@ -257,6 +270,32 @@ void DialogPlayer::Run() {
   }
 }
 
+std::string DialogPlayer::NameOf(HWND window) {
+  char folder[MAX_PATH] = {};
+  char file[MAX_PATH] = {};
+  if (GetTempPathA(MAX_PATH, folder) == 0 || GetTempFileNameA(folder, "sdl", 0, file) == 0) return {};
+  const std::string path = file;
+  std::string json;
+  LRESULT written = 0;
+  if (Command(dialog_, "dump " + path, written) && written == 1) {
+    std::ifstream in(path, std::ios::binary);
+    json.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  DeleteFileA(path.c_str());
+  DeleteFileA((path + ".png").c_str());
+  // One control a line: {"name": "NAME", ...
+  static constexpr char kName[] = "{\"name\": \"";
+  for (size_t at = json.find(kName); at != std::string::npos; at = json.find(kName, at)) {
+    at += sizeof(kName) - 1;
+    const size_t end = json.find('"', at);
+    if (end == std::string::npos) break;
+    const std::string name = json.substr(at, end - at);
+    LRESULT found = 0;
+    if (Command(dialog_, "find " + name, found) && reinterpret_cast<HWND>(found) == window) return name;
+  }
+  return {};
+}
+
 std::string DialogPlayer::Play(const InputEvent& line, std::string& logged) {
   const DialogAction& a = line.dialog;
   auto held = [this] {
@@ -334,6 +373,14 @@ std::string DialogPlayer::Play(const InputEvent& line, std::string& logged) {
   if (!IsWindowVisible(control)) return a.name + " is hidden";
   const Kind kind = KindOf(control);
   logged += std::string(" kind=") + KindWord(kind);
+  // The lines that put the pointer onto the control.
+  if (a.verb == DialogVerb::kClick || a.verb == DialogVerb::kDown || a.verb == DialogVerb::kEnter) {
+    if (HWND panel = PanelOver(dialog_, control); panel != nullptr) {
+      std::string name = NameOf(panel);
+      if (name.empty()) name = "a panel";
+      return a.name + " is covered by " + name + ": the pointer cannot reach it";
+    }
+  }
 
   switch (a.verb) {
     case DialogVerb::kClick:

@@ -34,7 +34,6 @@ bool DialogPlayerRunning();
 class DialogPlayer {
  public:
   // opener: the line whose event opens the dialog; lines: the `dlg` lines after it. Without
-  // lines the player only watches: a dialog the event opens must not stay open. Without
   // lines the player only watches: a dialog the event opens must not stay open.
   DialogPlayer(const InputEvent& opener, std::vector<InputEvent> lines, const DialogPlayerOptions& options,
                EventLog& log);
@@ -56,6 +55,10 @@ class DialogPlayer {
   HWND WaitForDialog();
   // Plays one line; returns what went wrong, or "".
   std::string Play(const InputEvent& line, std::string& logged);
+  // The name the dialog knows one of its windows by, from a dump of its controls (written to a
+  // temporary file and removed): each name it lists is looked up until one gives the window.
+  // Empty when none does.
+  std::string NameOf(HWND window);
   std::string At(const InputEvent& line) const;
 
   InputEvent opener_;

@@ -410,5 +410,64 @@ TEST(FontTextTest, NoFontsGiveABlankPicture) {
   }
 }
 
+// The font list names families as the system's list on Windows does: a
+// font's own family name record, which fontconfig gives last of the names in
+// its first language, after the family grouping widths and weights.
+TEST(FontFamilyListTest, FamiliesAreNamedAsTheSystemsFontListNamesThem) {
+  struct Case {
+    std::vector<FamilyName> names;
+    const char* listed;
+  };
+  const Case cases[] = {
+      {{{"DejaVu Sans", "en"}}, "DejaVu Sans"},
+      {{{"DejaVu Sans", "en"}, {"DejaVu Sans Condensed", "en"}}, "DejaVu Sans Condensed"},
+      {{{"DejaVu Sans", "en"}, {"DejaVu Sans Light", "en"}}, "DejaVu Sans Light"},
+      // Translations of the names do not count.
+      {{{"Noto Sans CJK JP", "en"},
+        {"Noto Sans CJK JP", "ja"},
+        {"Noto Sans CJK JP Bold", "en"},
+        {"Noto Sans CJK JP Bold", "ja"}},
+       "Noto Sans CJK JP Bold"},
+      {{{"Sans", ""}}, "Sans"},
+      {{}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ListedFamilyName(c.names), c.listed) << c.listed;
+}
+
+// The DejaVu fonts as fontconfig reads them from their files: the condensed
+// and the extra-light faces are families of their own, bold and oblique
+// faces join their family.
+TEST(FontFamilyListTest, InstalledCondensedAndLightFacesAreFamiliesOfTheirOwn) {
+  const std::filesystem::path fonts = "/usr/share/fonts/truetype/dejavu";
+  const char* files[] = {"DejaVuSans.ttf",          "DejaVuSans-Bold.ttf",
+                         "DejaVuSans-Oblique.ttf",  "DejaVuSans-ExtraLight.ttf",
+                         "DejaVuSansCondensed.ttf", "DejaVuSansCondensed-Bold.ttf",
+                         "DejaVuSerif-Italic.ttf"};
+  TempDir dir;
+  for (const char* file : files) {
+    if (!std::filesystem::exists(fonts / file)) GTEST_SKIP() << "no " << (fonts / file).string();
+    std::filesystem::copy_file(fonts / file, dir.path / file);
+  }
+  const std::filesystem::path config = dir.path / "fonts.conf";
+  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << dir.path.string()
+                        << "</dir><cachedir>" << (dir.path / "cache").string()
+                        << "</cachedir></fontconfig>\n";
+  std::vector<std::string> names = InstalledFamilyNames(config.string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"DejaVu Sans", "DejaVu Sans Condensed", "DejaVu Sans Light",
+                                             "DejaVu Serif"}));
+  // Each one is a face name the banner's text is drawn with, in the face
+  // the system would choose for it.
+  const std::pair<const char*, const char*> faces[] = {{"DejaVu Sans", "DejaVu Sans Book"},
+                                                       {"DejaVu Sans Condensed", "DejaVu Sans Condensed"},
+                                                       {"DejaVu Sans Light", "DejaVu Sans ExtraLight"},
+                                                       {"DejaVu Serif", "DejaVu Serif Italic"}};
+  for (const auto& [name, face] : faces) {
+    FontText picture(config.string());
+    picture.Prepare(kWidth, kHeight, name, kPoints);
+    EXPECT_EQ(picture.FaceDescription(), face) << name;
+  }
+}
+
 }  // namespace
 }  // namespace selv::headless

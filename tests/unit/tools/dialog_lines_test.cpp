@@ -192,6 +192,13 @@ TEST_F(RenderDialog, ScriptsThatCannotBePlayedEndTheRunWithOneMessageNamingTheLi
       {"1 menu mAbout\n1 dlg focus Web\n1 dlg close\n", "Web cannot take the focus"},
       {"1 menu mAbout\n1 dlg click Configure\n1 dlg select SelvFonts 0\n1 dlg close\n",
        "item 0 is past the end of SelvFonts (0 items)"},
+      // The about page's link stays visible under the page that opens over it.
+      {"1 menu mAbout\n1 dlg click Email\n1 dlg click SelvColorPicker\n1 dlg click EmailBtn\n1 dlg close\n",
+       "line 4 (frame 1): EmailBtn is covered by plColours: the pointer cannot reach it\n"},
+      {"1 menu mAbout\n1 dlg click Email\n1 dlg click Configure\n1 dlg enter EmailBtn\n1 dlg close\n",
+       "line 4 (frame 1): EmailBtn is covered by plFonts: the pointer cannot reach it\n"},
+      {"1 menu mAbout\n1 dlg click Web\n1 dlg click SelvColorPicker\n1 dlg down MirrorBtn\n1 dlg close\n",
+       "line 4 (frame 1): MirrorBtn is covered by plColours: the pointer cannot reach it\n"},
   };
   for (const Case& c : cases) {
     EXPECT_NE(Run(c.script), 0) << c.script;
@@ -245,6 +252,19 @@ TEST_F(RenderDialog, OkShowsTheEditedColoursInTheWindowAndEscLeavesThemAsTheyWer
     EXPECT_EQ(esc[i].blue, plain[i].blue) << i;
   }
   EXPECT_NE(plain[176].green, 0) << "scheme 9's key colour 3 is not pure red";
+}
+
+// A link is reached on its own page; the page that opens over it later
+// keeps it out of the pointer's reach.
+TEST_F(RenderDialog, ALinkIsReachedOnItsPageButNotUnderAnotherPage) {
+  ASSERT_EQ(
+      Run("1 menu mAbout\n1 dlg click Email\n1 dlg click EmailBtn\n1 dlg dump mail.json\n1 dlg close\n"), 0)
+      << stderrText;
+  EXPECT_NE(Slurp(P("mail.json")).find("mailto:"), std::string::npos) << Slurp(P("mail.json"));
+  EXPECT_EQ(Run("1 menu mAbout\n1 dlg click Email\n1 dlg click SelvColorPicker\n1 dlg click EmailBtn\n"
+                "1 dlg close\n"),
+            1);
+  EXPECT_NE(stderrText.find("EmailBtn is covered by plColours"), std::string::npos) << stderrText;
 }
 
 // The strip's about button opens the dialog like the menu item: the pointer

@@ -202,6 +202,27 @@ TEST_F(RenderCli, EveryJobCountGivesTheSameBytes) {
   EXPECT_NE(Slurp(P("jobs-1-1") / "frame-00005.png"), Slurp(P("jobs-1-1") / "frame-00045.png"));
 }
 
+// Outputs named by symbolic links are written through them: the files the
+// links lead to get the output, and the links stay links.
+TEST_F(RenderCli, OutputsOntoSymbolicLinksReplaceTheirTargets) {
+  WriteSpectrum("in.spectrum", 3);
+  std::filesystem::create_directories(P("real/frames"));
+  std::ofstream(P("real/song.gif")) << "old";
+  std::filesystem::create_symlink(P("real/song.gif"), P("song.gif"));
+  std::filesystem::create_symlink("real/frames", P("frames"));
+  ASSERT_EQ(Run("--spectrum " + P("in.spectrum").string() + " --plugin-dir " + P("cfg").string() + " --gif " +
+                P("song.gif").string() + " --out " + P("frames").string()),
+            0)
+      << stderrText;
+  EXPECT_TRUE(std::filesystem::is_symlink(P("song.gif")));
+  EXPECT_TRUE(std::filesystem::is_symlink(P("frames")));
+  EXPECT_EQ(Slurp(P("real/song.gif")).substr(0, 6), "GIF89a");
+  EXPECT_TRUE(std::filesystem::exists(P("real/frames/frame-00002.png")));
+  // Every temporary file went: only the outputs are left beside them.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(P("real")), {}), 2);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(P("real/frames")), {}), 3);
+}
+
 TEST_F(RenderCli, FramesCountsRendersAndFeedsSilencePastTheInput) {
   WriteSpectrum("in.spectrum", 2);
   ASSERT_EQ(Run("--spectrum " + P("in.spectrum").string() + " --plugin-dir " + P("cfg").string() +
@@ -384,6 +405,36 @@ TEST_F(RenderCli, AFailedRunLeavesNoOutput) {
     EXPECT_FALSE(std::filesystem::exists(P("run.gif"))) << c.input;
     EXPECT_TRUE(!std::filesystem::exists(P("out")) || std::filesystem::is_empty(P("out"))) << c.input;
   }
+}
+
+// The folder of frames after a run that fails: one the run made goes (with
+// the folders it made above it), and one that was there keeps its files as
+// they were, even those named as the run's frames.
+TEST_F(RenderCli, AFailedRunLeavesTheFolderOfFramesAsItWas) {
+  WriteSpectrum("in.spectrum", 4);
+  std::ofstream(P("late.txt")) << "9 key 71\n";
+  const std::string run = "--spectrum " + P("in.spectrum").string() + " --events " + P("late.txt").string() +
+                          " --plugin-dir " + P("cfg").string() + " --out ";
+  EXPECT_EQ(Run(run + P("made/frames").string()), 1);
+  EXPECT_NE(stderrText.find("was never reached"), std::string::npos) << stderrText;
+  EXPECT_FALSE(std::filesystem::exists(P("made")));
+
+  std::filesystem::create_directories(P("kept"));
+  std::ofstream(P("kept/notes.txt")) << "mine";
+  std::ofstream(P("kept/frame-00001.png")) << "old";
+  EXPECT_EQ(Run(run + P("kept").string()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(P("kept")), {}), 2);
+  EXPECT_EQ(Slurp(P("kept/notes.txt")), "mine");
+  EXPECT_EQ(Slurp(P("kept/frame-00001.png")), "old");
+
+  // The same folder after a run that ends well: the frames join the file.
+  ASSERT_EQ(Run("--spectrum " + P("in.spectrum").string() + " --plugin-dir " + P("cfg").string() + " --out " +
+                P("kept").string()),
+            0)
+      << stderrText;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(P("kept")), {}), 5);
+  EXPECT_EQ(Slurp(P("kept/notes.txt")), "mine");
+  EXPECT_EQ(ReadPng(P("kept/frame-00001.png")).width, 275);
 }
 
 // A pipe as the animation's file is written to as a stream and stays a
