@@ -61,14 +61,13 @@ void ReportFault(Platform& platform, const std::string& folder, const char* file
 }  // namespace
 
 void LoadSkin(PluginState& state, TDisplay& display, MenuItem& entry) {
-  // Entering the Skin style loads the remembered skin first; when that is
-  // the very entry chosen, it is loaded once, not twice with two reports.
-  if (state.settings.AnalyserBar != 3 && display.RememberedSkinEntry() == &entry) {
-    display.mASkin->SetChecked(true);
-    state.settings.AnalyserBar = 3;
-  } else {
-    display.mAWireFrameClick(*display.mASkin);
-  }
+  // Choosing a skin enters the Skin style with that skin alone. The
+  // remembered skin is not loaded on the way: a broken one would report its
+  // own files and send the style back to Smooth after the chosen skin had
+  // loaded. (Entering the style without a choice, through its menu item or
+  // the A key, loads the remembered skin through this very function.)
+  display.mASkin->SetChecked(true);
+  state.settings.AnalyserBar = 3;
   Platform& platform = state.platform;
   const bool known = entry.Number >= 0 && static_cast<size_t>(entry.Number) < state.SkinCatalogue.size();
   const std::string folder = known ? state.SkinCatalogue[static_cast<size_t>(entry.Number)] : std::string();

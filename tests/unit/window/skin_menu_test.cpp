@@ -116,7 +116,7 @@ TEST_F(SkinTest, ABitmapOfAnotherDepthIsReportedAsNotAnEightBitBitmap) {
   EXPECT_EQ(state->skinBitmap->Height(), 116);
 }
 
-TEST_F(SkinTest, ChoosingASkinFromAnotherStyleLoadsTheRememberedOneFirst) {
+TEST_F(SkinTest, ChoosingASkinFromAnotherStyleEntersTheSkinStyleWithIt) {
   MakeSkin("Alpha", 200, 10);
   Start();
   MakeSkin("Beta", 201, 11);
@@ -132,6 +132,32 @@ TEST_F(SkinTest, ChoosingASkinFromAnotherStyleLoadsTheRememberedOneFirst) {
   EXPECT_EQ(state->skinBitmap->Row(50)[100], 201);
   EXPECT_EQ(state->backSkinBitmap->Row(0)[0], 11);
   EXPECT_TRUE(platform.Messages().empty());
+}
+
+// A remembered skin whose pictures are gone does not spoil choosing a good
+// one from another style: the chosen skin is shown, in the Skin style, and
+// no box speaks of the other skin.
+TEST_F(SkinTest, ChoosingAGoodSkinOverABrokenRememberedOneShowsIt) {
+  SkinDir("Broken");  // its bitmaps are missing
+  MakeSkin("Good", 205, 15);
+  Start();
+  for (MenuItem* style : {Display().mASmooth, Display().mALED, Display().mAWireFrame}) {
+    Display().mAWireFrameClick(*style);
+    Display().MyPopupPopup();
+    state->settings.Skin = Entry("Broken")->Number;
+    const size_t shown = platform.Messages().size();
+    Display().Dummy1Click(*Entry("Good"));
+    const std::string what = style->Name;
+    for (size_t m = shown; m < platform.Messages().size(); ++m)
+      ADD_FAILURE() << what << ": a box shows " << platform.Messages()[m].text;
+    EXPECT_EQ(int{state->settings.AnalyserBar}, 3) << what;
+    EXPECT_TRUE(Display().mASkin->Checked()) << what;
+    EXPECT_TRUE(Entry("Good")->Checked()) << what;
+    EXPECT_FALSE(Entry("Broken")->Checked()) << what;
+    EXPECT_EQ(state->settings.Skin, Entry("Good")->Number) << what;
+    EXPECT_EQ(state->skinBitmap->Row(50)[100], 205) << what;
+    EXPECT_EQ(state->backSkinBitmap->Row(0)[0], 15) << what;
+  }
 }
 
 TEST_F(SkinTest, AMissingBackgroundPictureIsReportedAndFallsBackToSmooth) {
