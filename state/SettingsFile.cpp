@@ -34,19 +34,35 @@ std::string PluginFolder(const winampVisModule& module, Platform& platform) {
   return path;
 }
 
-std::string IniFileName(const winampVisModule& module, Platform& platform) {
-  std::string path = PluginFolder(module, platform) + "plugin.ini";
+namespace {
+
+constexpr std::string_view kSettingsFileName = "plugin.ini";
+
+// A file of the given name in the library's folder; the bare name when the
+// library's file name has no folder.
+std::string LibraryFile(const winampVisModule& module, Platform& platform, std::string_view name) {
+  std::string path = PluginFolder(module, platform);
+  path += name;
   if (path.size() >= kMaxPath) path.resize(kMaxPath - 1);
   return path;
 }
-
-namespace {
 
 std::string InFolder(std::string folder, std::string_view rest) {
   if (folder.empty()) return {};
   if (folder.back() != '\\') folder += '\\';
   folder += rest;
   return folder.size() < kMaxPath ? folder : std::string();
+}
+
+// The file of the given name in the fallback folder: the host's settings
+// folder + "Plugins\", else the user's data folder + "Selvarinth\"; empty
+// when there is neither.
+std::string FallbackFile(const winampVisModule& module, Platform& platform, std::string_view name) {
+  if (std::string file =
+          InFolder(platform.HostSettingsFolder(module.hwndParent), "Plugins\\" + std::string(name));
+      !file.empty())
+    return file;
+  return InFolder(platform.UserDataFolder(), "Selvarinth\\" + std::string(name));
 }
 
 // Whether the settings leave the library's folder: only when it is a folder
@@ -58,27 +74,38 @@ bool LibraryFolderReadOnly(const winampVisModule& module, Platform& platform) {
 
 }  // namespace
 
+std::string IniFileName(const winampVisModule& module, Platform& platform) {
+  return LibraryFile(module, platform, kSettingsFileName);
+}
+
 std::string FallbackIniFileName(const winampVisModule& module, Platform& platform) {
-  if (std::string file = InFolder(platform.HostSettingsFolder(module.hwndParent), "Plugins\\plugin.ini");
-      !file.empty())
-    return file;
-  return InFolder(platform.UserDataFolder(), "Selvarinth\\plugin.ini");
+  return FallbackFile(module, platform, kSettingsFileName);
+}
+
+std::string FileBesideSettingsToRead(const winampVisModule& module, Platform& platform,
+                                     std::string_view name) {
+  if (LibraryFolderReadOnly(module, platform)) {
+    const std::string fallback = FallbackFile(module, platform, name);
+    if (!fallback.empty() && platform.FileExists(fallback)) return fallback;
+  }
+  return LibraryFile(module, platform, name);
+}
+
+std::string FileBesideSettingsToWrite(const winampVisModule& module, Platform& platform,
+                                      std::string_view name) {
+  if (LibraryFolderReadOnly(module, platform)) {
+    const std::string fallback = FallbackFile(module, platform, name);
+    if (!fallback.empty() && platform.MakeFoldersFor(fallback)) return fallback;
+  }
+  return LibraryFile(module, platform, name);
 }
 
 std::string SettingsFileToRead(const winampVisModule& module, Platform& platform) {
-  if (LibraryFolderReadOnly(module, platform)) {
-    const std::string fallback = FallbackIniFileName(module, platform);
-    if (!fallback.empty() && platform.FileExists(fallback)) return fallback;
-  }
-  return IniFileName(module, platform);
+  return FileBesideSettingsToRead(module, platform, kSettingsFileName);
 }
 
 std::string SettingsFileToWrite(const winampVisModule& module, Platform& platform) {
-  if (LibraryFolderReadOnly(module, platform)) {
-    const std::string fallback = FallbackIniFileName(module, platform);
-    if (!fallback.empty() && platform.MakeFoldersFor(fallback)) return fallback;
-  }
-  return IniFileName(module, platform);
+  return FileBesideSettingsToWrite(module, platform, kSettingsFileName);
 }
 
 void LoadSettings(Settings& s, winampVisModule& module, Platform& platform) {
