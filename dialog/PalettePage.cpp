@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "dialog/AboutBox.h"
+#include "state/SettingsFile.h"
 
 namespace selv {
 
@@ -70,7 +71,14 @@ void TAboutBoxDlg::TrackBar1Change(TControl&) {
 void TAboutBoxDlg::GradientBtnClick(TControl& sender) {
   Settings& s = ctx_.settings;
   auto generate = [this](uint8_t mode) {
-    GeneratePalette(ctx_.palette, mode, ctx_.settings.PalettePreset, ctx_.platform);
+    // Presets are kept beside the settings file; those saved before in the
+    // system's folder are still read.
+    PresetFiles files;
+    if (mode == SavePreset)
+      files.file = FileBesideSettingsToWrite(ctx_.module, ctx_.platform, kPresetFileName);
+    if (mode == LoadPreset)
+      files.file = FileBesideSettingsToRead(ctx_.module, ctx_.platform, kPresetFileName);
+    GeneratePalette(ctx_.palette, mode, ctx_.settings.PalettePreset, ctx_.platform, files);
   };
   // These change the key colours and the preview, not the swatches.
   const std::pair<const TExceedButton*, uint8_t> operations[] = {

@@ -1,5 +1,7 @@
 #include "library/PluginState.h"
 
+#include <utility>
+
 namespace selv {
 
 PluginState::PluginState(Platform& p, winampVisModule& m) : platform(p), module(m) {}
@@ -17,6 +19,11 @@ void SetDisplayBitmap(PluginState& state, std::unique_ptr<Picture8> bitmap) {
 }
 
 CompositorContext CompositorContextOf(PluginState& state) {
+  // The preset file is looked for only when a palette is requested: finding
+  // it may ask the system whether the library's folder can be written.
+  PresetFiles presets;
+  if (state.flags.PaletteRequested)
+    presets.file = FileBesideSettingsToRead(state.module, state.platform, kPresetFileName);
   return CompositorContext{state.buffers,
                            state.shades,
                            state.bands,
@@ -26,7 +33,8 @@ CompositorContext CompositorContextOf(PluginState& state) {
                            state.platform,
                            state.displayBitmap.get(),
                            state.skinBitmap.get(),
-                           state.backSkinBitmap.get()};
+                           state.backSkinBitmap.get(),
+                           std::move(presets)};
 }
 
 AnalyserContext AnalyserContextOf(PluginState& state) {

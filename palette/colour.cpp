@@ -106,29 +106,40 @@ std::string PresetKey(int c, int i) {
   return std::string{kLetters[c], static_cast<char>('0' + i)};
 }
 
-void ApplyLoadPreset(Rgb (&keys)[kKeyColourCount], uint8_t palettePreset, Platform& platform) {
+void ApplyLoadPreset(Rgb (&keys)[kKeyColourCount], uint8_t palettePreset, Platform& platform,
+                     const PresetFiles& files) {
   const std::string section = PresetSection(palettePreset);
-  if (platform.ReadProfileInt(section, "r0", -1, kPresetFileName) == -1) {
-    ApplyBuiltInScheme(keys, palettePreset);
-    return;
+  // The section is read from the file that holds its "r0": the one beside
+  // the settings, else the former place.
+  auto holds = [&](const std::string& file) {
+    return platform.ReadProfileInt(section, "r0", -1, file) != -1;
+  };
+  const std::string* from = &files.file;
+  if (!holds(files.file)) {
+    if (files.formerFile == files.file || !holds(files.formerFile)) {
+      ApplyBuiltInScheme(keys, palettePreset);
+      return;
+    }
+    from = &files.formerFile;
   }
   for (int c = 0; c < kComponentCount; ++c) {
     for (int i = 0; i < kKeyColourCount; ++i) {
       uint8_t& component = Component(keys[i], c);
-      const int32_t value = platform.ReadProfileInt(section, PresetKey(c, i), component, kPresetFileName);
+      const int32_t value = platform.ReadProfileInt(section, PresetKey(c, i), component, *from);
       component = static_cast<uint8_t>(value & 0xFF);
     }
   }
 }
 
-void ApplySavePreset(const Rgb (&keys)[kKeyColourCount], uint8_t palettePreset, Platform& platform) {
+void ApplySavePreset(const Rgb (&keys)[kKeyColourCount], uint8_t palettePreset, Platform& platform,
+                     const std::string& file) {
   const std::string section = PresetSection(palettePreset);
   std::vector<ProfileEntry> entries;
   for (int c = 0; c < kComponentCount; ++c) {
     for (int i = 0; i < kKeyColourCount; ++i)
       entries.push_back(ProfileEntry{PresetKey(c, i), std::to_string(Component(keys[i], c))});
   }
-  platform.WriteProfileStrings(section, entries, kPresetFileName);
+  platform.WriteProfileStrings(section, entries, file);
 }
 
 // The dim factor as a number of fifths: 1 -> 0.2, ..., 4 -> 0.8.
@@ -138,7 +149,8 @@ int32_t DimFifths(uint8_t divisor) { return divisor >= 1 && divisor <= 4 ? divis
 
 std::string PresetSection(uint8_t palettePreset) { return "Selv" + std::to_string(palettePreset); }
 
-void GeneratePalette(PaletteState& state, uint8_t mode, uint8_t palettePreset, Platform& platform) {
+void GeneratePalette(PaletteState& state, uint8_t mode, uint8_t palettePreset, Platform& platform,
+                     const PresetFiles& files) {
   switch (mode & 0x7F) {
     case BuiltInScheme:
       ApplyBuiltInScheme(state.KeyColours, palettePreset);
@@ -156,10 +168,10 @@ void GeneratePalette(PaletteState& state, uint8_t mode, uint8_t palettePreset, P
       AddToAll(state.KeyColours, 16);
       break;
     case LoadPreset:
-      ApplyLoadPreset(state.KeyColours, palettePreset, platform);
+      ApplyLoadPreset(state.KeyColours, palettePreset, platform, files);
       break;
     case SavePreset:
-      ApplySavePreset(state.KeyColours, palettePreset, platform);
+      ApplySavePreset(state.KeyColours, palettePreset, platform, files.file);
       break;
     default:  // 2 and 8..127: nothing
       break;

@@ -33,9 +33,20 @@ enum PaletteMode : uint8_t {
   SavePreset = 7,     // all 27 components written to that section; no change
 };
 
-// The preset file, addressed by its bare name: it lives in the system's
-// default folder for INI files.
+// The name of the preset file.
 inline constexpr const char* kPresetFileName = "vis_kavex.ini";
+
+// Where the presets are kept. `file` is the preset file beside the settings
+// file "plugin.ini": presets are read from it and saved to it. `formerFile`
+// is where earlier versions kept them, the bare name, which the system puts
+// in its own folder for INI files (shared by every install, and often not
+// writable by the user); a preset that `file` does not hold is read from
+// there, so that presets saved before still load. Both default to the bare
+// name.
+struct PresetFiles {
+  std::string file = kPresetFileName;
+  std::string formerFile = kPresetFileName;
+};
 
 // The system's logical-palette record: version, number of entries, entries
 // (red, green, blue, flags). 1028 bytes.
@@ -62,8 +73,10 @@ std::string PresetSection(uint8_t palettePreset);
 
 // Changes the key colours (and, for SavePreset, the preset file) as the mode
 // says; palettePreset (0..9) chooses the built-in scheme and the section.
+// LoadPreset and SavePreset use the files given.
 // The caller applies the palette afterwards to make the change visible.
-void GeneratePalette(PaletteState& state, uint8_t mode, uint8_t palettePreset, Platform& platform);
+void GeneratePalette(PaletteState& state, uint8_t mode, uint8_t palettePreset, Platform& platform,
+                     const PresetFiles& files = PresetFiles{});
 
 // The dim factor of a Divisor setting: 1 -> 0.2, 2 -> 0.4, 3 -> 0.6,
 // 4 -> 0.8, anything else -> 0.4.

@@ -166,7 +166,7 @@ bool ComposeFrame(const CompositorContext& context) {
   const bool exitEnded = flags.StripHeight <= kStripShut && flags.ExitRequested;
 
   if (flags.PaletteRequested) {
-    GeneratePalette(context.palette, LoadPreset, settings.PalettePreset, context.platform);
+    GeneratePalette(context.palette, LoadPreset, settings.PalettePreset, context.platform, context.presets);
     if (context.displayBitmap) ApplyPalette(context.palette, settings.Divisor, *context.displayBitmap);
     BuildShadeTables(context.shades, settings.TopToBottom);
     flags.PaletteRequested = false;

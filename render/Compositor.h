@@ -32,6 +32,8 @@ struct CompositorContext {
   // The Skin style's pictures; null: none.
   const Picture8* skin;
   const Picture8* backSkin;
+  // Where the requested palette's preset is read from.
+  PresetFiles presets;
 };
 
 // Composes the frame's start. True once the strip has shut at the end of

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace selv {
@@ -32,19 +34,35 @@ std::string PluginFolder(const winampVisModule& module, Platform& platform) {
   return path;
 }
 
-std::string IniFileName(const winampVisModule& module, Platform& platform) {
-  std::string path = PluginFolder(module, platform) + "plugin.ini";
+namespace {
+
+constexpr std::string_view kSettingsFileName = "plugin.ini";
+
+// A file of the given name in the library's folder; the bare name when the
+// library's file name has no folder.
+std::string LibraryFile(const winampVisModule& module, Platform& platform, std::string_view name) {
+  std::string path = PluginFolder(module, platform);
+  path += name;
   if (path.size() >= kMaxPath) path.resize(kMaxPath - 1);
   return path;
 }
-
-namespace {
 
 std::string InFolder(std::string folder, std::string_view rest) {
   if (folder.empty()) return {};
   if (folder.back() != '\\') folder += '\\';
   folder += rest;
   return folder.size() < kMaxPath ? folder : std::string();
+}
+
+// The file of the given name in the fallback folder: the host's settings
+// folder + "Plugins\", else the user's data folder + "Selvarinth\"; empty
+// when there is neither.
+std::string FallbackFile(const winampVisModule& module, Platform& platform, std::string_view name) {
+  if (std::string file =
+          InFolder(platform.HostSettingsFolder(module.hwndParent), "Plugins\\" + std::string(name));
+      !file.empty())
+    return file;
+  return InFolder(platform.UserDataFolder(), "Selvarinth\\" + std::string(name));
 }
 
 // Whether the settings leave the library's folder: only when it is a folder
@@ -56,27 +74,38 @@ bool LibraryFolderReadOnly(const winampVisModule& module, Platform& platform) {
 
 }  // namespace
 
+std::string IniFileName(const winampVisModule& module, Platform& platform) {
+  return LibraryFile(module, platform, kSettingsFileName);
+}
+
 std::string FallbackIniFileName(const winampVisModule& module, Platform& platform) {
-  if (std::string file = InFolder(platform.HostSettingsFolder(module.hwndParent), "Plugins\\plugin.ini");
-      !file.empty())
-    return file;
-  return InFolder(platform.UserDataFolder(), "Selvarinth\\plugin.ini");
+  return FallbackFile(module, platform, kSettingsFileName);
+}
+
+std::string FileBesideSettingsToRead(const winampVisModule& module, Platform& platform,
+                                     std::string_view name) {
+  if (LibraryFolderReadOnly(module, platform)) {
+    const std::string fallback = FallbackFile(module, platform, name);
+    if (!fallback.empty() && platform.FileExists(fallback)) return fallback;
+  }
+  return LibraryFile(module, platform, name);
+}
+
+std::string FileBesideSettingsToWrite(const winampVisModule& module, Platform& platform,
+                                      std::string_view name) {
+  if (LibraryFolderReadOnly(module, platform)) {
+    const std::string fallback = FallbackFile(module, platform, name);
+    if (!fallback.empty() && platform.MakeFoldersFor(fallback)) return fallback;
+  }
+  return LibraryFile(module, platform, name);
 }
 
 std::string SettingsFileToRead(const winampVisModule& module, Platform& platform) {
-  if (LibraryFolderReadOnly(module, platform)) {
-    const std::string fallback = FallbackIniFileName(module, platform);
-    if (!fallback.empty() && platform.FileExists(fallback)) return fallback;
-  }
-  return IniFileName(module, platform);
+  return FileBesideSettingsToRead(module, platform, kSettingsFileName);
 }
 
 std::string SettingsFileToWrite(const winampVisModule& module, Platform& platform) {
-  if (LibraryFolderReadOnly(module, platform)) {
-    const std::string fallback = FallbackIniFileName(module, platform);
-    if (!fallback.empty() && platform.MakeFoldersFor(fallback)) return fallback;
-  }
-  return IniFileName(module, platform);
+  return FileBesideSettingsToWrite(module, platform, kSettingsFileName);
 }
 
 void LoadSettings(Settings& s, winampVisModule& module, Platform& platform) {
@@ -122,8 +151,12 @@ Point PlaceOnMonitors(Point saved, const std::vector<Rect>& monitors) {
   // Where a window of the normal size may stand within a rectangle: the
   // checks use the normal size even at double size and keep 22 pixels of
   // the bottom free.
-  auto fitsX = [](const Rect& r, int32_t x) { return x >= r.left && x <= r.right - 275; };
-  auto fitsY = [](const Rect& r, int32_t y) { return y >= r.top && y <= r.bottom - 22 - 116; };
+  // The sums are taken in 64 bits: places and rectangles may lie anywhere in
+  // the 32-bit range.
+  auto fitsX = [](const Rect& r, int32_t x) { return x >= r.left && int64_t{x} <= int64_t{r.right} - 275; };
+  auto fitsY = [](const Rect& r, int32_t y) {
+    return y >= r.top && int64_t{y} <= int64_t{r.bottom} - 22 - 116;
+  };
   auto contains = [](const Rect& r, Point p) {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
   };
@@ -139,20 +172,32 @@ Point PlaceOnMonitors(Point saved, const std::vector<Rect>& monitors) {
   if (underIt && fitsX(virtualScreen, saved.x) && fitsY(virtualScreen, saved.y)) return saved;
   // Otherwise it comes back onto the monitor nearest to it: each coordinate
   // that does not fit there goes to that monitor's middle.
+  // The squared distance from the place to a monitor, exactly: each axis's
+  // distance is below 2^32, so each square fits 64 unsigned bits and their
+  // sum needs one bit more, kept as the pair (carry, low bits).
   auto distance = [&](const Rect& m) {
     const int64_t dx = saved.x < m.left ? int64_t{m.left} - saved.x
                                         : (saved.x >= m.right ? int64_t{saved.x} - m.right + 1 : 0);
     const int64_t dy = saved.y < m.top ? int64_t{m.top} - saved.y
                                        : (saved.y >= m.bottom ? int64_t{saved.y} - m.bottom + 1 : 0);
-    return dx * dx + dy * dy;
+    const uint64_t sx = static_cast<uint64_t>(dx) * static_cast<uint64_t>(dx);
+    const uint64_t sy = static_cast<uint64_t>(dy) * static_cast<uint64_t>(dy);
+    const uint64_t low = sx + sy;  // unsigned: wraps, the carry says so
+    return std::pair<bool, uint64_t>{low < sx, low};
   };
   const Rect* nearest = &monitors.front();
   for (const Rect& m : monitors) {
     if (distance(m) < distance(*nearest)) nearest = &m;
   }
   const Rect& m = *nearest;
-  return Point{fitsX(m, saved.x) ? saved.x : m.left + m.Width() / 2 - 137,
-               fitsY(m, saved.y) ? saved.y : m.top + m.Height() / 2 - 58};
+  // The middle of the monitor, for a window of the normal size.
+  auto middle = [](int32_t low, int32_t high, int32_t half) {
+    const int64_t at = int64_t{low} + (int64_t{high} - low) / 2 - half;
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(at, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  };
+  return Point{fitsX(m, saved.x) ? saved.x : middle(m.left, m.right, 137),
+               fitsY(m, saved.y) ? saved.y : middle(m.top, m.bottom, 58)};
 }
 
 void SaveSettings(const Settings& s, const winampVisModule& module, Platform& platform) {

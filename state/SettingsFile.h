@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -34,6 +35,15 @@ std::string SettingsFileToRead(const winampVisModule& module, Platform& platform
 // The file they are written to: the library's "plugin.ini", or the fallback
 // file (its folders made) when the library's folder cannot be written.
 std::string SettingsFileToWrite(const winampVisModule& module, Platform& platform);
+
+// Another file of the plug-in's own (the palette presets' "vis_kavex.ini")
+// kept beside the settings, by the same rules: in the library's folder, or,
+// when that folder cannot be written, in the fallback folder, read from
+// there when the file exists there and written there (its folders made).
+std::string FileBesideSettingsToRead(const winampVisModule& module, Platform& platform,
+                                     std::string_view name);
+std::string FileBesideSettingsToWrite(const winampVisModule& module, Platform& platform,
+                                      std::string_view name);
 
 // The library's folder with its trailing backslash; empty when the file name
 // has no backslash.

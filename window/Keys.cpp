@@ -19,6 +19,10 @@ enum : uint16_t {
   kDivide = 111,
 };
 
+// The banner text's palette indexes that the dialog's slider offers.
+constexpr uint8_t kTextColourMin = 1;
+constexpr uint8_t kTextColourMax = 128;
+
 }  // namespace
 
 void TDisplay::Click(MenuItem& item) {
@@ -96,7 +100,10 @@ void TDisplay::FormKeyDown(uint16_t key, bool ctrl) {
     s.Divisor = s.Divisor > 3 ? 1 : static_cast<uint8_t>(s.Divisor + 1);
     flags.PaletteRequested = true;
   } else if (key == kDivide) {
-    s.TextColorIndex = s.TextColorIndex > 117 ? 0 : static_cast<uint8_t>(s.TextColorIndex + 10);
+    // Steps of ten within the dialog slider's range 1..128: past its end
+    // the index wraps to 1, never to 0, which the slider cannot show.
+    s.TextColorIndex =
+        s.TextColorIndex > kTextColourMax - 10 ? kTextColourMin : static_cast<uint8_t>(s.TextColorIndex + 10);
     flags.PaletteRequested = true;
   } else {
     // Keys the window does not use keep the host's own controls working.

@@ -17,9 +17,10 @@ void BuildSkinMenu(PluginState& state, TDisplay& display) {
   state.SkinCatalogue.clear();
   for (const FolderEntry& entry : state.platform.ListFolder(base + "*")) {
     if (entry.name == "." || entry.name == "..") continue;
-    // Only a plain folder is a skin: no file, and no folder that carries
-    // any attribute besides the directory bit.
-    if (entry.attributes != kAttributeDirectory) continue;
+    // Every folder is a skin, whatever other attributes it carries (a skin
+    // unpacked from an archive or copied from a CD is read-only or has the
+    // archive bit); a file is not.
+    if ((entry.attributes & kAttributeDirectory) == 0) continue;
     auto item = std::make_unique<MenuItem>(entry.name, entry.name, MenuKind::Radio, &TDisplay::Dummy1Click);
     item->Number = static_cast<int32_t>(display.SkinOptions1->Count());
     display.SkinOptions1->Add(std::move(item));
@@ -32,47 +33,56 @@ namespace {
 // Skin files larger than this are not pictures of the window's size.
 constexpr size_t kMaxSkinFileBytes = 64u << 20;
 
-// Reads and decodes one skin picture into a 275 x 116 index picture.
-bool LoadPicture(Platform& platform, const std::string& path, Picture8& picture) {
+// Why a skin picture did not load.
+enum class PictureFault { None, Missing, Unusable };
+
+// Reads and decodes one skin picture into a 275 x 116 index picture. A file
+// that is there but cannot be read as an 8-bit bitmap is told apart from a
+// missing one, so that the report names the real fault.
+PictureFault LoadPicture(Platform& platform, const std::string& path, Picture8& picture) {
   std::vector<uint8_t> bytes;
-  if (!platform.ReadFileBytes(path, kMaxSkinFileBytes, bytes)) return false;
+  if (!platform.ReadFileBytes(path, kMaxSkinFileBytes, bytes)) {
+    return platform.FileExists(path) ? PictureFault::Unusable : PictureFault::Missing;
+  }
   const std::optional<SkinPicture> decoded = DecodeBmp(bytes);
-  if (!decoded) return false;
+  if (!decoded) return PictureFault::Unusable;
   const auto fitted = std::make_unique<uint8_t[][kFrameBytes]>(1);
   FitToFrame(*decoded, fitted[0]);
   for (int32_t y = 0; y < kFrameHeight; ++y)
     std::memcpy(picture.Row(y), fitted[0] + y * kFrameWidth, kFrameWidth);
-  return true;
+  return PictureFault::None;
 }
 
-void ReportMissing(Platform& platform, const std::string& folder, const char* file) {
-  platform.ShowMessage("Skin file \"" + folder + file + "\" was not found!", "Selvarinth Error!",
-                       MessageIcon::Error);
+void ReportFault(Platform& platform, const std::string& folder, const char* file, PictureFault fault) {
+  const char* what = fault == PictureFault::Unusable ? " is not an 8-bit bitmap!" : " was not found!";
+  platform.ShowMessage("Skin file \"" + folder + file + "\"" + what, "Selvarinth Error!", MessageIcon::Error);
 }
 
 }  // namespace
 
 void LoadSkin(PluginState& state, TDisplay& display, MenuItem& entry) {
-  // Entering the Skin style loads the remembered skin first; when that is
-  // the very entry chosen, it is loaded once, not twice with two reports.
-  if (state.settings.AnalyserBar != 3 && display.RememberedSkinEntry() == &entry) {
-    display.mASkin->SetChecked(true);
-    state.settings.AnalyserBar = 3;
-  } else {
-    display.mAWireFrameClick(*display.mASkin);
-  }
+  // Choosing a skin enters the Skin style with that skin alone. The
+  // remembered skin is not loaded on the way: a broken one would report its
+  // own files and send the style back to Smooth after the chosen skin had
+  // loaded. (Entering the style without a choice, through its menu item or
+  // the A key, loads the remembered skin through this very function.)
+  display.mASkin->SetChecked(true);
+  state.settings.AnalyserBar = 3;
   Platform& platform = state.platform;
   const bool known = entry.Number >= 0 && static_cast<size_t>(entry.Number) < state.SkinCatalogue.size();
   const std::string folder = known ? state.SkinCatalogue[static_cast<size_t>(entry.Number)] : std::string();
 
-  if (!known || !LoadPicture(platform, folder + "\\skin.bmp", *state.skinBitmap)) {
+  const auto load = [&](const char* file, Picture8& picture) {
+    return known ? LoadPicture(platform, folder + file, picture) : PictureFault::Missing;
+  };
+  if (const PictureFault fault = load("\\skin.bmp", *state.skinBitmap); fault != PictureFault::None) {
     state.skinBitmap = platform.CreatePicture(kFrameWidth, kFrameHeight);
     display.mAWireFrameClick(*display.mASmooth);
-    ReportMissing(platform, folder, "\\skin.bmp");
+    ReportFault(platform, folder, "\\skin.bmp", fault);
   }
-  if (!known || !LoadPicture(platform, folder + "\\backskin.bmp", *state.backSkinBitmap)) {
+  if (const PictureFault fault = load("\\backskin.bmp", *state.backSkinBitmap); fault != PictureFault::None) {
     state.backSkinBitmap = platform.CreatePicture(kFrameWidth, kFrameHeight);
-    ReportMissing(platform, folder, "\\backskin.bmp");
+    ReportFault(platform, folder, "\\backskin.bmp", fault);
     display.mAWireFrameClick(*display.mASmooth);
   }
 

@@ -343,6 +343,8 @@ std::vector<FolderEntry> HeadlessPlatform::ListFolder(std::string_view pattern) 
     if (name.find('\\') != std::string::npos) continue;
     std::error_code typeEc;
     FolderEntry e{name, entry.is_directory(typeEc) ? kAttributeDirectory : 0x20u};
+    if (const auto extra = extraAttributes_.find(entry.path()); extra != extraAttributes_.end())
+      e.attributes |= extra->second;
     entries.push_back(std::move(e));
   }
   return entries;

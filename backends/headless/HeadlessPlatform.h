@@ -124,6 +124,10 @@ class HeadlessPlatform : public Platform {
   // Reports the library's folder as one that cannot be written (as a
   // read-only share), whatever the disk says.
   void SetPluginDirReadOnly(bool readOnly) { pluginDirReadOnly_ = readOnly; }
+  // Attribute bits (read-only 0x01, archive 0x20, ...) that a folder listing
+  // reports for this entry besides its directory bit, as the system keeps
+  // bits that this machine's files do not have.
+  void AddAttributes(const std::filesystem::path& entry, uint32_t bits) { extraAttributes_[entry] |= bits; }
 
   // A Windows path of the core as a path on this machine: the library's
   // folder maps to pluginDir, the host's and the user's folders to theirs, a
@@ -239,6 +243,7 @@ class HeadlessPlatform : public Platform {
   std::filesystem::path hostDir_;
   std::filesystem::path userDataDir_;
   bool pluginDirReadOnly_ = false;
+  std::map<std::filesystem::path, uint32_t> extraAttributes_;
   std::string moduleFileName_ = kLibraryFile;
   std::map<NativeHandle, HostWindowModel> hosts_;
   WindowModel window_;

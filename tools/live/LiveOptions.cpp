@@ -22,7 +22,7 @@ std::string LiveUsage() {
          "  --loop                  start the input over at its end (default: silence)\n"
          "  --frames N              end after N frames (default: when the window is closed)\n"
          "  --plugin-dir DIR        plugin.ini and selvskin/ (default ~/.config/selvarinth)\n"
-         "  --profile-dir DIR       the folder of vis_kavex.ini (default: the plug-in's folder)\n"
+         "  --profile-dir DIR       the system's INI folder, older presets (default: the plug-in's folder)\n"
          "  --title TEXT            the song title in the banner (default \"Selvarinth\")\n"
          "  --capture-frame K[,K..] read the window back from the screen after the K-th frame\n"
          "  --capture-file PATH     PNG file for the preceding --capture-frame (%d: frame number)\n"

@@ -13,7 +13,7 @@ std::string RenderUsage() {
          "  --frames N           render N frames (default: the whole input)\n"
          "  --loop               with --frames: start the input over at its end (default: silence)\n"
          "  --plugin-dir DIR     the plug-in's folder: plugin.ini, selvskin/ (default ~/.config/selvarinth)\n"
-         "  --profile-dir DIR    the folder of vis_kavex.ini (default: the plug-in's folder)\n"
+         "  --profile-dir DIR    the system's INI folder, older presets (default: the plug-in's folder)\n"
          "  --title TEXT         the player's window caption (default \"Winamp\", or from the audio's tags)\n"
          "  --out DIR            write frame-00000.png, frame-00001.png, ... (8-bit indexed)\n"
          "  --gif FILE           write an animated GIF at the frame rate\n"

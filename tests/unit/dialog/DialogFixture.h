@@ -243,7 +243,8 @@ class DialogFixture : public RunFixture {
     return keys;
   }
 
-  std::filesystem::path PresetFile() const { return dir.path / "windows" / kPresetFileName; }
+  // The preset file, beside "plugin.ini".
+  std::filesystem::path PresetFile() const { return dir.path / "plugins" / kPresetFileName; }
 
   // A preset section written as the preset file holds it.
   void WritePreset(int preset, const Keys& keys) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "TempDir.h"
@@ -186,6 +187,35 @@ TEST(PlaceOnMonitorsTest, KeepsPlacesOnAMonitorAndBringsBackTheRestToTheNearest)
   for (const Case& c : cases) {
     const Point got = PlaceOnMonitors(c.saved, *c.monitors);
     EXPECT_EQ(got, c.expected) << c.what << ": got " << got.x << "," << got.y;
+  }
+}
+
+// Places near the integer limits, as a damaged or hostile file may hold,
+// come back onto the screen like any other far place; the distances to the
+// monitors are worked out without overflowing.
+TEST(PlaceOnMonitorsTest, PlacesAtTheIntegerLimitsComeBackOntoTheNearestMonitor) {
+  constexpr int32_t lo = std::numeric_limits<int32_t>::min();
+  constexpr int32_t hi = std::numeric_limits<int32_t>::max();
+  const std::vector<Rect> one = {Rect{0, 0, 1024, 768}};
+  const std::vector<Rect> two = {Rect{0, 0, 1024, 768}, Rect{1024, -200, 2304, 824}};
+  struct Case {
+    const std::vector<Rect>* monitors;
+    Point saved;
+    Point expected;
+  };
+  const Case cases[] = {
+      {&one, {lo, lo}, {375, 326}},
+      {&one, {hi, hi}, {375, 326}},
+      {&one, {lo, hi}, {375, 326}},
+      {&one, {hi, 100}, {375, 100}},
+      // The primary is nearer to the lowest corner, the second to the highest.
+      {&two, {lo, lo}, {375, 326}},
+      {&two, {hi, hi}, {1024 + 640 - 137, -200 + 512 - 58}},
+  };
+  for (const Case& c : cases) {
+    const Point got = PlaceOnMonitors(c.saved, *c.monitors);
+    EXPECT_EQ(got, c.expected) << "saved " << c.saved.x << "," << c.saved.y << ": got " << got.x << ","
+                               << got.y;
   }
 }
 

@@ -40,7 +40,35 @@ TEST_F(KeysTest, KeypadStepsPresetDivisorAndTextColour) {
     Press(111);
     colours.push_back(S().TextColorIndex);
   }
-  EXPECT_EQ(colours, (std::vector<int>{74, 84, 94, 104, 114, 124, 0, 10}));
+  EXPECT_EQ(colours, (std::vector<int>{74, 84, 94, 104, 114, 124, 1, 11}));
+}
+
+// The text colour key stays within the dialog slider's range 1..128: it
+// steps by ten while that stays in range and wraps to 1, never to 0, which
+// the slider cannot show and which is all but black.
+TEST_F(KeysTest, TextColourKeyWrapsWithinTheSlidersRange) {
+  struct Case {
+    int from;
+    int expected;
+  };
+  const Case cases[] = {{64, 74}, {118, 128}, {119, 1}, {124, 1}, {128, 1},
+                        {0, 10},  {1, 11},    {200, 1}, {255, 1}};
+  for (const Case& c : cases) {
+    S().TextColorIndex = static_cast<uint8_t>(c.from);
+    state->flags.PaletteRequested = false;
+    Press(111);
+    EXPECT_EQ(int{S().TextColorIndex}, c.expected) << "from " << c.from;
+    EXPECT_TRUE(state->flags.PaletteRequested) << "from " << c.from;
+  }
+  // A full round from the default visits only indexes the slider shows.
+  S().TextColorIndex = 64;
+  std::vector<int> round;
+  for (int i = 0; i < 20; ++i) {
+    Press(111);
+    round.push_back(S().TextColorIndex);
+  }
+  EXPECT_EQ(round, (std::vector<int>{74, 84, 94, 104, 114, 124, 1,   11,  21,  31,
+                                     41, 51, 61, 71,  81,  91,  101, 111, 121, 1}));
 }
 
 TEST_F(KeysTest, LetterKeysCycleTheirOptions) {
@@ -89,7 +117,7 @@ TEST_F(KeysTest, LetterKeysCycleTheirOptions) {
   EXPECT_EQ(S().Analyser, 0);
 
   const std::pair<uint16_t, bool Settings::*> toggles[] = {
-      {'O', &Settings::CapsOnly}, {'W', &Settings::Blur}, {'Y', &Settings::Slinky},
+      {'O', &Settings::CapsOnly}, {'W', &Settings::Blur},     {'Y', &Settings::Slinky},
       {'H', &Settings::Matrix},   {'T', &Settings::TrueText},
   };
   for (const auto& [key, field] : toggles) {

@@ -8,18 +8,20 @@
 namespace selv {
 namespace {
 
-// A 275 x 116, 8-bit, bottom-up bitmap file whose every pixel is `index`.
-void WriteBmp(const std::filesystem::path& path, uint8_t index) {
-  const uint32_t width = 275, height = 116, stride = 276;
-  const uint32_t offset = 14 + 40 + 1024, size = offset + stride * height;
+// A 275 x 116, bottom-up bitmap file whose every byte of pixel data is
+// `index`: 8 bits per pixel with a colour table, or another depth without.
+void WriteBmp(const std::filesystem::path& path, uint8_t index, uint16_t bits = 8) {
+  const uint32_t width = 275, height = 116, stride = (width * bits / 8 + 3) / 4 * 4;
+  const uint32_t table = bits == 8 ? 1024 : 0;
+  const uint32_t offset = 14 + 40 + table, size = offset + stride * height;
   std::vector<uint8_t> b;
   auto put = [&](uint32_t v, int n) {
     for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
   };
   b = {'B', 'M'};
   put(size, 4), put(0, 4), put(offset, 4);
-  put(40, 4), put(width, 4), put(height, 4), put(1, 2), put(8, 2), put(0, 4), put(stride * height, 4);
-  put(0, 4), put(0, 4), put(256, 4), put(0, 4);
+  put(40, 4), put(width, 4), put(height, 4), put(1, 2), put(bits, 2), put(0, 4), put(stride * height, 4);
+  put(0, 4), put(0, 4), put(table / 4, 4), put(0, 4);
   b.resize(offset, 0);
   b.resize(size, index);
   std::ofstream(path, std::ios::binary)
@@ -69,7 +71,52 @@ TEST_F(SkinTest, OnlyPlainFoldersBecomeEntries) {
   }
 }
 
-TEST_F(SkinTest, ChoosingASkinFromAnotherStyleLoadsTheRememberedOneFirst) {
+// A skin folder is listed whatever attributes it carries besides the
+// directory bit: unpacked from an archive or copied from a read-only disc,
+// folders often have the archive or read-only bit.
+TEST_F(SkinTest, FoldersWithOtherAttributesAreListedToo) {
+  MakeSkin("Plain", 200, 10);
+  MakeSkin("Archived", 201, 11);
+  MakeSkin("ReadOnly", 202, 12);
+  MakeSkin("Both", 203, 13);
+  const auto skins = dir.path / "plugins" / "selvskin";
+  platform.AddAttributes(skins / "Archived", 0x20);
+  platform.AddAttributes(skins / "ReadOnly", 0x01);
+  platform.AddAttributes(skins / "Both", 0x21);
+  std::ofstream(skins / "readme.txt") << "a file, not a skin";
+  platform.AddAttributes(skins / "readme.txt", 0x01);
+  Start();
+  std::vector<std::string> captions = Captions();
+  std::sort(captions.begin(), captions.end());
+  ASSERT_EQ(captions, (std::vector<std::string>{"Archived", "Both", "Plain", "ReadOnly"}));
+
+  Display().Dummy1Click(*Entry("ReadOnly"));
+  EXPECT_TRUE(platform.Messages().empty());
+  EXPECT_EQ(state->settings.AnalyserBar, 3);
+  EXPECT_EQ(state->skinBitmap->Row(50)[100], 202);
+  EXPECT_EQ(state->backSkinBitmap->Row(0)[0], 12);
+}
+
+// A file that is there but is no 8-bit bitmap is not reported as missing;
+// the box says what is wrong with it, in the form of the missing file's.
+TEST_F(SkinTest, ABitmapOfAnotherDepthIsReportedAsNotAnEightBitBitmap) {
+  const auto p = SkinDir("Deep");
+  WriteBmp(p / "skin.bmp", 200, 24);  // true colour
+  Start();
+  Display().Dummy1Click(*Entry("Deep"));
+  ASSERT_EQ(platform.Messages().size(), 2u);
+  EXPECT_EQ(platform.Messages()[0].text,
+            "Skin file \"C:\\Plugins\\selvskin\\Deep\\skin.bmp\" is not an 8-bit bitmap!");
+  EXPECT_EQ(platform.Messages()[0].caption, "Selvarinth Error!");
+  EXPECT_EQ(platform.Messages()[0].icon, MessageIcon::Error);
+  EXPECT_EQ(platform.Messages()[1].text,
+            "Skin file \"C:\\Plugins\\selvskin\\Deep\\backskin.bmp\" was not found!");
+  EXPECT_EQ(state->settings.AnalyserBar, 0);
+  EXPECT_EQ(state->skinBitmap->Width(), 275);
+  EXPECT_EQ(state->skinBitmap->Height(), 116);
+}
+
+TEST_F(SkinTest, ChoosingASkinFromAnotherStyleEntersTheSkinStyleWithIt) {
   MakeSkin("Alpha", 200, 10);
   Start();
   MakeSkin("Beta", 201, 11);
@@ -85,6 +132,32 @@ TEST_F(SkinTest, ChoosingASkinFromAnotherStyleLoadsTheRememberedOneFirst) {
   EXPECT_EQ(state->skinBitmap->Row(50)[100], 201);
   EXPECT_EQ(state->backSkinBitmap->Row(0)[0], 11);
   EXPECT_TRUE(platform.Messages().empty());
+}
+
+// A remembered skin whose pictures are gone does not spoil choosing a good
+// one from another style: the chosen skin is shown, in the Skin style, and
+// no box speaks of the other skin.
+TEST_F(SkinTest, ChoosingAGoodSkinOverABrokenRememberedOneShowsIt) {
+  SkinDir("Broken");  // its bitmaps are missing
+  MakeSkin("Good", 205, 15);
+  Start();
+  for (MenuItem* style : {Display().mASmooth, Display().mALED, Display().mAWireFrame}) {
+    Display().mAWireFrameClick(*style);
+    Display().MyPopupPopup();
+    state->settings.Skin = Entry("Broken")->Number;
+    const size_t shown = platform.Messages().size();
+    Display().Dummy1Click(*Entry("Good"));
+    const std::string what = style->Name;
+    for (size_t m = shown; m < platform.Messages().size(); ++m)
+      ADD_FAILURE() << what << ": a box shows " << platform.Messages()[m].text;
+    EXPECT_EQ(int{state->settings.AnalyserBar}, 3) << what;
+    EXPECT_TRUE(Display().mASkin->Checked()) << what;
+    EXPECT_TRUE(Entry("Good")->Checked()) << what;
+    EXPECT_FALSE(Entry("Broken")->Checked()) << what;
+    EXPECT_EQ(state->settings.Skin, Entry("Good")->Number) << what;
+    EXPECT_EQ(state->skinBitmap->Row(50)[100], 205) << what;
+    EXPECT_EQ(state->backSkinBitmap->Row(0)[0], 15) << what;
+  }
 }
 
 TEST_F(SkinTest, AMissingBackgroundPictureIsReportedAndFallsBackToSmooth) {
