@@ -370,7 +370,12 @@ void TAboutBoxDlg::FormDestroy() { preview_.reset(); }
 
 void TAboutBoxDlg::FormShow() {
   EmailClick(Email);
+  // Setting the slider up is no move of the user's: the text colour is
+  // stored within the slider's range, but no palette rebuild is requested,
+  // which would replace the key colours edited in this showing.
+  settingUp_ = true;
   TrackBar1.SetPosition(ctx_.settings.TextColorIndex);
+  settingUp_ = false;
 }
 
 void TAboutBoxDlg::FormActivate() { ctx_.host.SetDisplayTimer(false); }

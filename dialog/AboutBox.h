@@ -216,6 +216,8 @@ class TAboutBoxDlg {
   std::unique_ptr<DialogWindow> window_;
   bool showing_ = false;
   ModalResult modalResult_ = ModalResult::None;
+  // Set while the dialog sets its own controls up as it opens.
+  bool settingUp_ = false;
   TControl* pointer_ = nullptr;
   TControl* focus_ = nullptr;
 };

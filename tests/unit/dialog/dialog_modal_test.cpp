@@ -177,6 +177,28 @@ TEST_F(DialogModalTest, OkAppliesTheKeyColoursAtTheDivisorInForce) {
   EXPECT_EQ(TableOf(*state->displayBitmap), PaletteOf(Mirrored(kSchemeKeys[9]), 1));
 }
 
+// The first showing of a run, with the default settings: an edited key
+// colour reaches the window with "OK" and stays there at the next frames,
+// since opening the dialog asked for no rebuild from the preset.
+TEST_F(DialogModalTest, TheFirstShowingsEditStaysInTheWindow) {
+  StartAndDraw();
+  ASSERT_EQ(state->settings.TextColorIndex, 64);
+  Open([&](TAboutBoxDlg& d) {
+    ClickOn(d, d.SelvColorPicker);
+    d.TypeText(d.SpinEdit1, "255");
+    d.Click(*d.stColor[0]);
+    d.Click(d.Button1);
+  });
+  Keys edited = kSchemeKeys[9];
+  edited[0] = Rgb{255, 0, 0};
+  EXPECT_FALSE(state->flags.PaletteRequested);
+  Frame();
+  Frame();
+  EXPECT_EQ(KeyColours(), edited);
+  EXPECT_EQ(TableOf(*state->displayBitmap), PaletteOf(edited, state->settings.Divisor));
+  EXPECT_EQ(TableOf(*state->displayBitmap)[128], EntryOf(Rgb{255, 0, 0}));
+}
+
 // --- Frames while the dialog is open ----------------------------------------
 
 TEST_F(DialogModalTest, HostFramesWaitForTheDialogAndOnlyTheLatestIsDrawn) {
