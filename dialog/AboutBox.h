@@ -31,7 +31,7 @@ class DialogHost {
   // Switches the display window's timer off (while the dialog is active) and
   // on again.
   virtual void SetDisplayTimer(bool enabled) = 0;
-  // Rebuilds the font submenu from the saved list.
+  // Rebuilds the font submenu from the saved list just written.
   virtual void RebuildFontMenu() = 0;
   // The picture the window is painted from; null before the run starts.
   virtual Picture8* DisplayBitmap() = 0;

@@ -91,7 +91,7 @@ int32_t StartRun(Plugin& plugin) {
   d.DoubleSize1->SetChecked(s.DoubleSize);
   d.mDMTrueText->SetChecked(s.TrueText);
 
-  d.RebuildFontMenu();
+  d.BuildFontMenu();
   BuildSkinMenu(state, d);
 
   if (s.AnalyserBar == 3) {
