@@ -427,6 +427,9 @@ void TAboutBoxDlg::Button1Click(TControl&) {
   modalResult_ = ModalResult::Ok;
   if (Picture8* bitmap = ctx_.host.DisplayBitmap())
     ApplyPalette(ctx_.palette, ctx_.settings.Divisor, *bitmap);
+  // What the user accepted is written at once, so that a player that ends
+  // without a proper Quit does not lose it.
+  ctx_.host.SaveSettingsAndFonts();
 }
 
 }  // namespace selv

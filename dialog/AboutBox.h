@@ -33,6 +33,8 @@ class DialogHost {
   virtual void SetDisplayTimer(bool enabled) = 0;
   // Rebuilds the font submenu from the saved list just written.
   virtual void RebuildFontMenu() = 0;
+  // Writes the settings and the font list, as the end of the run does.
+  virtual void SaveSettingsAndFonts() = 0;
   // The picture the window is painted from; null before the run starts.
   virtual Picture8* DisplayBitmap() = 0;
 };

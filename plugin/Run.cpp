@@ -108,11 +108,24 @@ int32_t StartRun(Plugin& plugin) {
   return 0;
 }
 
+namespace {
+
+// The settings and, with the window, the font list.
+void WriteSettings(Plugin& plugin) {
+  PluginState& state = plugin.state;
+  if (plugin.display) {
+    plugin.display->SaveSettingsAndFonts();
+  } else {
+    SaveSettings(state.settings, state.module, state.platform);
+  }
+}
+
+}  // namespace
+
 void EndRun(Plugin& plugin) {
   PluginState& state = plugin.state;
   state.flags.Closing = true;
-  SaveSettings(state.settings, state.module, state.platform);
-  if (plugin.display) plugin.display->SaveFontMenu();
+  WriteSettings(plugin);
   plugin.display.reset();
   SetDisplayBitmap(state, nullptr);
   state.skinBitmap.reset();
@@ -122,8 +135,7 @@ void EndRun(Plugin& plugin) {
 void AbandonRun(Plugin& plugin) {
   PluginState& state = plugin.state;
   state.flags.Closing = true;
-  SaveSettings(state.settings, state.module, state.platform);
-  if (plugin.display) plugin.display->SaveFontMenu();
+  WriteSettings(plugin);
   if (DialogOpen(plugin) && state.platform.OnWindowThread()) plugin.display->AboutBoxDlg->CloseBox();
   state.platform.KeepLibraryLoaded();
 }

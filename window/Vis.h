@@ -47,6 +47,7 @@ class TDisplay final : public WindowEvents, public DialogHost {
   // DialogHost
   void SetDisplayTimer(bool enabled) override;
   void RebuildFontMenu() override;
+  void SaveSettingsAndFonts() override;
   Picture8* DisplayBitmap() override;
 
   // While the configuration dialog is open no frame is drawn: a host frame

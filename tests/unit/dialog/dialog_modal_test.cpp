@@ -2,6 +2,8 @@
 // opens and closes, what it does to the window meanwhile, and what "OK"
 // hands over to the window's picture.
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "DialogFixture.h"
@@ -197,6 +199,40 @@ TEST_F(DialogModalTest, TheFirstShowingsEditStaysInTheWindow) {
   EXPECT_EQ(KeyColours(), edited);
   EXPECT_EQ(TableOf(*state->displayBitmap), PaletteOf(edited, state->settings.Divisor));
   EXPECT_EQ(TableOf(*state->displayBitmap)[128], EntryOf(Rgb{255, 0, 0}));
+}
+
+std::string FileText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// --- "OK" writes the settings -------------------------------------------------
+
+// "OK" writes the settings and the font list as the end of the run does: a
+// player that ends without Quit keeps what the user accepted.
+TEST_F(DialogModalTest, OkWritesTheSettingsAndTheFontListAsTheEndOfTheRunDoes) {
+  headless::WriteIniString(Ini(), "SelvarinthFonts", "FontCount", "1");
+  headless::WriteIniString(Ini(), "SelvarinthFonts", "Font0", "Tahoma");
+  StartAndDraw();
+  Open([&](TAboutBoxDlg& d) {
+    ClickOn(d, d.SelvColorPicker);
+    ClickOn(d, d.RightPalBtn);    // preset 9 -> 0
+    ClickOn(d, d.BackDarkerBtn);  // divisor 0 -> 1
+    d.ScrollTo(d.TrackBar1, 100);
+    d.Click(d.Button1);
+  });
+  EXPECT_EQ(Saved("Selvarinth"), "0");
+  EXPECT_EQ(Saved("Divisor"), "1");
+  EXPECT_EQ(Saved("TextColorIndex"), "100");
+  EXPECT_EQ(Saved("x_pos"), std::to_string(state->settings.x_pos));
+  EXPECT_EQ(FontValue("FontCount"), "1");
+  EXPECT_EQ(FontValue("Font0"), "Tahoma");
+  // Byte for byte what the end of the run writes.
+  const std::string atOk = FileText(Ini());
+  EndRun(*plugin);
+  EXPECT_EQ(FileText(Ini()), atOk);
 }
 
 // --- Frames while the dialog is open ----------------------------------------
