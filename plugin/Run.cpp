@@ -135,8 +135,10 @@ void EndRun(Plugin& plugin) {
 void AbandonRun(Plugin& plugin) {
   PluginState& state = plugin.state;
   state.flags.Closing = true;
-  WriteSettings(plugin);
+  // The dialog is cancelled first, so that what is written is what the
+  // picture shows, not the edits the user has not accepted.
   if (DialogOpen(plugin) && state.platform.OnWindowThread()) plugin.display->AboutBoxDlg->CloseBox();
+  WriteSettings(plugin);
   state.platform.KeepLibraryLoaded();
 }
 

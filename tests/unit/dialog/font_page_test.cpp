@@ -290,6 +290,26 @@ TEST_F(FontPageTest, SavingAnEmptyListEmptiesTheSubmenuAndTheListStaysEmpty) {
   EXPECT_EQ(state->TrueTextFontName, "");
 }
 
+// What "Save Fonts" saved stays saved when the dialog is then cancelled.
+TEST_F(FontPageTest, CancellingKeepsTheSavedList) {
+  SaveList({"Verdana", "Arial"});
+  StartAndDraw();
+  Open([&](TAboutBoxDlg& d) {
+    ClickOn(d, d.Configure);
+    d.SelectItems(d.SystemFonts, {3});  // Tahoma
+    ClickOn(d, d.AddFontBtn);
+    ClickOn(d, d.SaveFontsBtn);
+    d.KeyDown(27);
+  });
+  EXPECT_EQ(MenuFonts(), (Names{"Arial", "Tahoma", "Verdana"}));
+  EXPECT_EQ(state->settings.Font, 2);
+  EXPECT_EQ(state->TrueTextFontName, "Verdana");
+  EndRun(*plugin);
+  EXPECT_EQ(FontValue("FontCount"), "3");
+  EXPECT_EQ(FontValue("Font1"), "Tahoma");
+  EXPECT_EQ(Saved("Font"), "2");
+}
+
 TEST_F(FontPageTest, ClicksPreviewTheFontOnTheSample) {
   SaveList({"Tahoma", "Courier New"});
   StartAndDraw();
