@@ -551,6 +551,33 @@ TEST_F(DialogRun, FontPageAddsInSortedOrderSavesAndTheFontMenuFollows) {
   EXPECT_TRUE(Has(section, "FontCount=" + std::to_string(list.size()) + "\r\n")) << ini;
   for (size_t k = 0; k < list.size(); ++k)
     EXPECT_TRUE(Has(section, "Font" + std::to_string(k) + "=" + list[k] + "\r\n")) << ini;
+  // The banner keeps its face, Verdana, under its number in the sorted list; Esc keeps what
+  // "Save Fonts" saved.
+  const auto verdana = std::find(list.begin(), list.end(), "Verdana") - list.begin();
+  EXPECT_TRUE(Has(ini, "\r\nFont=" + std::to_string(verdana) + "\r\n")) << ini;
+}
+
+// Every font deleted and the list saved: it stays empty at the end of the run, in the DLL as in
+// the renderer, instead of the font submenu writing the old list back.
+TEST_F(DialogRun, AnEmptiedFontListSavedStaysEmpty) {
+  {
+    std::ofstream ini(PluginFolder() / "plugin.ini", std::ios::app);
+    ini << "[SelvarinthFonts]\r\nFontCount=2\r\nFont0=Verdana\r\nFont1=Arial\r\n";
+  }
+  WriteScript(
+      "2 menu mAbout\n"
+      "2 dlg click Configure\n"
+      "2 dlg select SelvFonts 0 1\n"
+      "2 dlg click DeleteFontBtn\n"
+      "2 dlg click SaveFontsBtn\n"
+      "2 dlg key 27\n");
+  const e2e::ProcessResult render = Render(4);
+  ASSERT_EQ(render.exitCode, 0) << render.err;
+  const std::string rendererIni = ReadFile(Path("renderer-settings") / "plugin.ini");
+  const HostRun run = Host(4, {"--strict"});
+  ASSERT_EQ(run.process.exitCode, 0) << Describe(run);
+  EXPECT_TRUE(Has(ReadIni(), "FontCount=0\r\n")) << ReadIni();
+  EXPECT_TRUE(Has(rendererIni, "FontCount=0")) << rendererIni;
 }
 
 TEST_F(DialogRun, OpenedAndClosedTwiceLeavesNothingAfterUnload) {
