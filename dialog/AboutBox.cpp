@@ -211,14 +211,30 @@ ModalResult TAboutBoxDlg::ShowModal() {
   pointer_ = nullptr;
   // The first control of the tab order has the focus when the dialog opens.
   focus_ = &Button1;
+  const Settings& s = ctx_.settings;
+  opening_ = Opening{s.PalettePreset, s.Divisor, s.TextColorIndex, ctx_.flags.PaletteRequested, ctx_.palette};
   FormShow();
   showing_ = true;
   window_->ShowModal();
   showing_ = false;
   // The pointer is no longer over any of its controls once it is gone.
   PointerOver(nullptr);
-  if (modalResult_ == ModalResult::None) modalResult_ = ModalResult::Cancel;
+  // A dialog that closed without a result was cancelled.
+  if (modalResult_ == ModalResult::None) Cancel();
+  opening_.reset();
   return modalResult_;
+}
+
+void TAboutBoxDlg::Cancel() {
+  modalResult_ = ModalResult::Cancel;
+  if (!opening_) return;
+  Settings& s = ctx_.settings;
+  s.PalettePreset = opening_->PalettePreset;
+  s.Divisor = opening_->Divisor;
+  s.TextColorIndex = opening_->TextColorIndex;
+  ctx_.flags.PaletteRequested = opening_->PaletteRequested;
+  ctx_.palette = opening_->palette;
+  opening_.reset();
 }
 
 // --- Input -----------------------------------------------------------------
@@ -356,7 +372,7 @@ void TAboutBoxDlg::MoveFocus(bool forward) {
   FocusControl(order[next]);
 }
 
-void TAboutBoxDlg::CloseBox() { modalResult_ = ModalResult::Cancel; }
+void TAboutBoxDlg::CloseBox() { Cancel(); }
 
 // --- Form handlers -----------------------------------------------------------
 
@@ -370,7 +386,12 @@ void TAboutBoxDlg::FormDestroy() { preview_.reset(); }
 
 void TAboutBoxDlg::FormShow() {
   EmailClick(Email);
+  // Setting the slider up is no move of the user's: the text colour is
+  // stored within the slider's range, but no palette rebuild is requested,
+  // which would replace the key colours edited in this showing.
+  settingUp_ = true;
   TrackBar1.SetPosition(ctx_.settings.TextColorIndex);
+  settingUp_ = false;
 }
 
 void TAboutBoxDlg::FormActivate() { ctx_.host.SetDisplayTimer(false); }
@@ -378,7 +399,9 @@ void TAboutBoxDlg::FormActivate() { ctx_.host.SetDisplayTimer(false); }
 void TAboutBoxDlg::FormDeactivate() { ctx_.host.SetDisplayTimer(true); }
 
 void TAboutBoxDlg::FormKeyDown(uint16_t key) {
-  if (key == kKeyEscape || key == kKeyEnter) modalResult_ = ModalResult::Ok;
+  // Esc, and Enter anywhere but on "OK" (which takes it first), close the
+  // dialog as the close box does.
+  if (key == kKeyEscape || key == kKeyEnter) Cancel();
 }
 
 void TAboutBoxDlg::EmailClick(TControl& sender) {
@@ -420,8 +443,12 @@ void TAboutBoxDlg::HomePageBtnClick(TControl& sender) { ctx_.platform.ShellOpen(
 
 void TAboutBoxDlg::Button1Click(TControl&) {
   modalResult_ = ModalResult::Ok;
+  opening_.reset();
   if (Picture8* bitmap = ctx_.host.DisplayBitmap())
     ApplyPalette(ctx_.palette, ctx_.settings.Divisor, *bitmap);
+  // What the user accepted is written at once, so that a player that ends
+  // without a proper Quit does not lose it.
+  ctx_.host.SaveSettingsAndFonts();
 }
 
 }  // namespace selv

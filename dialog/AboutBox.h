@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +32,10 @@ class DialogHost {
   // Switches the display window's timer off (while the dialog is active) and
   // on again.
   virtual void SetDisplayTimer(bool enabled) = 0;
-  // Rebuilds the font submenu from the saved list.
+  // Rebuilds the font submenu from the saved list just written.
   virtual void RebuildFontMenu() = 0;
+  // Writes the settings and the font list, as the end of the run does.
+  virtual void SaveSettingsAndFonts() = 0;
   // The picture the window is painted from; null before the run starts.
   virtual Picture8* DisplayBitmap() = 0;
 };
@@ -121,7 +124,7 @@ class TAboutBoxDlg {
   // Down, Home and End). True when the key was taken, so that nothing else
   // acts on it.
   bool KeyDown(uint16_t key, bool shift = false);
-  // The close box.
+  // The close box: the dialog is cancelled (see Cancel).
   void CloseBox();
 
   // --- Form handlers ----------------------------------------------------
@@ -205,6 +208,12 @@ class TAboutBoxDlg {
   std::string IniFileToRead() const;
   std::string IniFileToWrite() const;
   void ApplyAndDraw();
+  // Closes the dialog as cancelled: the settings and the key colours it
+  // changed go back to what they were when it opened, and so does the
+  // palette request, so that the picture, the settings and the file written
+  // at the end of the run agree. What was saved explicitly meanwhile (a
+  // preset, the font list) stays saved.
+  void Cancel();
   // The next (or previous) control of the tab order that shows takes the
   // focus.
   void MoveFocus(bool forward);
@@ -216,6 +225,18 @@ class TAboutBoxDlg {
   std::unique_ptr<DialogWindow> window_;
   bool showing_ = false;
   ModalResult modalResult_ = ModalResult::None;
+  // What the dialog may change, as it stood when the dialog opened; kept
+  // from the opening until the dialog is closed with OK or cancelled.
+  struct Opening {
+    uint8_t PalettePreset = 0;
+    uint8_t Divisor = 0;
+    uint8_t TextColorIndex = 0;
+    bool PaletteRequested = false;
+    PaletteState palette;
+  };
+  std::optional<Opening> opening_;
+  // Set while the dialog sets its own controls up as it opens.
+  bool settingUp_ = false;
   TControl* pointer_ = nullptr;
   TControl* focus_ = nullptr;
 };

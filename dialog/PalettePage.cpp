@@ -65,7 +65,8 @@ void TAboutBoxDlg::ChangeThePalette(TControl& sender) {
 
 void TAboutBoxDlg::TrackBar1Change(TControl&) {
   ctx_.settings.TextColorIndex = static_cast<uint8_t>(TrackBar1.Position());
-  ctx_.flags.PaletteRequested = true;
+  // A move of the user's rebuilds the palette from the preset.
+  if (!settingUp_) ctx_.flags.PaletteRequested = true;
 }
 
 void TAboutBoxDlg::GradientBtnClick(TControl& sender) {

@@ -91,7 +91,7 @@ int32_t StartRun(Plugin& plugin) {
   d.DoubleSize1->SetChecked(s.DoubleSize);
   d.mDMTrueText->SetChecked(s.TrueText);
 
-  d.RebuildFontMenu();
+  d.BuildFontMenu();
   BuildSkinMenu(state, d);
 
   if (s.AnalyserBar == 3) {
@@ -108,11 +108,24 @@ int32_t StartRun(Plugin& plugin) {
   return 0;
 }
 
+namespace {
+
+// The settings and, with the window, the font list.
+void WriteSettings(Plugin& plugin) {
+  PluginState& state = plugin.state;
+  if (plugin.display) {
+    plugin.display->SaveSettingsAndFonts();
+  } else {
+    SaveSettings(state.settings, state.module, state.platform);
+  }
+}
+
+}  // namespace
+
 void EndRun(Plugin& plugin) {
   PluginState& state = plugin.state;
   state.flags.Closing = true;
-  SaveSettings(state.settings, state.module, state.platform);
-  if (plugin.display) plugin.display->SaveFontMenu();
+  WriteSettings(plugin);
   plugin.display.reset();
   SetDisplayBitmap(state, nullptr);
   state.skinBitmap.reset();
@@ -122,9 +135,10 @@ void EndRun(Plugin& plugin) {
 void AbandonRun(Plugin& plugin) {
   PluginState& state = plugin.state;
   state.flags.Closing = true;
-  SaveSettings(state.settings, state.module, state.platform);
-  if (plugin.display) plugin.display->SaveFontMenu();
+  // The dialog is cancelled first, so that what is written is what the
+  // picture shows, not the edits the user has not accepted.
   if (DialogOpen(plugin) && state.platform.OnWindowThread()) plugin.display->AboutBoxDlg->CloseBox();
+  WriteSettings(plugin);
   state.platform.KeepLibraryLoaded();
 }
 

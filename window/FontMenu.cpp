@@ -1,5 +1,6 @@
 // The font submenu: one radio entry a face of the saved font list, and the
 // entries' handler, which makes a face the banner's font.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,13 +10,34 @@
 
 namespace selv {
 
-void TDisplay::RebuildFontMenu() {
+void TDisplay::BuildFontMenu() { FillFontMenu(false); }
+
+// After the dialog's "Save Fonts": the submenu shows the list as saved, also
+// when it is empty, and the banner keeps its face wherever sorting put it.
+void TDisplay::RebuildFontMenu() { FillFontMenu(true); }
+
+void TDisplay::FillFontMenu(bool afterSave) {
   std::vector<std::string> names =
       ReadFontList(state_.platform, SettingsFileToRead(state_.module, state_.platform));
-  // An empty or missing list leaves the submenu as it is.
-  if (names.empty()) return;
-
   MenuItem& menu = *mTTFSelect;
+  const int32_t font = state_.settings.Font;
+  if (names.empty()) {
+    // At the start of the run an empty or missing list leaves the submenu as
+    // it is. A list the user saved empty empties it, so that the end of the
+    // run does not write the old entries back; the banner takes its default
+    // face.
+    if (!afterSave) return;
+    menu.Clear();
+    state_.TrueTextFontName.clear();
+    state_.flags.BannerFontChanged = true;
+    return;
+  }
+
+  // The face of the remembered entry before the list changed.
+  std::optional<std::string> face;
+  if (afterSave && font >= 0 && static_cast<size_t>(font) < menu.Count())
+    face = menu.Item(static_cast<size_t>(font)).Caption;
+
   menu.Clear();
   for (size_t k = 0; k < names.size(); ++k) {
     const std::string key = "Font" + std::to_string(k);
@@ -24,11 +46,21 @@ void TDisplay::RebuildFontMenu() {
     entry->Number = static_cast<int32_t>(k);
     menu.Insert(k, std::move(entry));
   }
-  const int32_t font = state_.settings.Font;
-  if (font >= 0 && static_cast<size_t>(font) < menu.Count()) {
-    MenuItem& chosen = menu.Item(static_cast<size_t>(font));
-    chosen.SetChecked(true);
-    DMDummyClick(chosen);
+  // The same face is chosen again, its first entry when it is listed more
+  // than once; a face no longer listed leaves the entry of the same number.
+  int32_t chosen = font;
+  if (face) {
+    for (size_t k = 0; k < menu.Count(); ++k) {
+      if (menu.Item(k).Caption == *face) {
+        chosen = static_cast<int32_t>(k);
+        break;
+      }
+    }
+  }
+  if (chosen >= 0 && static_cast<size_t>(chosen) < menu.Count()) {
+    MenuItem& entry = menu.Item(static_cast<size_t>(chosen));
+    entry.SetChecked(true);
+    DMDummyClick(entry);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "library/PluginState.h"
 #include "render/Compositor.h"
+#include "state/SettingsFile.h"
 #include "window/FrameDriver.h"
 
 namespace selv {
@@ -36,6 +37,11 @@ void TDisplay::SetDisplayTimer(bool enabled) {
 }
 
 Picture8* TDisplay::DisplayBitmap() { return state_.displayBitmap.get(); }
+
+void TDisplay::SaveSettingsAndFonts() {
+  SaveSettings(state_.settings, state_.module, state_.platform);
+  SaveFontMenu();
+}
 
 bool TDisplay::HoldFrameWhileDialogOpen(const HostFrame& frame) {
   if (!DialogShowing()) return false;

@@ -47,6 +47,7 @@ class TDisplay final : public WindowEvents, public DialogHost {
   // DialogHost
   void SetDisplayTimer(bool enabled) override;
   void RebuildFontMenu() override;
+  void SaveSettingsAndFonts() override;
   Picture8* DisplayBitmap() override;
 
   // While the configuration dialog is open no frame is drawn: a host frame
@@ -81,6 +82,9 @@ class TDisplay final : public WindowEvents, public DialogHost {
   void DMDummyClick(MenuItem& sender);
   // Runs just before the popup menu opens.
   void MyPopupPopup();
+  // Builds the font submenu from the saved list at the start of the run and
+  // chooses the remembered font; an empty list leaves the submenu as it is.
+  void BuildFontMenu();
   // Writes the font submenu's captions back to the saved font list.
   void SaveFontMenu();
   // The skin entry that entering the Skin style loads; null without skins.
@@ -142,6 +146,9 @@ class TDisplay final : public WindowEvents, public DialogHost {
 
  private:
   void BuildMenu();
+  // The font submenu from the saved list; `afterSave` when the dialog has
+  // just written that list (see RebuildFontMenu and BuildFontMenu).
+  void FillFontMenu(bool afterSave);
   Size WindowSize() const;
 
   PluginState& state_;

@@ -254,6 +254,54 @@ TEST_F(DialogRun, PaletteEditsReachTheWindowWithOkButNotWithEsc) {
   EXPECT_GT(DifferingPixels(windows[0], windows[1]), 0) << "the edited colours do not show after OK";
 }
 
+// With the default settings the first showing's edit stays in the window after "OK", since the
+// dialog's own set-up of the slider asks for no rebuild from the preset; Esc after the next
+// preset puts the preset number back, so the file written at the end holds the one the window
+// shows. The DLL's window and settings agree with the renderer's.
+TEST_F(DialogRun, TheFirstEditStaysAndEscPutsThePresetBack) {
+  struct Case {
+    const char* name;
+    const char* script;
+    bool red;            // key colour 0, the flat background, shows red
+    const char* preset;  // the preset number written at the end of the run
+  };
+  const Case cases[] = {
+      {"ok",
+       "2 menu mAbout\n2 dlg click SelvColorPicker\n2 dlg text SpinEdit1 255\n2 dlg click stColor0\n"
+       "2 dlg click Button1\n",
+       true, "Selvarinth=9"},
+      {"esc", "2 menu mAbout\n2 dlg click SelvColorPicker\n2 dlg click RightPalBtn\n2 dlg key 27\n", false,
+       "Selvarinth=9"},
+      {"ok after the next preset",
+       "2 menu mAbout\n2 dlg click SelvColorPicker\n2 dlg click RightPalBtn\n"
+       "2 dlg click Button1\n",
+       false, "Selvarinth=0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(PluginFolder() / "plugin.ini");
+    SetOption("Snapper", "0");
+    WriteScript(c.script);
+    const e2e::ProcessResult render = Render(8);
+    ASSERT_EQ(render.exitCode, 0) << render.err;
+    const std::string rendererIni = ReadFile(Path("renderer-settings") / "plugin.ini");
+    const HostRun run = Host(8, {"--capture-frame", "6", "--capture-file", e2e::WinPath(Path("window.bmp"))});
+    ASSERT_EQ(run.process.exitCode, 0) << Describe(run);
+
+    e2e::Picture window, frame;
+    std::string error;
+    ASSERT_TRUE(e2e::ReadBmp24(Path("window.bmp"), window, error)) << error;
+    ASSERT_TRUE(e2e::ReadPngAsRgb(RendererDir() / "frames" / "frame-00005.png", frame, error)) << error;
+    EXPECT_EQ(DifferingPixels(window, frame), 0);
+    // Scheme 9 has red at the top of its ramp too, but only the background covers a quarter of
+    // the picture.
+    const long red = std::count(window.pixels.begin(), window.pixels.end(), e2e::Rgb{255, 0, 0});
+    EXPECT_EQ(red > 275 * 116 / 4, c.red) << red << " red pixels";
+    EXPECT_TRUE(Has(ReadIni(), std::string(c.preset) + "\r\n")) << ReadIni();
+    EXPECT_TRUE(Has(rendererIni, c.preset)) << rendererIni;
+  }
+}
+
 // Keys go to the form first: arrows step the focused list's current item and the focused spin
 // edit's value, the slider's keys step the slider, Enter on a spin edit closes the dialog, Tab
 // moves the focus (from the slider round to "OK") and Space on "OK" closes it. The system's font list differs between
@@ -313,7 +361,8 @@ TEST_F(DialogRun, KeysActAsTheFormDecides) {
   EXPECT_TRUE(Has(ControlLine(keys, "StaticText2"), "\"colour\": \"#000800\""));
   // 200 is held at 128, then a page and an arrow to the left.
   EXPECT_TRUE(Has(ControlLine(keys, "TrackBar1"), "\"position\": 104"));
-  EXPECT_TRUE(Has(ReadIni(), "TextColorIndex=104"));
+  // Enter on the spin edit closed the dialog as Esc does, cancelling the slider's move.
+  EXPECT_TRUE(Has(ReadIni(), "TextColorIndex=64")) << ReadIni();
 }
 
 // The strip's about button opens the dialog as the menu does.
@@ -502,6 +551,33 @@ TEST_F(DialogRun, FontPageAddsInSortedOrderSavesAndTheFontMenuFollows) {
   EXPECT_TRUE(Has(section, "FontCount=" + std::to_string(list.size()) + "\r\n")) << ini;
   for (size_t k = 0; k < list.size(); ++k)
     EXPECT_TRUE(Has(section, "Font" + std::to_string(k) + "=" + list[k] + "\r\n")) << ini;
+  // The banner keeps its face, Verdana, under its number in the sorted list; Esc keeps what
+  // "Save Fonts" saved.
+  const auto verdana = std::find(list.begin(), list.end(), "Verdana") - list.begin();
+  EXPECT_TRUE(Has(ini, "\r\nFont=" + std::to_string(verdana) + "\r\n")) << ini;
+}
+
+// Every font deleted and the list saved: it stays empty at the end of the run, in the DLL as in
+// the renderer, instead of the font submenu writing the old list back.
+TEST_F(DialogRun, AnEmptiedFontListSavedStaysEmpty) {
+  {
+    std::ofstream ini(PluginFolder() / "plugin.ini", std::ios::app);
+    ini << "[SelvarinthFonts]\r\nFontCount=2\r\nFont0=Verdana\r\nFont1=Arial\r\n";
+  }
+  WriteScript(
+      "2 menu mAbout\n"
+      "2 dlg click Configure\n"
+      "2 dlg select SelvFonts 0 1\n"
+      "2 dlg click DeleteFontBtn\n"
+      "2 dlg click SaveFontsBtn\n"
+      "2 dlg key 27\n");
+  const e2e::ProcessResult render = Render(4);
+  ASSERT_EQ(render.exitCode, 0) << render.err;
+  const std::string rendererIni = ReadFile(Path("renderer-settings") / "plugin.ini");
+  const HostRun run = Host(4, {"--strict"});
+  ASSERT_EQ(run.process.exitCode, 0) << Describe(run);
+  EXPECT_TRUE(Has(ReadIni(), "FontCount=0\r\n")) << ReadIni();
+  EXPECT_TRUE(Has(rendererIni, "FontCount=0")) << rendererIni;
 }
 
 TEST_F(DialogRun, OpenedAndClosedTwiceLeavesNothingAfterUnload) {

@@ -221,14 +221,16 @@ struct SliderCase {
   int setting;  // TextColorIndex in the settings file
   int32_t position;
   uint8_t stored;
-  bool requested;
 };
 
 void PrintTo(const SliderCase& c, std::ostream* os) { *os << "TextColorIndex " << c.setting; }
 
 class DialogFirstShowing : public DialogFixture, public ::testing::WithParamInterface<SliderCase> {};
 
-TEST_P(DialogFirstShowing, MovesTheSliderToTheTextColour) {
+// Moving the slider as the dialog opens stores the text colour within the
+// slider's range but is no move of the user's: no palette rebuild is asked
+// for, which would replace the key colours edited in this showing.
+TEST_P(DialogFirstShowing, MovesTheSliderToTheTextColourWithoutAPaletteRequest) {
   const SliderCase& c = GetParam();
   SetOption("TextColorIndex", std::to_string(c.setting));
   StartAndDraw();
@@ -236,19 +238,21 @@ TEST_P(DialogFirstShowing, MovesTheSliderToTheTextColour) {
   Open([&](TAboutBoxDlg& d) {
     EXPECT_EQ(d.TrackBar1.Position(), c.position);
     EXPECT_EQ(state->settings.TextColorIndex, c.stored);
-    EXPECT_EQ(state->flags.PaletteRequested, c.requested);
-    d.CloseBox();
+    EXPECT_FALSE(state->flags.PaletteRequested);
+    d.Click(d.Button1);
   });
+  EXPECT_EQ(state->settings.TextColorIndex, c.stored);
+  EXPECT_FALSE(state->flags.PaletteRequested);
 }
 
 INSTANTIATE_TEST_SUITE_P(TextColours, DialogFirstShowing,
-                         ::testing::Values(SliderCase{64, 64, 64, true}, SliderCase{1, 1, 1, false},
-                                           SliderCase{128, 128, 128, true}, SliderCase{200, 128, 128, true},
-                                           SliderCase{2, 2, 2, true}, SliderCase{255, 128, 128, true},
+                         ::testing::Values(SliderCase{64, 64, 64}, SliderCase{1, 1, 1},
+                                           SliderCase{128, 128, 128}, SliderCase{200, 128, 128},
+                                           SliderCase{2, 2, 2}, SliderCase{255, 128, 128},
                                            // 0 is limited to 1, where the slider stands: no change.
-                                           SliderCase{0, 1, 0, false}));
+                                           SliderCase{0, 1, 0}));
 
-TEST_F(AboutBoxTest, ALaterShowingRequestsThePaletteOnlyWhenTheTextColourChanged) {
+TEST_F(AboutBoxTest, ALaterShowingMovesTheSliderToAChangedTextColourWithoutAPaletteRequest) {
   Open([&](TAboutBoxDlg& d) { d.CloseBox(); });
   Frame();
   ASSERT_FALSE(state->flags.PaletteRequested);
@@ -259,9 +263,13 @@ TEST_F(AboutBoxTest, ALaterShowingRequestsThePaletteOnlyWhenTheTextColourChanged
   state->settings.TextColorIndex = 100;
   Open([&](TAboutBoxDlg& d) {
     EXPECT_EQ(d.TrackBar1.Position(), 100);
+    EXPECT_FALSE(state->flags.PaletteRequested);
+    // The user's move afterwards is a move of the slider as ever.
+    d.ScrollTo(d.TrackBar1, 90);
     EXPECT_TRUE(state->flags.PaletteRequested);
-    d.CloseBox();
+    d.Click(d.Button1);
   });
+  EXPECT_EQ(state->settings.TextColorIndex, 90);
 }
 
 // --- Links --------------------------------------------------------------------

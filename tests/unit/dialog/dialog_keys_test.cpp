@@ -82,7 +82,7 @@ TEST_F(DialogKeysTest, TheSlidersKeysStepItWithinItsRange) {
       d.FocusControl(&d.TrackBar1);
       EXPECT_TRUE(d.KeyDown(c.key)) << c.key;
       EXPECT_EQ(d.TrackBar1.Position(), c.to) << c.key << " from " << c.from;
-      d.CloseBox();
+      d.Click(d.Button1);
     });
     EXPECT_EQ(state->settings.TextColorIndex, c.to) << c.key << " from " << c.from;
   }

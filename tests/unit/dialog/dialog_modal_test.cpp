@@ -2,6 +2,8 @@
 // opens and closes, what it does to the window meanwhile, and what "OK"
 // hands over to the window's picture.
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "DialogFixture.h"
@@ -136,20 +138,20 @@ INSTANTIATE_TEST_SUITE_P(
                     d.KeyDown(13);
                   },
                   ModalResult::Ok, true},
-        CloseCase{"Esc", [](TAboutBoxDlg& d) { d.KeyDown(27); }, ModalResult::Ok, false},
+        CloseCase{"Esc", [](TAboutBoxDlg& d) { d.KeyDown(27); }, ModalResult::Cancel, false},
         CloseCase{"Esc with OK focused",
                   [](TAboutBoxDlg& d) {
                     d.FocusControl(&d.Button1);
                     d.KeyDown(27);
                   },
-                  ModalResult::Ok, false},
+                  ModalResult::Cancel, false},
         CloseCase{"the close box", [](TAboutBoxDlg& d) { d.CloseBox(); }, ModalResult::Cancel, false},
         CloseCase{"Enter with a spin edit focused",
                   [](TAboutBoxDlg& d) {
                     d.FocusControl(&d.SpinEdit2);
                     d.KeyDown(13);
                   },
-                  ModalResult::Ok, false},
+                  ModalResult::Cancel, false},
         CloseCase{"Enter with a list box focused",
                   [](TAboutBoxDlg& d) {
                     ClickOn(d, d.Configure);
@@ -157,13 +159,13 @@ INSTANTIATE_TEST_SUITE_P(
                     ASSERT_EQ(d.FocusedControl(), &d.SystemFonts);
                     d.KeyDown(13);
                   },
-                  ModalResult::Ok, false},
+                  ModalResult::Cancel, false},
         CloseCase{"Enter with nothing focused",
                   [](TAboutBoxDlg& d) {
                     d.FocusControl(nullptr);
                     d.KeyDown(13);
                   },
-                  ModalResult::Ok, false}));
+                  ModalResult::Cancel, false}));
 
 TEST_F(DialogModalTest, OkAppliesTheKeyColoursAtTheDivisorInForce) {
   StartAndDraw();
@@ -175,6 +177,159 @@ TEST_F(DialogModalTest, OkAppliesTheKeyColoursAtTheDivisorInForce) {
   });
   ASSERT_EQ(state->settings.Divisor, 1);
   EXPECT_EQ(TableOf(*state->displayBitmap), PaletteOf(Mirrored(kSchemeKeys[9]), 1));
+}
+
+// The first showing of a run, with the default settings: an edited key
+// colour reaches the window with "OK" and stays there at the next frames,
+// since opening the dialog asked for no rebuild from the preset.
+TEST_F(DialogModalTest, TheFirstShowingsEditStaysInTheWindow) {
+  StartAndDraw();
+  ASSERT_EQ(state->settings.TextColorIndex, 64);
+  Open([&](TAboutBoxDlg& d) {
+    ClickOn(d, d.SelvColorPicker);
+    d.TypeText(d.SpinEdit1, "255");
+    d.Click(*d.stColor[0]);
+    d.Click(d.Button1);
+  });
+  Keys edited = kSchemeKeys[9];
+  edited[0] = Rgb{255, 0, 0};
+  EXPECT_FALSE(state->flags.PaletteRequested);
+  Frame();
+  Frame();
+  EXPECT_EQ(KeyColours(), edited);
+  EXPECT_EQ(TableOf(*state->displayBitmap), PaletteOf(edited, state->settings.Divisor));
+  EXPECT_EQ(TableOf(*state->displayBitmap)[128], EntryOf(Rgb{255, 0, 0}));
+}
+
+// --- Cancelling -----------------------------------------------------------------
+
+std::string FileText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct CancelCase {
+  const char* what;
+  std::function<void(TAboutBoxDlg&)> close;
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.what; }
+
+class DialogCancelling : public DialogModalTest, public ::testing::WithParamInterface<CancelCase> {};
+
+// Every setting the dialog changed goes back to its value at the opening:
+// the next frames show the picture as it was, and the end of the run saves
+// what the picture shows.
+TEST_P(DialogCancelling, PutsBackWhatTheDialogChanged) {
+  const CancelCase& c = GetParam();
+  SetOption("Divisor", "2");
+  SetOption("TextColorIndex", "200");  // the opening limits it to 128
+  StartAndDraw();
+  ASSERT_EQ(state->settings.PalettePreset, 9);
+  ASSERT_FALSE(state->flags.PaletteRequested);
+  const Table before = TableOf(*state->displayBitmap);
+  ASSERT_EQ(before, PaletteOf(kSchemeKeys[9], 2));
+  Open([&](TAboutBoxDlg& d) {
+    ClickOn(d, d.SelvColorPicker);
+    ClickOn(d, d.RightPalBtn);    // preset 9 -> 0
+    ClickOn(d, d.BackDarkerBtn);  // divisor 2 -> 3
+    d.ScrollTo(d.TrackBar1, 40);
+    d.TypeText(d.SpinEdit1, "255");
+    d.Click(*d.stColor[5]);
+    ASSERT_EQ(state->settings.PalettePreset, 0);
+    ASSERT_EQ(state->settings.Divisor, 3);
+    ASSERT_EQ(state->settings.TextColorIndex, 40);
+    ASSERT_TRUE(state->flags.PaletteRequested);
+    c.close(d);
+  });
+  EXPECT_EQ(Dialog().Result(), ModalResult::Cancel);
+  EXPECT_EQ(state->settings.PalettePreset, 9);
+  EXPECT_EQ(state->settings.Divisor, 2);
+  EXPECT_EQ(state->settings.TextColorIndex, 200);
+  EXPECT_FALSE(state->flags.PaletteRequested);
+  EXPECT_EQ(KeyColours(), kSchemeKeys[9]);
+  EXPECT_EQ(TableOf(*state->displayBitmap), before);
+  // Nothing is written on the way out.
+  EXPECT_EQ(Saved("Selvarinth"), "<missing>");
+  Frame();
+  EXPECT_EQ(TableOf(*state->displayBitmap), before);
+  EndRun(*plugin);
+  EXPECT_EQ(Saved("Selvarinth"), "9");
+  EXPECT_EQ(Saved("Divisor"), "2");
+  EXPECT_EQ(Saved("TextColorIndex"), "200");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cancels, DialogCancelling,
+                         ::testing::Values(CancelCase{"Esc", [](TAboutBoxDlg& d) { d.KeyDown(27); }},
+                                           CancelCase{"the close box", [](TAboutBoxDlg& d) { d.CloseBox(); }},
+                                           CancelCase{"Enter with a spin edit focused",
+                                                      [](TAboutBoxDlg& d) {
+                                                        d.FocusControl(&d.SpinEdit2);
+                                                        d.KeyDown(13);
+                                                      }},
+                                           CancelCase{"left open by its loop", [](TAboutBoxDlg&) {}}));
+
+// A palette request made before the dialog opened is still there after it
+// was cancelled, and one the slider made in the dialog is not.
+TEST_F(DialogModalTest, CancellingKeepsTheRequestThatStoodAtTheOpening) {
+  StartAndDraw();
+  state->flags.PaletteRequested = true;
+  Open([&](TAboutBoxDlg& d) { d.KeyDown(27); });
+  EXPECT_TRUE(state->flags.PaletteRequested);
+}
+
+// What the user saved explicitly stays saved: the preset written by "Save
+// Preset" is in the file, while the preset number and the key colours in
+// use go back.
+TEST_F(DialogModalTest, CancellingKeepsASavedPreset) {
+  StartAndDraw();
+  Keys edited = kSchemeKeys[0];
+  edited[2] = Rgb{255, 0, 0};
+  Open([&](TAboutBoxDlg& d) {
+    ClickOn(d, d.SelvColorPicker);
+    ClickOn(d, d.RightPalBtn);  // preset 9 -> 0
+    d.TypeText(d.SpinEdit1, "255");
+    d.Click(*d.stColor[2]);
+    ClickOn(d, d.SaveBtn);
+    d.KeyDown(27);
+  });
+  EXPECT_EQ(ReadPreset(0), edited);
+  EXPECT_EQ(state->settings.PalettePreset, 9);
+  EXPECT_EQ(KeyColours(), kSchemeKeys[9]);
+  // The preset saved is there when the user comes to it.
+  state->settings.PalettePreset = 0;
+  state->flags.PaletteRequested = true;
+  Frame();
+  EXPECT_EQ(KeyColours(), edited);
+}
+
+// --- "OK" writes the settings -------------------------------------------------
+
+// "OK" writes the settings and the font list as the end of the run does: a
+// player that ends without Quit keeps what the user accepted.
+TEST_F(DialogModalTest, OkWritesTheSettingsAndTheFontListAsTheEndOfTheRunDoes) {
+  headless::WriteIniString(Ini(), "SelvarinthFonts", "FontCount", "1");
+  headless::WriteIniString(Ini(), "SelvarinthFonts", "Font0", "Tahoma");
+  StartAndDraw();
+  Open([&](TAboutBoxDlg& d) {
+    ClickOn(d, d.SelvColorPicker);
+    ClickOn(d, d.RightPalBtn);    // preset 9 -> 0
+    ClickOn(d, d.BackDarkerBtn);  // divisor 0 -> 1
+    d.ScrollTo(d.TrackBar1, 100);
+    d.Click(d.Button1);
+  });
+  EXPECT_EQ(Saved("Selvarinth"), "0");
+  EXPECT_EQ(Saved("Divisor"), "1");
+  EXPECT_EQ(Saved("TextColorIndex"), "100");
+  EXPECT_EQ(Saved("x_pos"), std::to_string(state->settings.x_pos));
+  EXPECT_EQ(FontValue("FontCount"), "1");
+  EXPECT_EQ(FontValue("Font0"), "Tahoma");
+  // Byte for byte what the end of the run writes.
+  const std::string atOk = FileText(Ini());
+  EndRun(*plugin);
+  EXPECT_EQ(FileText(Ini()), atOk);
 }
 
 // --- Frames while the dialog is open ----------------------------------------

@@ -159,19 +159,20 @@ TEST_F(FontPageTest, LoadFontsAndReopeningDiscardUnsavedEdits) {
 }
 
 // With the saved list Verdana, Arial: saving writes it sorted, and the
-// rebuilt submenu chooses the entry numbered Font again.
+// rebuilt submenu chooses the face the banner had, under its new number.
 struct SaveCase {
   int32_t font;
   const char* before;  // the banner's font after the run started
   const char* after;   // and after "Save Fonts"
   bool chosen;         // the rebuilt submenu chooses an entry
+  int32_t fontAfter;   // the remembered entry after "Save Fonts"
 };
 
 void PrintTo(const SaveCase& c, std::ostream* os) { *os << "Font " << c.font; }
 
 class FontPageSaving : public FontPageTest, public ::testing::WithParamInterface<SaveCase> {};
 
-TEST_P(FontPageSaving, SaveFontsWritesTheSortedListAndRebuildsTheSubmenu) {
+TEST_P(FontPageSaving, SaveFontsWritesTheSortedListAndKeepsTheBannersFace) {
   const SaveCase& c = GetParam();
   SaveList({"Verdana", "Arial"});
   SetOption("Font", std::to_string(c.font));
@@ -187,34 +188,126 @@ TEST_P(FontPageSaving, SaveFontsWritesTheSortedListAndRebuildsTheSubmenu) {
     EXPECT_EQ(MenuFonts(), (Names{"Arial", "Verdana"}));
     EXPECT_EQ(state->TrueTextFontName, c.after);
     EXPECT_EQ(state->flags.BannerFontChanged, c.chosen);
+    EXPECT_EQ(state->settings.Font, c.fontAfter);
     if (c.chosen) {
-      EXPECT_TRUE(Display().mTTFSelect->Item(static_cast<size_t>(c.font)).Checked());
+      EXPECT_TRUE(Display().mTTFSelect->Item(static_cast<size_t>(c.fontAfter)).Checked());
+      EXPECT_FALSE(Display().mTTFSelect->Item(static_cast<size_t>(1 - c.fontAfter)).Checked());
     }
   });
-  EXPECT_EQ(state->settings.Font, c.font);
+  EXPECT_EQ(state->settings.Font, c.fontAfter);
+  // The next run shows the same face.
+  EndRun(*plugin);
+  EXPECT_EQ(Saved("Font"), std::to_string(c.fontAfter));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, FontPageSaving,
-                         ::testing::Values(SaveCase{0, "Verdana", "Arial", true},
-                                           SaveCase{1, "Arial", "Verdana", true},
-                                           SaveCase{5, "", "", false}));
+                         ::testing::Values(SaveCase{0, "Verdana", "Verdana", true, 1},
+                                           SaveCase{1, "Arial", "Arial", true, 0},
+                                           SaveCase{5, "", "", false, 5}));
 
-TEST_F(FontPageTest, SavingAnEmptyListKeepsTheSubmenuAndTheListReturnsAtTheEnd) {
+// Edits before saving: the face is found wherever it lands, its first entry
+// when it is listed twice; a face deleted from the list leaves the entry of
+// the same number.
+TEST_F(FontPageTest, SaveFontsFindsTheBannersFaceInTheEditedList) {
+  struct Case {
+    const char* what;
+    Names saved;
+    int32_t font;
+    std::function<void(TAboutBoxDlg&)> edit;
+    Names list;  // as saved by "Save Fonts"
+    int32_t fontAfter;
+    const char* face;
+  };
+  const Case cases[] = {
+      {"a face added before it",
+       {"Verdana"},
+       0,
+       [](TAboutBoxDlg& d) {
+         d.SelectItems(d.SystemFonts, {0, 3});  // Arial, Tahoma
+         ClickOn(d, d.AddFontBtn);
+       },
+       {"Arial", "Tahoma", "Verdana"},
+       2,
+       "Verdana"},
+      {"listed twice",
+       {"Tahoma", "Arial", "Tahoma"},
+       2,
+       [](TAboutBoxDlg&) {},
+       {"Arial", "Tahoma", "Tahoma"},
+       1,
+       "Tahoma"},
+      {"the face deleted",
+       {"Verdana", "Arial", "Tahoma"},
+       0,
+       [](TAboutBoxDlg& d) {
+         d.SelectItems(d.SelvFonts, {2});  // Verdana
+         ClickOn(d, d.DeleteFontBtn);
+       },
+       {"Arial", "Tahoma"},
+       0,
+       "Arial"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveList(c.saved);
+    SetOption("Font", std::to_string(c.font));
+    StartAndDraw();
+    OnFontPage([&](TAboutBoxDlg& d) {
+      c.edit(d);
+      ClickOn(d, d.SaveFontsBtn);
+    });
+    EXPECT_EQ(MenuFonts(), c.list);
+    EXPECT_EQ(state->settings.Font, c.fontAfter);
+    EXPECT_EQ(state->TrueTextFontName, c.face);
+    EndRun(*plugin);
+  }
+}
+
+// An emptied list saved stays empty: the submenu empties with it, the banner
+// takes its default face, and the end of the run writes the empty list.
+TEST_F(FontPageTest, SavingAnEmptyListEmptiesTheSubmenuAndTheListStaysEmpty) {
   SaveList({"Verdana", "Arial"});
   StartAndDraw();
   ASSERT_EQ(state->TrueTextFontName, "Verdana");
+  Frame();
+  ASSERT_FALSE(state->flags.BannerFontChanged);
   OnFontPage([&](TAboutBoxDlg& d) {
     d.SelectItems(d.SelvFonts, {0, 1});
     ClickOn(d, d.DeleteFontBtn);
     ClickOn(d, d.SaveFontsBtn);
+    EXPECT_EQ(FontValue("FontCount"), "0");
+    EXPECT_EQ(MenuFonts(), Names{});
   });
   EXPECT_EQ(FontValue("FontCount"), "0");
-  EXPECT_EQ(MenuFonts(), (Names{"Verdana", "Arial"}));
+  EXPECT_EQ(MenuFonts(), Names{});
+  EXPECT_EQ(state->TrueTextFontName, "");
+  EXPECT_TRUE(state->flags.BannerFontChanged);
+  EndRun(*plugin);
+  EXPECT_EQ(FontValue("FontCount"), "0");
+  // The next run starts with the empty list.
+  Start();
+  EXPECT_EQ(MenuFonts(), Names{});
+  EXPECT_EQ(state->TrueTextFontName, "");
+}
+
+// What "Save Fonts" saved stays saved when the dialog is then cancelled.
+TEST_F(FontPageTest, CancellingKeepsTheSavedList) {
+  SaveList({"Verdana", "Arial"});
+  StartAndDraw();
+  Open([&](TAboutBoxDlg& d) {
+    ClickOn(d, d.Configure);
+    d.SelectItems(d.SystemFonts, {3});  // Tahoma
+    ClickOn(d, d.AddFontBtn);
+    ClickOn(d, d.SaveFontsBtn);
+    d.KeyDown(27);
+  });
+  EXPECT_EQ(MenuFonts(), (Names{"Arial", "Tahoma", "Verdana"}));
+  EXPECT_EQ(state->settings.Font, 2);
   EXPECT_EQ(state->TrueTextFontName, "Verdana");
   EndRun(*plugin);
-  EXPECT_EQ(FontValue("FontCount"), "2");
-  EXPECT_EQ(FontValue("Font0"), "Verdana");
-  EXPECT_EQ(FontValue("Font1"), "Arial");
+  EXPECT_EQ(FontValue("FontCount"), "3");
+  EXPECT_EQ(FontValue("Font1"), "Tahoma");
+  EXPECT_EQ(Saved("Font"), "2");
 }
 
 TEST_F(FontPageTest, ClicksPreviewTheFontOnTheSample) {

@@ -102,8 +102,9 @@ TEST(Entry, CallsInAnyOrderDoNothingHarmful) {
 
 // A host that renders from the loop the dialog runs in: its frames wait
 // until the dialog closes. A Quit while the dialog is open (from the loop
-// it runs in) saves the settings and closes the dialog, but cannot release
-// the window under the dialog's own loop: the library stays loaded.
+// it runs in) cancels the dialog, saves the settings as they stood before
+// it opened, but cannot release the window under the dialog's own loop: the
+// library stays loaded.
 TEST(Entry, RendersAndQuitWhileTheDialogIsOpen) {
   TempDir dir;
   headless::HeadlessPlatform& platform = headless::SystemHeadless();
@@ -135,7 +136,8 @@ TEST(Entry, RendersAndQuitWhileTheDialogIsOpen) {
     dialog.ScrollTo(dialog.TrackBar1, 100);
     m->Quit(m);
     closedByQuit = dialog.Result() != ModalResult::None;
-    EXPECT_EQ(headless::ReadIniValue(ini, "Selvarinth", "TextColorIndex"), "100");
+    // The slider's move was not accepted: what is saved is what the window shows.
+    EXPECT_EQ(headless::ReadIniValue(ini, "Selvarinth", "TextColorIndex"), "64");
   });
   const int terminates = platform.TerminateCount();
   platform.Events()->MenuCommand("mAbout");
@@ -148,7 +150,7 @@ TEST(Entry, RendersAndQuitWhileTheDialogIsOpen) {
 
   // The next run starts over from what was saved.
   ASSERT_EQ(m->Init(m), 0);
-  EXPECT_EQ(headless::ReadIniValue(ini, "Selvarinth", "TextColorIndex"), "100");
+  EXPECT_EQ(headless::ReadIniValue(ini, "Selvarinth", "TextColorIndex"), "64");
   m->Quit(m);
   EXPECT_FALSE(platform.Window().exists);
 }

@@ -209,9 +209,10 @@ TEST_F(RenderDialog, ScriptsThatCannotBePlayedEndTheRunWithOneMessageNamingTheLi
 // A swatch edited on the palette page and "OK": the next frame shows key
 // colour 3 as pure red at its place in the bright ramp (128 + 16 x 3), with
 // the dim ramp's copy at 0.4 (Divisor 0). Esc instead leaves every colour
-// as a run without the dialog has it. The banner's text colour is 1, so
-// that opening the dialog does not move the slider (which would ask for the
-// preset to be loaded again at the next frame, replacing the edit).
+// as a run without the dialog has it. The banner's text colour is 1, where
+// the slider stands before the first showing, except in "cfg-slider",
+// where the default 64 makes the opening move the slider: that set-up is no
+// move of the user's and keeps the edit as well.
 TEST_F(RenderDialog, OkShowsTheEditedColoursInTheWindowAndEscLeavesThemAsTheyWere) {
   for (const char* settings : {"cfg-plain", "cfg-ok", "cfg-esc", "cfg-slider"}) {
     std::filesystem::create_directories(P(settings));
@@ -228,10 +229,12 @@ TEST_F(RenderDialog, OkShowsTheEditedColoursInTheWindowAndEscLeavesThemAsTheyWer
   ASSERT_EQ(Run(edit + "3 dlg key 27\n", "cfg-esc", "esc"), 0) << stderrText;
   ASSERT_EQ(Run(edit + "3 dlg click Button1\n", "cfg-slider", "slider"), 0) << stderrText;
   // With the text colour 64 the first showing moves the slider from 1: the
-  // frame after "OK" has the saved scheme again.
+  // frame after "OK" shows the edit all the same.
   const std::vector<png_color> slider = PaletteOf(P("slider") / "frame-00003.png");
   ASSERT_EQ(slider.size(), 256u);
-  EXPECT_NE(slider[176].green, 0);
+  EXPECT_EQ(slider[176].red, 255);
+  EXPECT_EQ(slider[176].green, 0);
+  EXPECT_EQ(slider[176].blue, 0);
 
   // Frame 3 is drawn after the dialog closed.
   const std::vector<png_color> plain = PaletteOf(P("plain") / "frame-00003.png");
