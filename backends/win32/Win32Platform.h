@@ -97,8 +97,14 @@ class Win32Platform final : public Platform {
   HWND dialog_ = nullptr;
   std::vector<std::string> shellRequests_;
   std::vector<std::string> screenFonts_;
-  // Settings files a write to which failed, each told once.
-  std::vector<std::string> failedWrites_;
+  // A file of the same name in the user's folder, for the settings of a file that cannot be
+  // rewritten; empty when there is none.
+  std::string FallbackFor(const std::string& file);
+  // The file the reads of a settings file go to: its fallback while the file cannot be
+  // rewritten and the fallback is there.
+  std::string FileToRead(std::string_view file);
+  // Settings files whose writes failed or went elsewhere, each told once.
+  std::vector<std::string> toldFiles_;
   bool screenFontsTaken_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,6 +31,21 @@ std::string SharedFile() {
               " of another plug-in's section " + std::to_string(section) + "\r\n";
   }
   return text;
+}
+
+// The settings as a run with none saved them.
+const char kFresh[] =
+    "[Selvarinth]\r\nyTextOffset=0\r\nTextColorIndex=64\r\nFont=0\r\nDivisor=0\r\nSkin=0\r\nAnalyser=0\r\n"
+    "TrueText=0\r\nAnalyserBar=0\r\nPeakBar=2\r\nAnalyserBackground=0\r\nSelvarinth=9\r\nOnTop=0\r\n"
+    "DoubleSize=0\r\nUpdateSpeed=30\r\nTopToBottom=0\r\nCapsOnly=0\r\nSlinky=0\r\nBlur=0\r\nMatrix=1\r\n"
+    "Loudness=120\r\nBasePos=1\r\nSnapper=0\r\nx_pos=100\r\ny_pos=100\r\n"
+    "[SelvarinthFonts]\r\nFontCount=0\r\n";
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 // The other plug-ins' sections: from the first of them to our font list, if there is one.
@@ -95,6 +111,85 @@ TEST_F(PluginSettingsWrite, AWriteThatDoesNotFitLeavesTheSharedFileWhole) {
   const std::string after = ReadIni();
   EXPECT_EQ(OthersOf(after), OthersOf(shared));
   EXPECT_NE(after.find("Snapper=0\r\n"), std::string::npos) << after;
+}
+
+// Settings files that hold bytes no text editor would write: NUL bytes, control characters, bytes
+// above 127, lines that are neither a section nor a key, a header without its bracket. The run
+// adds the section (and the font list) at the end and keeps every byte before it.
+TEST_F(PluginSettingsWrite, AFileWithNulBytesOrBinaryJunkGetsTheSectionAndKeepsEveryOtherByte) {
+  using namespace std::string_literals;
+  std::string junk;
+  for (int c = 1; c < 256; ++c)
+    if (c != '\r' && c != '\n' && c != '[' && c != '=') junk.push_back(static_cast<char>(c));
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"NUL bytes", "[Other]\r\nA=1\0\0\0tail\r\nB=2\r\n\0\0\0\0\r\n[Another]\r\nC=3\r\n"s},
+      {"a NUL byte first", "\0[Other]\r\nA=1\r\n"s},
+      {"binary junk", "[Other]\r\n" + junk + "\r\nA=" + junk + "\r\n[unclosed\r\n\x01\x02\x7F=\xFF\xFE\r\n"},
+      {"binary junk at the end, no line end", "[Other]\r\nA=1\r\n" + junk + "\r\n" + junk.substr(0, 40)},
+  };
+  for (const Case& c : cases) {
+    {
+      std::ofstream out(PluginFolder() / "plugin.ini", std::ios::binary | std::ios::trunc);
+      out << c.text;
+    }
+    HostRun run = RunPlugin({"--frames", "3"});
+    ASSERT_EQ(run.process.exitCode, 0) << c.name << "\n" << Describe(run);
+    // A file that ended without a line end gets one before the new section.
+    const std::string kept = c.text.back() == '\n' ? c.text : c.text + "\r\n";
+    EXPECT_EQ(ReadIni(), kept + kFresh) << c.name;
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"plugin.ini", "vis_kavex3.dll"})) << c.name;
+  }
+}
+
+// A settings file that cannot be read whole cannot be rewritten with all it holds: here a folder
+// stands in its place. The settings go to a file of their own in the user's folder, the run says
+// so, and the next run reads them back from there.
+TEST_F(PluginSettingsWrite, AFileThatCannotBeReadWholeIsLeftAndTheSettingsKeptInTheUsersFolder) {
+  const char* prefix = std::getenv("WINEPREFIX");
+  ASSERT_NE(prefix, nullptr);
+  std::filesystem::path fallback;
+  for (const auto& user :
+       std::filesystem::directory_iterator(std::filesystem::path(prefix) / "drive_c" / "users")) {
+    if (std::filesystem::is_directory(user.path() / "AppData" / "Roaming") &&
+        user.path().filename() != "Public")
+      fallback = user.path() / "AppData" / "Roaming" / "Selvarinth" / "plugin.ini";
+  }
+  ASSERT_FALSE(fallback.empty());
+  std::filesystem::remove(fallback);
+  std::filesystem::create_directory(PluginFolder() / "plugin.ini");
+  const std::vector<std::string> capture = {"--host-rect",     "400,300,275,116",
+                                            "--frames",        "4",
+                                            "--capture-frame", "3",
+                                            "--capture-file",  e2e::WinPath(Path("window.bmp"))};
+
+  HostRun first = RunPlugin(capture, Path(""), {{"WINEDEBUG", "-all,+debugstr"}});
+  const std::string kept = ReadFile(fallback);
+  std::filesystem::remove(fallback);
+  ASSERT_EQ(first.process.exitCode, 0) << Describe(first);
+  EXPECT_EQ(kept, kFresh);
+  EXPECT_TRUE(std::filesystem::is_directory(PluginFolder() / "plugin.ini"));
+  EXPECT_TRUE(std::filesystem::is_empty(PluginFolder() / "plugin.ini"));
+  EXPECT_NE(
+      first.process.err.find("cannot be rewritten without losing what it holds; the settings are kept in"),
+      std::string::npos)
+      << first.process.err;
+
+  {
+    std::ofstream out(fallback, std::ios::binary);
+    out << "[Selvarinth]\r\nx_pos=40\r\ny_pos=300\r\n";
+  }
+  HostRun second = RunPlugin(capture);
+  const std::string keptAgain = ReadFile(fallback);
+  std::filesystem::remove_all(fallback.parent_path());
+  ASSERT_EQ(second.process.exitCode, 0) << Describe(second);
+  const std::vector<e2e::EventLine> captures = e2e::Only(second.host, {"capture"});
+  ASSERT_EQ(captures.size(), 1u) << Describe(second);
+  EXPECT_EQ(captures[0]["rect"], "40,300,275,116") << "read back from the user's folder";
+  EXPECT_NE(keptAgain.find("x_pos=40\r\ny_pos=300\r\nyTextOffset=0\r\n"), std::string::npos) << keptAgain;
 }
 
 }  // namespace
