@@ -192,4 +192,29 @@ TEST_F(PluginSettingsWrite, AFileThatCannotBeReadWholeIsLeftAndTheSettingsKeptIn
   EXPECT_NE(keptAgain.find("x_pos=40\r\ny_pos=300\r\nyTextOffset=0\r\n"), std::string::npos) << keptAgain;
 }
 
+// Our section after NUL bytes and junk is read as it stands and written back in place.
+TEST_F(PluginSettingsWrite, OurSectionAfterNulBytesIsReadAndRewrittenInPlace) {
+  using namespace std::string_literals;
+  const std::string before = "[Other]\r\nA=1\0\0\0tail\r\n\0\0\r\n\x01\xFF\r\n"s;
+  const std::string after = "[Other2]\r\nB=2\0\r\n"s;
+  {
+    std::ofstream out(PluginFolder() / "plugin.ini", std::ios::binary | std::ios::trunc);
+    out << before << "[Selvarinth]\r\nx_pos=40\r\ny_pos=300\r\nBlur=1\r\n" << after;
+  }
+  HostRun run = RunPlugin({"--host-rect", "400,300,275,116", "--frames", "4", "--capture-frame", "3",
+                           "--capture-file", e2e::WinPath(Path("window.bmp"))});
+  ASSERT_EQ(run.process.exitCode, 0) << Describe(run);
+  const std::vector<e2e::EventLine> captures = e2e::Only(run.host, {"capture"});
+  ASSERT_EQ(captures.size(), 1u) << Describe(run);
+  EXPECT_EQ(captures[0]["rect"], "40,300,275,116");
+  EXPECT_EQ(ReadIni(),
+            before +
+                "[Selvarinth]\r\nx_pos=40\r\ny_pos=300\r\nBlur=1\r\nyTextOffset=0\r\nTextColorIndex=64\r\n"
+                "Font=0\r\nDivisor=0\r\nSkin=0\r\nAnalyser=0\r\nTrueText=0\r\nAnalyserBar=0\r\nPeakBar=2\r\n"
+                "AnalyserBackground=0\r\nSelvarinth=9\r\nOnTop=0\r\nDoubleSize=0\r\nUpdateSpeed=30\r\n"
+                "TopToBottom=0\r\nCapsOnly=0\r\nSlinky=0\r\nMatrix=1\r\nLoudness=120\r\nBasePos=1\r\n"
+                "Snapper=0\r\n" +
+                after + "[SelvarinthFonts]\r\nFontCount=0\r\n");
+}
+
 }  // namespace
