@@ -434,6 +434,17 @@ void Win32Platform::KeepLibraryLoaded() {
   HMODULE self = nullptr;
   GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
                      reinterpret_cast<LPCSTR>(&AddMonitor), &self);
+  // Called from another thread, the window's own did not answer: the window
+  // is let go as soon as that thread looks at its messages again. Both
+  // requests are queued without waiting for the thread; the hide comes
+  // first (a sent notification goes before every posted message, paint and
+  // timer), then the window's thread destroys the window. Until then, and
+  // for ever on a thread that never pumps again, the library's code stays
+  // for it.
+  HWND window = window_.load();
+  if (window == nullptr || windowThread_.load() == GetCurrentThreadId()) return;
+  ShowWindowAsync(window, SW_HIDE);
+  PostMessageA(window, kMessageRelease, 0, 0);
 }
 
 }  // namespace selv::win32

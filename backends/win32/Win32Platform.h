@@ -55,6 +55,7 @@ class Win32Platform final : public Platform {
   void ShellOpen(std::string_view target) override;
   void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;
   void TerminateApplication() override;
+  // Off the window's thread, also asks that thread to hide and destroy the window.
   void KeepLibraryLoaded() override;
   bool OnWindowThread() override;
   void ForwardHostFrame(const HostFrame& frame) override;
@@ -72,6 +73,7 @@ class Win32Platform final : public Platform {
   HWND DisplayHandle() const { return window_.load(); }
   // The dialog while it is shown (it owns the shell's windows), else null.
   void SetDialogHandle(HWND dialog) { dialog_ = dialog; }
+  HWND DialogHandle() const { return dialog_; }
   // Targets handed to the shell so far, in order.
   const std::vector<std::string>& ShellRequests() const { return shellRequests_; }
 
@@ -111,5 +113,7 @@ class Win32Platform final : public Platform {
 // Private window messages of the display window.
 constexpr UINT kMessageHostFrame = WM_APP + 1;
 constexpr UINT kMessageInvoke = WM_APP + 2;
+// The run ended while the window's thread did not answer: the window goes, on its own thread.
+constexpr UINT kMessageRelease = WM_APP + 3;
 
 }  // namespace selv::win32
