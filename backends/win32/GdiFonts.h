@@ -28,6 +28,8 @@ class FontCache {
   HFONT Get(const ControlFont& font);
   // Frees every font; none may still be selected into a window or context.
   void Clear();
+  // The screen's resolution that the fonts' point sizes are made for.
+  int PixelsPerInch();
 
  private:
   struct Entry {
@@ -36,7 +38,6 @@ class FontCache {
     bool underline;
     HFONT font;
   };
-  int PixelsPerInch();
 
   std::vector<Entry> entries_;
   int pixelsPerInch_ = 0;
