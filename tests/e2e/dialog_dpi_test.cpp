@@ -4,12 +4,14 @@
 // is the model's, the same at either resolution.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "BmpFile.h"
 #include "PluginRun.h"
 #include "WrappedRun.h"
 
@@ -59,7 +61,7 @@ TEST_F(DialogDpi, ControlsGrowWithTheResolutionAndTheDumpsStayTheModels) {
   for (const char* dpi : {"96", "144"}) {
     batch.Shell(setDpi + dpi + " /f >/dev/null 2>&1");
     batch.Shell("cd " + e2e::ShellQuoted(Path(dpi).string()));
-    batch.Vishost(dpi, {"--host-rect", "400,300,275,116", "--frames", "4", "--events",
+    batch.Vishost(dpi, {"--dialog-capture", "--host-rect", "400,300,275,116", "--frames", "4", "--events",
                         e2e::WinPath(Path("events.txt")), e2e::WinPath(PluginFolder() / "vis_kavex3.dll")});
   }
   const e2e::ProcessResult result = batch.Run({"--prefix", Path("prefix").string()});
@@ -101,6 +103,42 @@ TEST_F(DialogDpi, ControlsGrowWithTheResolutionAndTheDumpsStayTheModels) {
       EXPECT_NEAR(real.height, c.model.height * scale, 1) << dpi << ": " << seen->raw;
     }
   }
+  // The title's letters, in fonts of a pixel height, grow with the rest: the box round their
+  // ink in the about page's capture (black on the dialog's face, in the band of the title's
+  // labels, 8 to 40 in the model's units) is half as large again at 144.
+  Box ink[2];
+  for (int k = 0; k < 2; ++k) {
+    const std::string dpi = k == 0 ? "96" : "144";
+    const double scale = k == 0 ? 1.0 : 1.5;
+    const std::vector<EventLine> found = Only(e2e::ReadEventLines(batch.Log(dpi)), {"dialog-found"});
+    ASSERT_EQ(found.size(), 1u);
+    const Box outer = BoxOf(found[0]["rect"]);
+    int clientWidth = 0, clientHeight = 0;
+    std::sscanf(found[0]["client"].c_str(), "%dx%d", &clientWidth, &clientHeight);
+    const int border = (outer.width - clientWidth) / 2;
+    const int top = outer.height - clientHeight - border;
+    e2e::Picture capture;
+    std::string error;
+    ASSERT_TRUE(e2e::ReadBmp24(Path(dpi) / "about.json.bmp", capture, error)) << error;
+    int left = capture.width, right = -1, first = capture.height, last = -1;
+    for (int y = static_cast<int>(8 * scale); y < static_cast<int>(40 * scale); ++y)
+      for (int x = 0; x < clientWidth; ++x) {
+        const e2e::Rgb c = capture.At(border + x, top + y);
+        if (c.r < 64 && c.g < 64 && c.b < 64) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          first = std::min(first, y);
+          last = std::max(last, y);
+        }
+      }
+    ASSERT_GE(right, left) << dpi << ": no title";
+    ink[k] = Box{left, first, right - left + 1, last - first + 1};
+  }
+  EXPECT_NEAR(ink[1].width, ink[0].width * 1.5, ink[0].width * 0.05)
+      << ink[0].width << " at 96, " << ink[1].width << " at 144";
+  EXPECT_NEAR(ink[1].height, ink[0].height * 1.5, 2)
+      << ink[0].height << " at 96, " << ink[1].height << " at 144";
+
   for (const char* dump : {"about.json", "about.json.png", "palette.json", "palette.json.png"}) {
     ASSERT_TRUE(std::filesystem::exists(Path("96") / dump)) << dump;
     EXPECT_EQ(ReadFile(Path("144") / dump), ReadFile(Path("96") / dump)) << dump;
