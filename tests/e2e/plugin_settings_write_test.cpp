@@ -145,9 +145,10 @@ TEST_F(PluginSettingsWrite, AFileWithNulBytesOrBinaryJunkGetsTheSectionAndKeepsE
   }
 }
 
-// A settings file that cannot be read whole cannot be rewritten with all it holds: here a folder
-// stands in its place. The settings go to a file of their own in the user's folder, the run says
-// so, and the next run reads them back from there.
+// A settings file that cannot be read whole cannot be rewritten with all it holds: a folder in
+// its place, or a file larger than the plug-in rewrites. It is left as it is, the settings go to
+// a file of their own in the user's folder, the run says so, and the next run reads them back
+// from there.
 TEST_F(PluginSettingsWrite, AFileThatCannotBeReadWholeIsLeftAndTheSettingsKeptInTheUsersFolder) {
   const char* prefix = std::getenv("WINEPREFIX");
   ASSERT_NE(prefix, nullptr);
@@ -159,37 +160,56 @@ TEST_F(PluginSettingsWrite, AFileThatCannotBeReadWholeIsLeftAndTheSettingsKeptIn
       fallback = user.path() / "AppData" / "Roaming" / "Selvarinth" / "plugin.ini";
   }
   ASSERT_FALSE(fallback.empty());
-  std::filesystem::remove(fallback);
-  std::filesystem::create_directory(PluginFolder() / "plugin.ini");
+  const std::filesystem::path file = PluginFolder() / "plugin.ini";
+  // 17 MiB of another plug-in's keys.
+  std::string large = "[Other]\r\n";
+  while (large.size() < (17u << 20)) large += "Key" + std::to_string(large.size()) + "=some value\r\n";
+  struct Case {
+    const char* name;
+    bool folder;
+  };
   const std::vector<std::string> capture = {"--host-rect",     "400,300,275,116",
                                             "--frames",        "4",
                                             "--capture-frame", "3",
                                             "--capture-file",  e2e::WinPath(Path("window.bmp"))};
+  for (const Case& c : {Case{"a folder in its place", true}, Case{"a file of 17 MiB", false}}) {
+    std::filesystem::remove_all(fallback.parent_path());
+    std::filesystem::remove_all(file);
+    if (c.folder) {
+      std::filesystem::create_directory(file);
+    } else {
+      std::ofstream(file, std::ios::binary) << large;
+    }
+    auto leftAsItWas = [&] {
+      return c.folder ? std::filesystem::is_directory(file) && std::filesystem::is_empty(file)
+                      : ReadFile(file) == large;
+    };
 
-  HostRun first = RunPlugin(capture, Path(""), {{"WINEDEBUG", "-all,+debugstr"}});
-  const std::string kept = ReadFile(fallback);
-  std::filesystem::remove(fallback);
-  ASSERT_EQ(first.process.exitCode, 0) << Describe(first);
-  EXPECT_EQ(kept, kFresh);
-  EXPECT_TRUE(std::filesystem::is_directory(PluginFolder() / "plugin.ini"));
-  EXPECT_TRUE(std::filesystem::is_empty(PluginFolder() / "plugin.ini"));
-  EXPECT_NE(
-      first.process.err.find("cannot be rewritten without losing what it holds; the settings are kept in"),
-      std::string::npos)
-      << first.process.err;
+    HostRun first = RunPlugin(capture, Path(""), {{"WINEDEBUG", "-all,+debugstr"}});
+    ASSERT_EQ(first.process.exitCode, 0) << c.name << "\n" << Describe(first);
+    EXPECT_EQ(ReadFile(fallback), kFresh) << c.name;
+    EXPECT_TRUE(leftAsItWas()) << c.name;
+    EXPECT_NE(
+        first.process.err.find("cannot be rewritten without losing what it holds; the settings are kept in"),
+        std::string::npos)
+        << c.name << "\n"
+        << first.process.err.substr(0, 4000);
 
-  {
-    std::ofstream out(fallback, std::ios::binary);
-    out << "[Selvarinth]\r\nx_pos=40\r\ny_pos=300\r\n";
+    std::ofstream(fallback, std::ios::binary | std::ios::trunc)
+        << "[Selvarinth]\r\nx_pos=40\r\ny_pos=300\r\n";
+    HostRun second = RunPlugin(capture);
+    const std::string keptAgain = ReadFile(fallback);
+    ASSERT_EQ(second.process.exitCode, 0) << c.name << "\n" << Describe(second);
+    const std::vector<e2e::EventLine> captures = e2e::Only(second.host, {"capture"});
+    ASSERT_EQ(captures.size(), 1u) << c.name << "\n" << Describe(second);
+    EXPECT_EQ(captures[0]["rect"], "40,300,275,116") << c.name << ": read back from the user's folder";
+    EXPECT_NE(keptAgain.find("x_pos=40\r\ny_pos=300\r\nyTextOffset=0\r\n"), std::string::npos)
+        << c.name << "\n"
+        << keptAgain;
+    EXPECT_TRUE(leftAsItWas()) << c.name;
   }
-  HostRun second = RunPlugin(capture);
-  const std::string keptAgain = ReadFile(fallback);
   std::filesystem::remove_all(fallback.parent_path());
-  ASSERT_EQ(second.process.exitCode, 0) << Describe(second);
-  const std::vector<e2e::EventLine> captures = e2e::Only(second.host, {"capture"});
-  ASSERT_EQ(captures.size(), 1u) << Describe(second);
-  EXPECT_EQ(captures[0]["rect"], "40,300,275,116") << "read back from the user's folder";
-  EXPECT_NE(keptAgain.find("x_pos=40\r\ny_pos=300\r\nyTextOffset=0\r\n"), std::string::npos) << keptAgain;
+  std::filesystem::remove_all(file);
 }
 
 // Our section after NUL bytes and junk is read as it stands and written back in place.
