@@ -15,10 +15,10 @@
 
 #include <cstddef>
 #include <span>
-#include <utility>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/Platform.h"
