@@ -15,7 +15,8 @@ constexpr LONG kMaxHeight = 1000;
 LONG FontRecordHeight(const ControlFont& font, int pixelsPerInch) {
   // A negative height asks for that character height (the cell without its
   // internal leading).
-  LONG height = font.PixelHeight > 0 ? font.PixelHeight : MulDiv(font.Points, pixelsPerInch, 72);
+  LONG height = font.PixelHeight > 0 ? MulDiv(font.PixelHeight, pixelsPerInch, kDefaultPixelsPerInch)
+                                     : MulDiv(font.Points, pixelsPerInch, 72);
   if (height < 1) height = 1;
   if (height > kMaxHeight) height = kMaxHeight;
   return -height;

@@ -11,9 +11,10 @@
 
 namespace selv::win32 {
 
-// The font record's height for a control font: a pixel height gives the
-// character height itself; points are turned into pixels at the screen's
-// pixels per inch.
+// The font record's height for a control font: points are turned into
+// pixels at the screen's pixels per inch; a pixel height is one of the
+// dialog's own pixels, which are the screen's at 96 pixels per inch and grow
+// with the resolution as the dialog's layout does.
 LONG FontRecordHeight(const ControlFont& font, int pixelsPerInch);
 
 class FontCache {
@@ -28,6 +29,8 @@ class FontCache {
   HFONT Get(const ControlFont& font);
   // Frees every font; none may still be selected into a window or context.
   void Clear();
+  // The screen's resolution that the fonts' point sizes are made for.
+  int PixelsPerInch();
 
  private:
   struct Entry {
@@ -36,7 +39,6 @@ class FontCache {
     bool underline;
     HFONT font;
   };
-  int PixelsPerInch();
 
   std::vector<Entry> entries_;
   int pixelsPerInch_ = 0;

@@ -24,6 +24,12 @@ int SystemIndex(SystemColour colour) {
   return COLOR_WINDOWTEXT;
 }
 
+int32_t Mapped(int32_t c, int32_t model, int32_t device) {
+  if (model == device) return c;
+  if (c >= model - 1) return device - model + c;
+  return c <= 0 ? c : MulDiv(c, device, model);
+}
+
 int Length(std::string_view text) { return static_cast<int>(std::min(text.size(), kMaxTextBytes)); }
 // The system's text functions get a valid pointer also for no text.
 const char* Bytes(std::string_view text) { return text.empty() ? "" : text.data(); }
@@ -36,8 +42,14 @@ COLORREF ColourRef(CanvasColour colour) {
   return colour.isSystem ? GetSysColor(SystemIndex(colour.system)) : ColourRef(colour.rgb);
 }
 
-GdiGlowCanvas::GdiGlowCanvas(HDC target, int32_t width, int32_t height, FontCache& fonts)
-    : target_(target), width_(std::max(width, 1)), height_(std::max(height, 1)), fonts_(fonts) {
+GdiGlowCanvas::GdiGlowCanvas(HDC target, int32_t width, int32_t height, int32_t modelWidth,
+                             int32_t modelHeight, FontCache& fonts)
+    : target_(target),
+      width_(std::max(width, 1)),
+      height_(std::max(height, 1)),
+      modelWidth_(std::max(modelWidth, 1)),
+      modelHeight_(std::max(modelHeight, 1)),
+      fonts_(fonts) {
   dc_ = CreateCompatibleDC(target_);
   if (dc_ == nullptr) return;
   bitmap_ = CreateCompatibleBitmap(target_, width_, height_);
@@ -60,6 +72,9 @@ GdiGlowCanvas::~GdiGlowCanvas() {
   DeleteDC(dc_);
 }
 
+int32_t GdiGlowCanvas::X(int32_t x) const { return Mapped(x, modelWidth_, width_); }
+int32_t GdiGlowCanvas::Y(int32_t y) const { return Mapped(y, modelHeight_, height_); }
+
 void GdiGlowCanvas::SetFont(const ControlFont& font) {
   if (dc_ == nullptr) return;
   if (HFONT f = fonts_.Get(font)) SelectObject(dc_, f);
@@ -72,7 +87,7 @@ void GdiGlowCanvas::SetTextColour(CanvasColour colour) {
 
 void GdiGlowCanvas::FillRect(const Rect& r, CanvasColour colour) {
   if (dc_ == nullptr) return;
-  const RECT area{r.left, r.top, r.right, r.bottom};
+  const RECT area{X(r.left), Y(r.top), X(r.right), Y(r.bottom)};
   if (colour.isSystem) {
     // The system's own brush for its colour: not to be freed.
     ::FillRect(dc_, &area, GetSysColorBrush(SystemIndex(colour.system)));
@@ -90,8 +105,8 @@ void GdiGlowCanvas::Line(Point from, Point to, CanvasColour colour) {
   if (pen == nullptr) return;
   HGDIOBJ before = SelectObject(dc_, pen);
   // The system's lines leave out their end point, as the canvas's do.
-  MoveToEx(dc_, from.x, from.y, nullptr);
-  LineTo(dc_, to.x, to.y);
+  MoveToEx(dc_, X(from.x), Y(from.y), nullptr);
+  LineTo(dc_, X(to.x), Y(to.y));
   SelectObject(dc_, before);
   DeleteObject(pen);
 }
@@ -99,11 +114,12 @@ void GdiGlowCanvas::Line(Point from, Point to, CanvasColour colour) {
 Size GdiGlowCanvas::TextExtent(std::string_view text) {
   SIZE extent{};
   if (dc_ != nullptr) GetTextExtentPoint32A(dc_, Bytes(text), Length(text), &extent);
-  return Size{extent.cx, extent.cy};
+  // In the button's units.
+  return Size{MulDiv(extent.cx, modelWidth_, width_), MulDiv(extent.cy, modelHeight_, height_)};
 }
 
 void GdiGlowCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
-  if (dc_ != nullptr) TextOutA(dc_, x, y, Bytes(text), Length(text));
+  if (dc_ != nullptr) TextOutA(dc_, X(x), Y(y), Bytes(text), Length(text));
 }
 
 void GdiGlowCanvas::CopyToButton() {

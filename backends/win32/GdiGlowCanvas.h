@@ -18,8 +18,14 @@ COLORREF ColourRef(Rgb colour);
 
 class GdiGlowCanvas final : public GlowCanvas {
  public:
-  // target: the button's context; the picture is width x height.
-  GdiGlowCanvas(HDC target, int32_t width, int32_t height, FontCache& fonts);
+  // target: the button's context; the picture is width x height pixels and
+  // stands for modelWidth x modelHeight of the button's own units, in which
+  // the button paints (the same at the default resolution; larger at a
+  // higher one, where its fonts are larger too).
+  GdiGlowCanvas(HDC target, int32_t width, int32_t height, int32_t modelWidth, int32_t modelHeight,
+                FontCache& fonts);
+  GdiGlowCanvas(HDC target, int32_t width, int32_t height, FontCache& fonts)
+      : GdiGlowCanvas(target, width, height, width, height, fonts) {}
   ~GdiGlowCanvas() override;
   GdiGlowCanvas(const GdiGlowCanvas&) = delete;
   GdiGlowCanvas& operator=(const GdiGlowCanvas&) = delete;
@@ -33,9 +39,17 @@ class GdiGlowCanvas final : public GlowCanvas {
   void CopyToButton() override;
 
  private:
+  // A point of the button's units in the picture: in proportion, with the
+  // last row and column and the edge beyond them on the picture's own, so
+  // that frames drawn along the edges stay on them.
+  int32_t X(int32_t x) const;
+  int32_t Y(int32_t y) const;
+
   HDC target_;
   int32_t width_;
   int32_t height_;
+  int32_t modelWidth_;
+  int32_t modelHeight_;
   FontCache& fonts_;
   HDC dc_ = nullptr;
   HBITMAP bitmap_ = nullptr;

@@ -165,6 +165,8 @@ void Win32Dialog::ShowModal() {
   if (hwnd_ != nullptr) return;
   closing_ = false;
   active_ = false;
+  // The layout grows with the resolution that the fonts are made for.
+  pixelsPerInch_ = fonts_.PixelsPerInch();
   owner_ = platform_.DisplayHandle();
   if (owner_ != nullptr && GetWindowThreadProcessId(owner_, nullptr) != GetCurrentThreadId())
     owner_ = nullptr;
@@ -225,7 +227,9 @@ bool Win32Dialog::Create() {
 void Win32Dialog::PlaceCentred() {
   const DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd_, GWL_STYLE));
   const DWORD exStyle = static_cast<DWORD>(GetWindowLongA(hwnd_, GWL_EXSTYLE));
-  RECT frame{0, 0, kDialogClientWidth, kDialogClientHeight};
+  const int clientWidth = Scaled(kDialogClientWidth);
+  const int clientHeight = Scaled(kDialogClientHeight);
+  RECT frame{0, 0, clientWidth, clientHeight};
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   int width = frame.right - frame.left;
   int height = frame.bottom - frame.top;
@@ -233,8 +237,8 @@ void Win32Dialog::PlaceCentred() {
   // A frame that the system draws otherwise than it reckoned is corrected.
   RECT client{};
   GetClientRect(hwnd_, &client);
-  width += kDialogClientWidth - (client.right - client.left);
-  height += kDialogClientHeight - (client.bottom - client.top);
+  width += clientWidth - (client.right - client.left);
+  height += clientHeight - (client.bottom - client.top);
   const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   SetWindowPos(hwnd_, HWND_TOP, x, y, width, height, SWP_NOACTIVATE);
@@ -382,8 +386,9 @@ void Win32Dialog::CreateControl(TControl& control, int id) {
       style |= SS_OWNERDRAW;
       break;
   }
-  real->hwnd = CreateWindowExA(exStyle, windowClass, text.c_str(), style, control.Left, control.Top,
-                               std::max(control.Width, 0), std::max(control.Height, 0), parent,
+  const RECT bounds = ScaledBounds(control.Left, control.Top, control.Width, control.Height);
+  real->hwnd = CreateWindowExA(exStyle, windowClass, text.c_str(), style, bounds.left, bounds.top,
+                               bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), LibraryInstance(), nullptr);
   HWND hwnd = real->hwnd;
   if (hwnd == nullptr) {
@@ -402,7 +407,7 @@ void Win32Dialog::CreateControl(TControl& control, int id) {
       SendMessageA(hwnd, EM_LIMITTEXT, edit.MaxLength, 0);
       RECT client{};
       GetClientRect(hwnd, &client);
-      const int width = std::min<int>(kArrowsWidth, client.right);
+      const int width = std::min<int>(Scaled(kArrowsWidth), client.right);
       real->arrows =
           CreateWindowExA(0, "SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT, client.right - width, 0,
                           width, client.bottom, hwnd, nullptr, LibraryInstance(), nullptr);
@@ -422,6 +427,16 @@ void Win32Dialog::CreateControl(TControl& control, int id) {
       break;
   }
   reals_.push_back(std::move(real));
+}
+
+int32_t Win32Dialog::Scaled(int32_t v) const {
+  return pixelsPerInch_ == kModelPixelsPerInch ? v : MulDiv(v, pixelsPerInch_, kModelPixelsPerInch);
+}
+
+RECT Win32Dialog::ScaledBounds(int32_t left, int32_t top, int32_t width, int32_t height) const {
+  const int32_t right = left + std::max(width, 0);
+  const int32_t bottom = top + std::max(height, 0);
+  return RECT{Scaled(left), Scaled(top), Scaled(right), Scaled(bottom)};
 }
 
 Win32Dialog::Real* Win32Dialog::RealOf(const TControl* control) const {
@@ -793,15 +808,26 @@ void Win32Dialog::DrawItem(const DRAWITEMSTRUCT& item) {
   if (real == nullptr) return;
   const int32_t width = item.rcItem.right - item.rcItem.left;
   const int32_t height = item.rcItem.bottom - item.rcItem.top;
-  if (real->model->Kind == ControlKind::GlowButton) {
-    GdiGlowCanvas canvas(item.hDC, width, height, fonts_);
-    static_cast<const TExceedButton&>(*real->model).Paint(canvas);
-  } else if (real->model->Kind == ControlKind::PaintBox) {
-    // The preview's left 256 columns.
+  const TControl& model = *real->model;
+  if (model.Kind == ControlKind::GlowButton) {
+    // The button paints in its own units, which the canvas lays over the real size.
+    GdiGlowCanvas canvas(item.hDC, width, height, std::max(model.Width, 1), std::max(model.Height, 1),
+                         fonts_);
+    static_cast<const TExceedButton&>(model).Paint(canvas);
+  } else if (model.Kind == ControlKind::PaintBox) {
+    // The preview's left 256 columns, as large as the box is on the screen.
     const auto& preview = static_cast<const DibPicture&>(dialog_.Preview());
-    if (preview.Dc() != nullptr)
-      BitBlt(item.hDC, 0, 0, std::min(width, std::min<int32_t>(256, preview.Width())),
-             std::min(height, preview.Height()), preview.Dc(), 0, 0, SRCCOPY);
+    const int32_t columns = std::min({model.Width, int32_t{256}, preview.Width()});
+    const int32_t rows = std::min(model.Height, preview.Height());
+    if (preview.Dc() != nullptr && columns > 0 && rows > 0) {
+      if (width == model.Width && height == model.Height) {
+        BitBlt(item.hDC, 0, 0, columns, rows, preview.Dc(), 0, 0, SRCCOPY);
+      } else {
+        SetStretchBltMode(item.hDC, COLORONCOLOR);
+        StretchBlt(item.hDC, 0, 0, MulDiv(columns, width, model.Width), MulDiv(rows, height, model.Height),
+                   preview.Dc(), 0, 0, columns, rows, SRCCOPY);
+      }
+    }
   }
 }
 
@@ -893,10 +919,10 @@ void Win32Dialog::SyncControl(Real& real) {
     changed = true;
     if (control.Kind == ControlKind::ListBox) {
       // A new font sets the item height from the font; the list's is fixed.
-      SendMessageA(hwnd, LB_SETITEMHEIGHT, 0, static_cast<const TListBox&>(control).ItemHeight);
+      SendMessageA(hwnd, LB_SETITEMHEIGHT, 0, Scaled(static_cast<const TListBox&>(control).ItemHeight));
     } else if (control.Kind == ControlKind::SpinEdit) {
       // The edit's text stays clear of its arrows.
-      SendMessageA(hwnd, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELONG(0, kArrowsWidth));
+      SendMessageA(hwnd, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELONG(0, Scaled(kArrowsWidth)));
     }
     InvalidateRect(hwnd, nullptr, TRUE);
   }
@@ -1022,9 +1048,10 @@ void Win32Dialog::SyncLabel(Real& real, bool changed) {
   }
   const RECT before = real.bounds;
   const TControl& control = *real.model;
-  real.bounds = RECT{control.Left, control.Top, control.Left + size.right, control.Top + size.bottom};
-  SetWindowPos(real.hwnd, nullptr, control.Left, control.Top, size.right, size.bottom,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  const int32_t left = Scaled(control.Left);
+  const int32_t top = Scaled(control.Top);
+  real.bounds = RECT{left, top, left + size.right, top + size.bottom};
+  SetWindowPos(real.hwnd, nullptr, left, top, size.right, size.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
   // Transparent: what lay under the old text is drawn again, and the new
   // text over it.
   RECT both{};

@@ -83,6 +83,13 @@ class Win32Dialog final : public DialogWindow {
   // not once the dialog is closing).
   bool Accepting() const;
 
+  // The model's units are pixels at the default resolution; the real
+  // dialog's are the screen's pixels, as many more as its fonts have.
+  int32_t Scaled(int32_t v) const;
+  // A control's rectangle in its parent, both edges scaled, so that controls
+  // that meet in the model meet on the screen.
+  RECT ScaledBounds(int32_t left, int32_t top, int32_t width, int32_t height) const;
+
   Real* RealOf(const TControl* control) const;
   Real* RealOfWindow(HWND hwnd) const;
 
@@ -102,6 +109,11 @@ class Win32Dialog final : public DialogWindow {
   bool active_ = false;
   bool closing_ = false;
   uint32_t previewVersion_ = 0;
+  int pixelsPerInch_ = kModelPixelsPerInch;
+
+ public:
+  // The resolution at which the model's units are the screen's pixels.
+  static constexpr int kModelPixelsPerInch = 96;
 };
 
 }  // namespace selv::win32

@@ -58,7 +58,7 @@ std::string Win32Platform::ModuleFileName(NativeHandle module) {
 int32_t Win32Platform::ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
                                       std::string_view file) {
   return static_cast<int32_t>(
-      GetPrivateProfileIntA(Z(section).c_str(), Z(key).c_str(), defaultValue, Z(file).c_str()));
+      GetPrivateProfileIntA(Z(section).c_str(), Z(key).c_str(), defaultValue, FileToRead(file).c_str()));
 }
 
 std::string Win32Platform::ReadProfileString(std::string_view section, std::string_view key,
@@ -66,8 +66,9 @@ std::string Win32Platform::ReadProfileString(std::string_view section, std::stri
                                              size_t bufferSize) {
   if (bufferSize == 0) return {};
   std::string buffer(bufferSize, '\0');
-  const DWORD n = GetPrivateProfileStringA(Z(section).c_str(), Z(key).c_str(), Z(defaultValue).c_str(),
-                                           buffer.data(), static_cast<DWORD>(bufferSize), Z(file).c_str());
+  const DWORD n =
+      GetPrivateProfileStringA(Z(section).c_str(), Z(key).c_str(), Z(defaultValue).c_str(), buffer.data(),
+                               static_cast<DWORD>(bufferSize), FileToRead(file).c_str());
   buffer.resize(n < bufferSize ? n : bufferSize - 1);
   return buffer;
 }
@@ -78,14 +79,50 @@ void Win32Platform::WriteProfileString(std::string_view section, std::string_vie
   WriteProfileStrings(section, std::span<const ProfileEntry>(&entry, 1), file);
 }
 
+std::string Win32Platform::FallbackFor(const std::string& file) {
+  std::string folder = UserDataFolder();
+  if (folder.empty()) return {};
+  if (folder.back() != '\\') folder += '\\';
+  const std::string fallback = folder + "Selvarinth\\" + file.substr(file.find_last_of("\\/") + 1);
+  // A fallback that cannot be rewritten has none of its own.
+  if (fallback.size() >= MAX_PATH ||
+      CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, fallback.c_str(), -1, file.c_str(), -1) == CSTR_EQUAL)
+    return {};
+  return fallback;
+}
+
+std::string Win32Platform::FileToRead(std::string_view file) {
+  std::string path(file);
+  if (!ProfileFileUnsafe(path)) return path;
+  const std::string fallback = FallbackFor(path);
+  return !fallback.empty() && FileExists(fallback) ? fallback : path;
+}
+
 void Win32Platform::WriteProfileStrings(std::string_view section, std::span<const ProfileEntry> entries,
                                         std::string_view file) {
   const std::string path(file);
-  if (WriteProfileStringsSafely(Z(section), entries, path)) return;
-  // The file stays as it was; the failure is told once for each file.
-  if (std::find(failedWrites_.begin(), failedWrites_.end(), path) != failedWrites_.end()) return;
-  failedWrites_.push_back(path);
-  OutputDebugStringA(("Selvarinth: the settings were not saved: cannot write " + path + "\n").c_str());
+  ProfileWrite result = WriteProfileStringsSafely(Z(section), entries, path);
+  if (result == ProfileWrite::kWritten) return;
+  // A file that cannot be rewritten without losing what it holds is left
+  // as it is, and the settings go to a file of their own in the user's
+  // folder, where the reads of that file find them as long as it stays so.
+  std::string target = path;
+  if (result == ProfileWrite::kUnsafe) {
+    const std::string fallback = FallbackFor(path);
+    if (!fallback.empty() && MakeFoldersFor(fallback)) {
+      result = WriteProfileStringsSafely(Z(section), entries, fallback);
+      target = fallback;
+    }
+  }
+  // Each file is told once.
+  if (std::find(toldFiles_.begin(), toldFiles_.end(), path) != toldFiles_.end()) return;
+  toldFiles_.push_back(path);
+  const std::string text =
+      result == ProfileWrite::kWritten
+          ? "Selvarinth: " + path +
+                " cannot be rewritten without losing what it holds; the settings are kept in " + target + "\n"
+          : "Selvarinth: the settings were not saved: cannot write " + target + "\n";
+  OutputDebugStringA(text.c_str());
 }
 
 bool Win32Platform::WindowRect(NativeHandle window, Rect& rect) {
@@ -397,6 +434,17 @@ void Win32Platform::KeepLibraryLoaded() {
   HMODULE self = nullptr;
   GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
                      reinterpret_cast<LPCSTR>(&AddMonitor), &self);
+  // Called from another thread, the window's own did not answer: the window
+  // is let go as soon as that thread looks at its messages again. Both
+  // requests are queued without waiting for the thread; the hide comes
+  // first (a sent notification goes before every posted message, paint and
+  // timer), then the window's thread destroys the window. Until then, and
+  // for ever on a thread that never pumps again, the library's code stays
+  // for it.
+  HWND window = window_.load();
+  if (window == nullptr || windowThread_.load() == GetCurrentThreadId()) return;
+  ShowWindowAsync(window, SW_HIDE);
+  PostMessageA(window, kMessageRelease, 0, 0);
 }
 
 }  // namespace selv::win32

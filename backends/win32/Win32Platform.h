@@ -55,6 +55,7 @@ class Win32Platform final : public Platform {
   void ShellOpen(std::string_view target) override;
   void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;
   void TerminateApplication() override;
+  // Off the window's thread, also asks that thread to hide and destroy the window.
   void KeepLibraryLoaded() override;
   bool OnWindowThread() override;
   void ForwardHostFrame(const HostFrame& frame) override;
@@ -72,6 +73,7 @@ class Win32Platform final : public Platform {
   HWND DisplayHandle() const { return window_.load(); }
   // The dialog while it is shown (it owns the shell's windows), else null.
   void SetDialogHandle(HWND dialog) { dialog_ = dialog; }
+  HWND DialogHandle() const { return dialog_; }
   // Targets handed to the shell so far, in order.
   const std::vector<std::string>& ShellRequests() const { return shellRequests_; }
 
@@ -97,13 +99,21 @@ class Win32Platform final : public Platform {
   HWND dialog_ = nullptr;
   std::vector<std::string> shellRequests_;
   std::vector<std::string> screenFonts_;
-  // Settings files a write to which failed, each told once.
-  std::vector<std::string> failedWrites_;
+  // A file of the same name in the user's folder, for the settings of a file that cannot be
+  // rewritten; empty when there is none.
+  std::string FallbackFor(const std::string& file);
+  // The file the reads of a settings file go to: its fallback while the file cannot be
+  // rewritten and the fallback is there.
+  std::string FileToRead(std::string_view file);
+  // Settings files whose writes failed or went elsewhere, each told once.
+  std::vector<std::string> toldFiles_;
   bool screenFontsTaken_ = false;
 };
 
 // Private window messages of the display window.
 constexpr UINT kMessageHostFrame = WM_APP + 1;
 constexpr UINT kMessageInvoke = WM_APP + 2;
+// The run ended while the window's thread did not answer: the window goes, on its own thread.
+constexpr UINT kMessageRelease = WM_APP + 3;
 
 }  // namespace selv::win32

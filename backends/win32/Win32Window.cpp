@@ -103,15 +103,23 @@ Win32Window::Win32Window(Win32Platform& platform, WindowEvents& events)
 }
 
 Win32Window::~Win32Window() {
-  if (hwnd_ != nullptr) {
-    platform_.DetachWindow(hwnd_);
-    KillTimer(hwnd_, kTimerId);
-    SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
-    DestroyWindow(hwnd_);
-  }
-  FreeScreenPicture();
+  ReleaseWindow();
   // Nothing of the library may stay registered once it can be unloaded.
   UnregisterClassA(kClassName, LibraryInstance());
+}
+
+void Win32Window::ReleaseWindow() {
+  if (hwnd_ != nullptr) {
+    HWND hwnd = hwnd_;
+    platform_.DetachWindow(hwnd);
+    KillTimer(hwnd, kTimerId);
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    // From here on every call on this object is a call on no window.
+    hwnd_ = nullptr;
+    windowDc_ = nullptr;
+    DestroyWindow(hwnd);
+  }
+  FreeScreenPicture();
 }
 
 LRESULT CALLBACK Win32Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -120,7 +128,14 @@ LRESULT CALLBACK Win32Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
   auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (self == nullptr || self->hwnd_ == nullptr) return DefWindowProcA(hwnd, message, wParam, lParam);
+  if (self == nullptr || self->hwnd_ == nullptr) {
+    // A window whose object went on another thread, which cannot destroy it.
+    if (message == kMessageRelease) {
+      DestroyWindow(hwnd);
+      return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+  }
   return self->Handle(message, wParam, lParam);
 }
 
@@ -206,6 +221,12 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case kMessageInvoke:
       platform_.RunInvocation(wParam);
       return 1;
+    case kMessageRelease:
+      // A modal loop of the dialog that the window owns must unwind through
+      // the window first: the window then only stays hidden.
+      ShowWindow(hwnd_, SW_HIDE);
+      if (platform_.DialogHandle() == nullptr) ReleaseWindow();
+      return 0;
     default:
       return DefWindowProcA(hwnd_, message, wParam, lParam);
   }
@@ -340,6 +361,7 @@ void Win32Window::Present(const Picture8& picture, bool stretch) {
 }
 
 MenuItem* Win32Window::TrackPopupMenu(MenuItem& root, Point screen) {
+  if (hwnd_ == nullptr) return nullptr;
   std::vector<MenuItem*> items;
   HMENU menu = BuildMenu(root, items);
   // The menu closes properly when the user clicks elsewhere only if its
@@ -353,6 +375,7 @@ MenuItem* Win32Window::TrackPopupMenu(MenuItem& root, Point screen) {
 }
 
 void Win32Window::BeginCaptionDrag() {
+  if (hwnd_ == nullptr) return;
   PostMessageA(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION, 0);
   ReleaseCapture();
 }

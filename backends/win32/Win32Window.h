@@ -35,6 +35,9 @@ class Win32Window final : public DisplayWindow {
   HWND Handle() const { return hwnd_; }
 
  private:
+  // Destroys the window (on its own thread) and what goes with it; the
+  // object stays, a window of nothing.
+  void ReleaseWindow();
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   // The 32-bit picture the palette picture is expanded into, of this size.

@@ -64,6 +64,7 @@ TEST_P(HostBlockedQuit, QuitComesFromAnotherThreadAndTheWindowOutlivesFreeLibrar
   ASSERT_EQ(after.size(), 1u) << Describe(run);
   EXPECT_EQ(after[0]["alive"], "1");
   EXPECT_GE(std::stoi(after[0]["messages"]), 1) << "messages reached the window after FreeLibrary";
+  EXPECT_EQ(after[0]["alive-after-pump"], "1") << "the probe keeps its window";
   // The window that stayed is reported, marked as belonging to a library that is still loaded.
   const std::vector<EventLine> windows = Only(run.host, {"leftover-window"});
   ASSERT_EQ(windows.size(), 1u) << Describe(run);

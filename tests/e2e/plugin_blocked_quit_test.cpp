@@ -1,7 +1,7 @@
 // The real plug-in told to quit from another thread while the thread that owns its window is
-// blocked: the hand-over to that thread times out, the window stays with the code that handles
-// it, the settings are saved, and the host survives the messages that reach the window after
-// FreeLibrary, whichever thread calls it.
+// blocked: the hand-over to that thread times out, the library stays loaded for the window, the
+// settings are saved, and once that thread pumps again the window goes (after FreeLibrary,
+// whichever thread calls it) without bringing the host down.
 
 #include <gtest/gtest.h>
 
@@ -46,8 +46,11 @@ TEST_F(PluginBlockedQuit, TheHostSurvivesAndTheSettingsAreSaved) {
     EXPECT_EQ(unloaded[0]["pinned"], "1") << c.name << ": the library keeps its code for the window";
     const std::vector<EventLine> after = Only(run.host, {"after-unload"});
     ASSERT_EQ(after.size(), 1u) << c.name;
+    // The window was still there after FreeLibrary; its thread let it go as soon as it pumped
+    // again, and nothing of it is left.
     EXPECT_EQ(after[0]["alive"], "1") << c.name;
-    EXPECT_GE(std::stoi(after[0]["messages"]), 1) << c.name;
+    EXPECT_EQ(after[0]["alive-after-pump"], "0") << c.name << ": " << after[0].raw;
+    EXPECT_TRUE(Only(run.host, {"leftover-window"}).empty()) << c.name << "\n" << Describe(run);
     EXPECT_EQ(
         ReadIni(),
         "[Selvarinth]\r\nx_pos=40\r\ny_pos=300\r\nBlur=1\r\nyTextOffset=0\r\nTextColorIndex=64\r\nFont=0\r\n"

@@ -73,8 +73,12 @@ void PumpAfterUnload(HWND window, EventLog& log) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
+  // Whether the window outlived the thread's pumping, and whether it was still shown.
+  const bool aliveAfter = alive && IsWindow(window);
+  const bool visibleAfter = aliveAfter && IsWindowVisible(window);
   log.Write("after-unload window=" + Hex(reinterpret_cast<uintptr_t>(window)) +
-            " alive=" + (alive ? "1" : "0") + " messages=" + std::to_string(messages));
+            " alive=" + (alive ? "1" : "0") + " messages=" + std::to_string(messages) + " alive-after-pump=" +
+            (aliveAfter ? "1" : "0") + " visible-after-pump=" + (visibleAfter ? "1" : "0"));
 }
 
 bool ImageStillLoaded(const ImageRange& image) {

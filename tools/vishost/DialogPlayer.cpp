@@ -373,6 +373,13 @@ std::string DialogPlayer::Play(const InputEvent& line, std::string& logged) {
   if (!IsWindowVisible(control)) return a.name + " is hidden";
   const Kind kind = KindOf(control);
   logged += std::string(" kind=") + KindWord(kind);
+  // Where the control lies in the dialog's client area, and its size.
+  RECT at{};
+  GetWindowRect(control, &at);
+  MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&at), 2);
+  logged += " rect=" + std::to_string(at.left) + "," + std::to_string(at.top) + "," +
+            std::to_string(at.right - at.left) + "," + std::to_string(at.bottom - at.top);
+
   // The lines that put the pointer onto the control.
   if (a.verb == DialogVerb::kClick || a.verb == DialogVerb::kDown || a.verb == DialogVerb::kEnter) {
     if (HWND panel = PanelOver(dialog_, control); panel != nullptr) {
