@@ -374,11 +374,11 @@ std::string DialogPlayer::Play(const InputEvent& line, std::string& logged) {
   const Kind kind = KindOf(control);
   logged += std::string(" kind=") + KindWord(kind);
   // Where the control lies in the dialog's client area, and its size.
-  RECT at{};
-  GetWindowRect(control, &at);
-  MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&at), 2);
-  logged += " rect=" + std::to_string(at.left) + "," + std::to_string(at.top) + "," +
-            std::to_string(at.right - at.left) + "," + std::to_string(at.bottom - at.top);
+  RECT box{};
+  GetWindowRect(control, &box);
+  MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&box), 2);
+  logged += " rect=" + std::to_string(box.left) + "," + std::to_string(box.top) + "," +
+            std::to_string(box.right - box.left) + "," + std::to_string(box.bottom - box.top);
 
   // The lines that put the pointer onto the control.
   if (a.verb == DialogVerb::kClick || a.verb == DialogVerb::kDown || a.verb == DialogVerb::kEnter) {
