@@ -17,9 +17,18 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/selv-installer.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 packaging/windows/make-installer.sh "$build" "$scratch/dist" >/dev/null
 setup="$scratch/dist/selvarinth-$version-setup.exe"
-c="$WINEPREFIX/drive_c"
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# Made again from the same DLL, the installer and the zip are the same bytes.
+packaging/windows/make-installer.sh "$build" "$scratch/again" >/dev/null
+for f in "selvarinth-$version-setup.exe" "selvarinth-$version-win32.zip"; do
+  cmp -s "$scratch/dist/$f" "$scratch/again/$f" || fail "$f made twice differs"
+done
+[ "$(unzip -Z1 "$scratch/dist/selvarinth-$version-win32.zip" | tr '\n' ' ')" = "vis_kavex3.dll README.txt " ] ||
+  fail "the zip holds $(unzip -Z1 "$scratch/dist/selvarinth-$version-win32.zip" | tr '\n' ' ')"
+unzip -p "$scratch/dist/selvarinth-$version-win32.zip" vis_kavex3.dll | cmp -s - "$build/vis_kavex3.dll" ||
+  fail "the zip's DLL is not the build's"
+c="$WINEPREFIX/drive_c"
 winreg() { wine reg "$@" </dev/null >/dev/null 2>&1; }
 # The installer in silent mode; its exit code, its stderr in $scratch/stderr.
 install() { wine "$setup" /S "$@" </dev/null >/dev/null 2>"$scratch/stderr"; }
