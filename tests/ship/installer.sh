@@ -127,6 +127,9 @@ refused() {
   grep -q "$message" "$scratch/stderr" || fail "$message: stderr says '$(cat "$scratch/stderr")'"
   [ "$(listing "$folder")" = "$before" ] || fail "$message: files were left: $(listing "$folder" | tr '\n' ' ')"
 }
+# No player anywhere: the usual folder is offered, and refused.
+rm "$c/Program Files/Winamp/winamp.exe"
+refused "$c/Program Files/Winamp" "has no winamp.exe"
 mkdir -p "$c/NotAPlayer"
 refused "$c/NotAPlayer" "has no winamp.exe" '/D=C:\NotAPlayer'
 mkdir -p "$c/Blocked"
