@@ -26,10 +26,13 @@ for f in "selvarinth-$version-setup.exe" "selvarinth-$version-win32.zip"; do
 done
 [ "$(unzip -Z1 "$scratch/dist/selvarinth-$version-win32.zip" | tr '\n' ' ')" = "vis_kavex3.dll README.txt " ] ||
   fail "the zip holds $(unzip -Z1 "$scratch/dist/selvarinth-$version-win32.zip" | tr '\n' ' ')"
-# The DLL's version resource (its properties in Windows) carries the project's version.
+# The version resources of the DLL and the installer (their properties in Windows) carry
+# the project's version.
 for key in FileVersion ProductVersion; do
-  [ "$(strings -el "$build/vis_kavex3.dll" | grep -A1 -x "$key" | tail -n 1)" = "$version" ] ||
-    fail "the DLL's $key is not $version"
+  for file in "$build/vis_kavex3.dll" "$setup"; do
+    [ "$(strings -el "$file" | grep -A1 -x "$key" | tail -n 1)" = "$version" ] ||
+      fail "the $key of $(basename "$file") is not $version"
+  done
 done
 unzip -p "$scratch/dist/selvarinth-$version-win32.zip" vis_kavex3.dll | cmp -s - "$build/vis_kavex3.dll" ||
   fail "the zip's DLL is not the build's"
