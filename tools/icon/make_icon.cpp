@@ -63,6 +63,10 @@ int main(int argc, char** argv) {
   }
   Rgb frame;
   if (!ReadRgb(argv[1], frame)) return 1;
+  if (frame.height > frame.width) {
+    std::fprintf(stderr, "selv-icon: '%s' is taller than wide; the icon fits a wide frame\n", argv[1]);
+    return 1;
+  }
   // Frame pixels per icon pixel, the same both ways; the picture's rows are
   // centred, the rest of the square is left transparent.
   const double step = static_cast<double>(frame.width) / size;

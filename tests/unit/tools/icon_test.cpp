@@ -100,6 +100,9 @@ TEST(Icon, BadArgumentsAndUnreadableFramesFail) {
   EXPECT_NE(MakeIcon(dir.path / "frame.png", "0", dir.path / "a.png"), 0);
   EXPECT_NE(MakeIcon(dir.path / "frame.png", "big", dir.path / "a.png"), 0);
   EXPECT_NE(MakeIcon(dir.path / "missing.png", "48", dir.path / "a.png"), 0);
+  // A frame taller than wide would not fit the square's width.
+  WriteFrame(dir.path / "tall.png", 1, 3, {1, 1, 2});
+  EXPECT_NE(MakeIcon(dir.path / "tall.png", "2", dir.path / "a.png"), 0);
   EXPECT_FALSE(std::filesystem::exists(dir.path / "a.png"));
 }
 
