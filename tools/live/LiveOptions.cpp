@@ -27,7 +27,8 @@ std::string LiveUsage() {
          "  --capture-frame K[,K..] read the window back from the screen after the K-th frame\n"
          "  --capture-file PATH     PNG file for the preceding --capture-frame (%d: frame number)\n"
          "  --events FILE           scripted input, one event a line: FRAME KIND ARGS (as the renderer's)\n"
-         "  --print-menus           print each popup menu's items as it opens (on stderr)\n";
+         "  --print-menus           print each popup menu's items as it opens (on stderr)\n"
+         "  --version               print the version and exit\n";
 }
 
 std::optional<LiveOptions> ParseLiveOptions(const std::vector<std::string>& args, std::string& error) {
@@ -38,6 +39,10 @@ std::optional<LiveOptions> ParseLiveOptions(const std::vector<std::string>& args
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
       o.help = true;
+      return o;
+    }
+    if (a == "--version") {
+      o.version = true;
       return o;
     }
     if (a == "--loop" || a == "--mute" || a == "--print-menus") {

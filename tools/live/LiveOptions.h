@@ -28,6 +28,7 @@ struct LiveOptions {
   bool printMenus = false;
   std::filesystem::path events;  // scripted input, in the renderer's format
   bool help = false;
+  bool version = false;
 };
 
 // Nothing, with one message naming the fault, for a bad command line.

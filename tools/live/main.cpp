@@ -7,6 +7,7 @@
 
 #include "tools/live/Live.h"
 #include "tools/live/LiveOptions.h"
+#include "tools/render/RenderOptions.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
   }
   if (options->help) {
     std::fputs(selv::live::LiveUsage().c_str(), stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("%s %s\n", "selvarinth-live", selv::render::ProgramVersion().c_str());
     return 0;
   }
   if (!gtk_init_check(nullptr, nullptr)) {

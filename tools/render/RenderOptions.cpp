@@ -21,8 +21,11 @@ std::string RenderUsage() {
          "  --scale N            enlarge GIF and video N times (1..16)\n"
          "  --spectrum-out FILE  write the spectra made from --audio as raw spectrum frames\n"
          "  --events FILE        scripted input, one event a line: FRAME KIND ARGS\n"
-         "  --jobs N             encode frames on N threads (default: one per core); same output\n";
+         "  --jobs N             encode frames on N threads (default: one per core); same output\n"
+         "  --version            print the version and exit\n";
 }
+
+std::string ProgramVersion() { return SELV_VERSION; }
 
 bool ParseCount(const std::string& text, int64_t low, int64_t high, int64_t& value) {
   if (text.empty() || text.size() > 12) return false;
@@ -63,6 +66,10 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
       o.help = true;
+      return o;
+    }
+    if (a == "--version") {
+      o.version = true;
       return o;
     }
     if (a.rfind("--", 0) != 0) {

@@ -27,6 +27,7 @@ struct RenderOptions {
   // one per core. The output is the same for every count.
   int32_t jobs = 0;
   bool help = false;
+  bool version = false;
 };
 
 // Nothing, with one message naming the fault, for a bad command line.
@@ -39,6 +40,9 @@ std::string RenderUsage();
 std::filesystem::path DefaultPluginDir();
 
 // What the native tools share on their command lines and before a run:
+
+// The release's version, as the project's build names it (say "3.5.0").
+std::string ProgramVersion();
 
 // A decimal count within [low, high] (digits only).
 bool ParseCount(const std::string& text, int64_t low, int64_t high, int64_t& value);

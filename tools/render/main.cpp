@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
     std::fputs(selv::render::RenderUsage().c_str(), stdout);
     return 0;
   }
+  if (options->version) {
+    std::printf("%s %s\n", "selvarinth-render", selv::render::ProgramVersion().c_str());
+    return 0;
+  }
   if (selv::render::RunRenderer(*options, error) != 0) {
     std::fprintf(stderr, "selvarinth-render: %s\n", error.c_str());
     return 1;

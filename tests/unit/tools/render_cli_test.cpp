@@ -60,6 +60,24 @@ TEST(RenderOptions, DefaultsAndValues) {
   EXPECT_EQ(o->title, "");
 }
 
+// --version answers on its own, like --help: no input or output is needed and
+// whatever else is on the line is not looked at.
+TEST(RenderOptions, VersionNeedsNothingElse) {
+  const std::vector<std::vector<std::string>> lines = {
+      {"--version"}, {"--spectrum", "a", "--out", "x", "--version"}, {"--version", "--colour", "red"}};
+  for (const auto& args : lines) {
+    std::string error;
+    const auto o = ParseRenderOptions(args, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->version);
+    EXPECT_FALSE(o->help);
+  }
+  std::string error;
+  const auto plain = ParseRenderOptions({"--spectrum", "a", "--out", "x"}, error);
+  ASSERT_TRUE(plain) << error;
+  EXPECT_FALSE(plain->version);
+}
+
 struct Png {
   int width = 0, height = 0;
   std::vector<uint8_t> indexes;

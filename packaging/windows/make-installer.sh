@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The Windows artefacts, from a built win32 tree:
+#
+#   packaging/windows/make-installer.sh BUILD_DIR OUT_DIR
+#
+# writes OUT_DIR/selvarinth-VERSION-setup.exe (the NSIS installer) and
+# OUT_DIR/selvarinth-VERSION-win32.zip (the bare DLL and the read-me, for
+# copying by hand). Every packed file's time is SOURCE_DATE_EPOCH (the last
+# commit's time when unset) and the zip's entries are in a fixed order, so the
+# same DLL gives the same bytes.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "$1" && pwd)
+mkdir -p "$2"
+out=$(cd "$2" && pwd)
+version=$(cat "$build/packaging/version")
+: "${SOURCE_DATE_EPOCH:=$(git -C "$root" log -1 --format=%ct)}"
+export SOURCE_DATE_EPOCH
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/selv-win.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+umask 022
+mkdir -p "$work/pack"
+cp "$build/vis_kavex3.dll" "$work/pack/vis_kavex3.dll"
+# The read-me with Windows line ends, for Notepad.
+sed "s/@VERSION@/$version/g; s/\$/\r/" "$root/packaging/windows/README.txt.in" >"$work/pack/README.txt"
+touch -d "@$SOURCE_DATE_EPOCH" "$work/pack"/*
+
+setup="$out/selvarinth-$version-setup.exe"
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DDLL="$work/pack/vis_kavex3.dll" \
+  -DREADME="$work/pack/README.txt" -DOUTFILE="$setup" "$root/packaging/windows/selvarinth.nsi" >"$work/makensis.log" ||
+  { cat "$work/makensis.log" >&2; exit 1; }
+
+zip="$out/selvarinth-$version-win32.zip"
+rm -f "$zip"
+(cd "$work/pack" && TZ=UTC zip -q -X -D -9 "$zip" vis_kavex3.dll README.txt)
+echo "$setup"
+echo "$zip"

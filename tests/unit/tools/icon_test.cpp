@@ -1,0 +1,109 @@
+// selv-icon: the desktop icon is the whole frame fitted into a transparent
+// square, each pixel the area average of the frame pixels it covers.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "media/IndexedPng.h"
+
+namespace {
+
+using Rgba = std::array<int, 4>;
+
+// The frame: width x height palette indexes whose colours are greys of the index's value,
+// except indexes 1 (pure red) and 2 (pure blue).
+void WriteFrame(const std::filesystem::path& file, int width, int height,
+                const std::vector<uint8_t>& indexes) {
+  std::vector<selv::PaletteEntry> palette(selv::media::kPaletteEntries);
+  for (size_t i = 0; i < palette.size(); ++i) {
+    const auto v = static_cast<uint8_t>(i);
+    palette[i] = {v, v, v, 0};
+  }
+  palette[1] = {255, 0, 0, 0};
+  palette[2] = {0, 0, 255, 0};
+  std::string error;
+  ASSERT_TRUE(selv::media::WriteIndexedPng(file, {width, height, indexes, palette}, error)) << error;
+}
+
+// The icon's pixels, row after row, or nothing when it is not size x size.
+std::vector<Rgba> ReadIcon(const std::filesystem::path& file, int size) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, file.c_str())) return {};
+  png.format = PNG_FORMAT_RGBA;
+  std::vector<unsigned char> bytes(PNG_IMAGE_SIZE(png));
+  const bool ok = png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr) != 0;
+  if (!ok || static_cast<int>(png.width) != size || static_cast<int>(png.height) != size) return {};
+  std::vector<Rgba> pixels;
+  for (size_t i = 0; i < bytes.size(); i += 4)
+    pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]});
+  return pixels;
+}
+
+int MakeIcon(const std::filesystem::path& frame, const std::string& size, const std::filesystem::path& icon) {
+  const std::string command =
+      std::string(SELV_ICON_BIN) + " " + frame.string() + " " + size + " " + icon.string();
+  return std::system(command.c_str());
+}
+
+constexpr Rgba kClear = {0, 0, 0, 0};
+constexpr Rgba kRed = {255, 0, 0, 255};
+constexpr Rgba kBlue = {0, 0, 255, 255};
+
+TEST(Icon, TheFrameFillsTheWidthAndSitsInTheMiddleOfAClearSquare) {
+  TempDir dir;
+  // Two red columns then two blue ones, two rows high.
+  WriteFrame(dir.path / "frame.png", 4, 2, {1, 1, 2, 2, 1, 1, 2, 2});
+  struct Case {
+    const char* size;
+    std::vector<Rgba> pixels;
+  };
+  const Case cases[] = {
+      // Each icon pixel averages a 2 x 2 block; one row of picture, on top as the odd row left over
+      // goes below it.
+      {"2", {kRed, kBlue, kClear, kClear}},
+      // Each frame pixel becomes a 2 x 2 block: 4 rows of picture between 2 clear rows above and below.
+      {"8",
+       [] {
+         std::vector<Rgba> p(64, kClear);
+         for (int y = 2; y < 6; ++y)
+           for (int x = 0; x < 8; ++x) p[static_cast<size_t>(y * 8 + x)] = x < 4 ? kRed : kBlue;
+         return p;
+       }()},
+  };
+  for (const Case& c : cases) {
+    const auto icon = dir.path / (std::string(c.size) + ".png");
+    ASSERT_EQ(MakeIcon(dir.path / "frame.png", c.size, icon), 0);
+    EXPECT_EQ(ReadIcon(icon, std::atoi(c.size)), c.pixels) << "size " << c.size;
+  }
+}
+
+TEST(Icon, AnIconPixelWeighsTheFramePixelsByTheShareItCovers) {
+  TempDir dir;
+  // Greys 0, 90 and 180 in a row; at size 2 each icon pixel covers 1.5 frame pixels:
+  // (0 + 90 / 2) / 1.5 = 30 and (90 / 2 + 180) / 1.5 = 150. The 1 row of picture
+  // (1 / 1.5 rounded) lies on top.
+  WriteFrame(dir.path / "frame.png", 3, 1, {0, 90, 180});
+  ASSERT_EQ(MakeIcon(dir.path / "frame.png", "2", dir.path / "icon.png"), 0);
+  const std::vector<Rgba> expected = {{30, 30, 30, 255}, {150, 150, 150, 255}, kClear, kClear};
+  EXPECT_EQ(ReadIcon(dir.path / "icon.png", 2), expected);
+}
+
+TEST(Icon, BadArgumentsAndUnreadableFramesFail) {
+  TempDir dir;
+  WriteFrame(dir.path / "frame.png", 4, 2, {1, 1, 2, 2, 1, 1, 2, 2});
+  EXPECT_NE(MakeIcon(dir.path / "frame.png", "0", dir.path / "a.png"), 0);
+  EXPECT_NE(MakeIcon(dir.path / "frame.png", "big", dir.path / "a.png"), 0);
+  EXPECT_NE(MakeIcon(dir.path / "missing.png", "48", dir.path / "a.png"), 0);
+  // A frame taller than wide would not fit the square's width.
+  WriteFrame(dir.path / "tall.png", 1, 3, {1, 1, 2});
+  EXPECT_NE(MakeIcon(dir.path / "tall.png", "2", dir.path / "a.png"), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "a.png"));
+}
+
+}  // namespace
