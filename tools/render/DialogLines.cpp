@@ -43,14 +43,48 @@ bool WriteBytes(const std::string& path, const void* data, size_t size) {
   return static_cast<bool>(out);
 }
 
-std::string Dump(TAboutBoxDlg& dialog, const std::string& path, const std::vector<std::string>& shell) {
-  const std::string json = DialogJson(SnapshotOf(dialog, shell));
-  if (!WriteBytes(path, json.data(), json.size())) return "cannot write the dump '" + Shown(path) + "'";
-  const std::vector<uint8_t> png = IndexedPngBytes(dialog.Preview());
-  if (!WriteBytes(path + ".png", png.data(), png.size()))
-    return "cannot write the dump '" + Shown(path) + ".png'";
-  return {};
-}
+// The model's own input operations.
+class ModelInput final : public DialogInput {
+ public:
+  ModelInput(TAboutBoxDlg& dialog, const std::vector<std::string>& shell) : dialog_(dialog), shell_(shell) {}
+  void Close() override { dialog_.CloseBox(); }
+  void Key(uint16_t key) override { dialog_.KeyDown(key); }
+  std::string Dump(const std::string& path) override {
+    return WriteDialogDump(path, DialogJson(SnapshotOf(dialog_, shell_)), IndexedPngBytes(dialog_.Preview()));
+  }
+  void Click(TControl& c, MouseButton which) override {
+    if (c.Kind == ControlKind::GlowButton) {
+      auto& button = static_cast<TExceedButton&>(c);
+      dialog_.PointerOver(&c);
+      dialog_.MouseDown(button, which);
+      dialog_.MouseUp(button, which);
+    } else if (which == MouseButton::Left) {
+      dialog_.Click(c);
+    }
+  }
+  void Down(TExceedButton& b, MouseButton which) override {
+    dialog_.PointerOver(&b);
+    dialog_.MouseDown(b, which);
+  }
+  void Up(TExceedButton& b, MouseButton which) override { dialog_.MouseUp(b, which); }
+  void Enter(TExceedButton& b) override { dialog_.PointerOver(&b); }
+  void Leave(TExceedButton& b) override {
+    if (dialog_.PointerControl() == &b) dialog_.PointerOver(nullptr);
+  }
+  void Text(TSpinEdit& e, std::string_view text) override { dialog_.TypeText(e, text); }
+  void Spin(TSpinEdit& e, bool up) override { dialog_.Spin(e, up); }
+  void Blur(TControl& c) override {
+    if (dialog_.FocusedControl() == &c) dialog_.FocusControl(nullptr);
+  }
+  void Focus(TControl& c) override { dialog_.FocusControl(&c); }
+  void Select(TListBox& l, const std::vector<size_t>& items) override { dialog_.SelectItems(l, items); }
+  void DoubleClick(TListBox& l, size_t item) override { dialog_.DoubleClickItem(l, item); }
+  void Scroll(TScrollBar& b, int32_t position) override { dialog_.ScrollTo(b, position); }
+
+ private:
+  TAboutBoxDlg& dialog_;
+  const std::vector<std::string>& shell_;
+};
 
 // The items a select or double click names, checked against the list.
 std::string CheckItems(const TListBox& list, const std::vector<int>& items) {
@@ -93,17 +127,30 @@ const TControl* PanelOver(const TAboutBoxDlg& dialog, const TControl& control) {
 
 }  // namespace
 
+std::string WriteDialogDump(const std::string& path, const std::string& json,
+                            const std::vector<uint8_t>& png) {
+  if (!WriteBytes(path, json.data(), json.size())) return "cannot write the dump '" + Shown(path) + "'";
+  if (!WriteBytes(path + ".png", png.data(), png.size()))
+    return "cannot write the dump '" + Shown(path) + ".png'";
+  return {};
+}
+
 std::string PlayDialogLine(TAboutBoxDlg& dialog, const DialogAction& a,
                            const std::vector<std::string>& shell) {
+  ModelInput input(dialog, shell);
+  return PlayDialogLine(dialog, a, input);
+}
+
+std::string PlayDialogLine(TAboutBoxDlg& dialog, const DialogAction& a, DialogInput& input) {
   switch (a.verb) {
     case DialogVerb::kClose:
-      dialog.CloseBox();
+      input.Close();
       return {};
     case DialogVerb::kKey:
-      dialog.KeyDown(static_cast<uint16_t>(a.value));
+      input.Key(static_cast<uint16_t>(a.value));
       return {};
     case DialogVerb::kDump:
-      return Dump(dialog, a.text, shell);
+      return input.Dump(a.text);
     default:
       break;
   }
@@ -122,47 +169,44 @@ std::string PlayDialogLine(TAboutBoxDlg& dialog, const DialogAction& a,
   switch (a.verb) {
     case DialogVerb::kClick:
       if (glow) {
-        dialog.PointerOver(c);
-        dialog.MouseDown(*button, ButtonOf(a));
-        dialog.MouseUp(*button, ButtonOf(a));
+        input.Click(*c, ButtonOf(a));
       } else if (c->Kind == ControlKind::PushButton || c->Kind == ControlKind::ColourBox) {
         // A right click on them does nothing.
-        if (!a.right) dialog.Click(*c);
+        if (!a.right) input.Click(*c, MouseButton::Left);
       } else {
         return Takes(*c, "click takes a glow button, \"OK\" or a swatch");
       }
       return {};
     case DialogVerb::kDown:
       if (!glow) return Takes(*c, "down takes a glow button");
-      dialog.PointerOver(c);
-      dialog.MouseDown(*button, ButtonOf(a));
+      input.Down(*button, ButtonOf(a));
       return {};
     case DialogVerb::kUp:
       if (!glow) return Takes(*c, "up takes a glow button");
-      dialog.MouseUp(*button, ButtonOf(a));
+      input.Up(*button, ButtonOf(a));
       return {};
     case DialogVerb::kEnter:
       if (!glow) return Takes(*c, "enter takes a glow button");
-      dialog.PointerOver(c);
+      input.Enter(*button);
       return {};
     case DialogVerb::kLeave:
       if (!glow) return Takes(*c, "leave takes a glow button");
-      if (dialog.PointerControl() == c) dialog.PointerOver(nullptr);
+      input.Leave(*button);
       return {};
     case DialogVerb::kText:
       if (c->Kind != ControlKind::SpinEdit) return Takes(*c, "text takes a spin edit");
-      dialog.TypeText(static_cast<TSpinEdit&>(*c), a.text);
+      input.Text(static_cast<TSpinEdit&>(*c), a.text);
       return {};
     case DialogVerb::kSpin:
       if (c->Kind != ControlKind::SpinEdit) return Takes(*c, "spin takes a spin edit");
-      dialog.Spin(static_cast<TSpinEdit&>(*c), a.up);
+      input.Spin(static_cast<TSpinEdit&>(*c), a.up);
       return {};
     case DialogVerb::kBlur:
-      if (dialog.FocusedControl() == c) dialog.FocusControl(nullptr);
+      input.Blur(*c);
       return {};
     case DialogVerb::kFocus:
       if (!c->Focusable()) return c->Name + " cannot take the focus";
-      dialog.FocusControl(c);
+      input.Focus(*c);
       return {};
     case DialogVerb::kSelect:
     case DialogVerb::kDblClick: {
@@ -170,15 +214,15 @@ std::string PlayDialogLine(TAboutBoxDlg& dialog, const DialogAction& a,
       auto& list = static_cast<TListBox&>(*c);
       if (std::string problem = CheckItems(list, a.items); !problem.empty()) return problem;
       if (a.verb == DialogVerb::kDblClick) {
-        dialog.DoubleClickItem(list, static_cast<size_t>(a.items.front()));
+        input.DoubleClick(list, static_cast<size_t>(a.items.front()));
       } else {
-        dialog.SelectItems(list, std::vector<size_t>(a.items.begin(), a.items.end()));
+        input.Select(list, std::vector<size_t>(a.items.begin(), a.items.end()));
       }
       return {};
     }
     case DialogVerb::kScroll:
       if (c->Kind != ControlKind::ScrollBar) return Takes(*c, "scroll takes the slider");
-      dialog.ScrollTo(static_cast<TScrollBar&>(*c), a.value);
+      input.Scroll(static_cast<TScrollBar&>(*c), a.value);
       return {};
     default:
       return {};
@@ -187,11 +231,17 @@ std::string PlayDialogLine(TAboutBoxDlg& dialog, const DialogAction& a,
 
 std::string PlayDialogLines(TAboutBoxDlg& dialog, const std::vector<vishost::InputEvent>& lines,
                             const std::vector<std::string>& shell) {
+  ModelInput input(dialog, shell);
+  return PlayDialogLines(dialog, lines, input);
+}
+
+std::string PlayDialogLines(TAboutBoxDlg& dialog, const std::vector<vishost::InputEvent>& lines,
+                            DialogInput& input) {
   for (const vishost::InputEvent& e : lines) {
     const std::string at =
         "the event on line " + std::to_string(e.line) + " (frame " + std::to_string(e.frame) + ")";
     if (dialog.Result() != ModalResult::None) return at + " comes after the dialog closed";
-    if (std::string problem = PlayDialogLine(dialog, e.dialog, shell); !problem.empty())
+    if (std::string problem = PlayDialogLine(dialog, e.dialog, input); !problem.empty())
       return at + ": " + problem;
   }
   if (dialog.Result() == ModalResult::None && !lines.empty()) {

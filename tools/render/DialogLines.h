@@ -6,13 +6,43 @@
 #include <string>
 #include <vector>
 
+#include "dialog/AboutBox.h"
 #include "tools/vishost/EventScript.h"
 
-namespace selv {
-class TAboutBoxDlg;
-}
-
 namespace selv::render {
+
+// How a checked line reaches the dialog: straight into the model's input
+// operations (the renderer), or through a platform's real controls, which
+// then call the same operations.
+class DialogInput {
+ public:
+  virtual ~DialogInput() = default;
+  // The model is the same whichever way the input goes.
+  virtual void Close() = 0;
+  virtual void Key(uint16_t key) = 0;
+  // "" when written, else what went wrong.
+  virtual std::string Dump(const std::string& path) = 0;
+  // A glow button (either mouse button), "OK" or a swatch (left only).
+  virtual void Click(TControl& control, MouseButton which) = 0;
+  virtual void Down(TExceedButton& button, MouseButton which) = 0;
+  virtual void Up(TExceedButton& button, MouseButton which) = 0;
+  virtual void Enter(TExceedButton& button) = 0;
+  // Only while the pointer is over the button.
+  virtual void Leave(TExceedButton& button) = 0;
+  virtual void Text(TSpinEdit& edit, std::string_view text) = 0;
+  virtual void Spin(TSpinEdit& edit, bool up) = 0;
+  // Only while the control has the focus.
+  virtual void Blur(TControl& control) = 0;
+  virtual void Focus(TControl& control) = 0;
+  virtual void Select(TListBox& list, const std::vector<size_t>& items) = 0;
+  virtual void DoubleClick(TListBox& list, size_t item) = 0;
+  virtual void Scroll(TScrollBar& bar, int32_t position) = 0;
+};
+
+// The dump's two files, the JSON text and the preview's PNG; "" when both
+// were written, else the message naming the file.
+std::string WriteDialogDump(const std::string& path, const std::string& json,
+                            const std::vector<uint8_t>& png);
 
 // Plays one line; returns what is wrong with it for this dialog (no such
 // control, a hidden one, one that a showing panel covers where the pointer
@@ -21,11 +51,15 @@ namespace selv::render {
 // shellRequests: the targets handed to the shell so far, for the dump.
 std::string PlayDialogLine(TAboutBoxDlg& dialog, const vishost::DialogAction& action,
                            const std::vector<std::string>& shellRequests);
+// The same checks, the line then played through input.
+std::string PlayDialogLine(TAboutBoxDlg& dialog, const vishost::DialogAction& action, DialogInput& input);
 
 // Plays the lines of one opening in order, inside the dialog's modal loop.
 // Returns "" when every line was played and the last one left the dialog
 // closed; otherwise the one message, naming the line.
 std::string PlayDialogLines(TAboutBoxDlg& dialog, const std::vector<vishost::InputEvent>& lines,
                             const std::vector<std::string>& shellRequests);
+std::string PlayDialogLines(TAboutBoxDlg& dialog, const std::vector<vishost::InputEvent>& lines,
+                            DialogInput& input);
 
 }  // namespace selv::render
