@@ -5,6 +5,7 @@
 #include <string>
 
 #include "backends/gtk/GtkDisplayWindow.h"
+#include "backends/gtk/LiveDialog.h"
 #include "dialog/AboutBox.h"
 
 namespace selv::gtk {
@@ -79,31 +80,12 @@ std::unique_ptr<DisplayWindow> GtkPlatform::CreateDisplayWindow(WindowEvents& ev
   return window;
 }
 
-namespace {
-
-class DialogStandIn final : public DialogWindow {
- public:
-  DialogStandIn(GtkPlatform& platform, TAboutBoxDlg& dialog) : platform_(platform), dialog_(dialog) {}
-
-  void ShowModal() override {
-    dialog_.FormActivate();
-    platform_.ShowMessage(
-        "The configuration dialog is not in the live window yet. Its settings are in \"plugin.ini\" in the "
-        "settings folder; the right-click menu and the keys change the rest.",
-        "About Selvarinth", MessageIcon::Information);
-    dialog_.CloseBox();
-    dialog_.FormDeactivate();
-  }
-
- private:
-  GtkPlatform& platform_;
-  TAboutBoxDlg& dialog_;
-};
-
-}  // namespace
-
 std::unique_ptr<DialogWindow> GtkPlatform::CreateDialogWindow(TAboutBoxDlg& dialog) {
-  return std::make_unique<DialogStandIn>(*this, dialog);
+  return std::make_unique<LiveDialog>(*this, dialog);
+}
+
+void GtkPlatform::CloseDialog() {
+  if (dialog_ != nullptr) dialog_->CloseNow();
 }
 
 void GtkPlatform::WindowGone(GtkDisplayWindow* window) {

@@ -18,6 +18,7 @@
 namespace selv::gtk {
 
 class GtkDisplayWindow;
+class LiveDialog;
 
 class GtkPlatform final : public headless::HeadlessPlatform {
  public:
@@ -35,6 +36,16 @@ class GtkPlatform final : public headless::HeadlessPlatform {
   void SetPrintMenus(bool print) { printMenus_ = print; }
   bool PrintMenus() const { return printMenus_; }
 
+  // Scripted runs: called inside the configuration dialog's modal loop once
+  // it shows, to act on its real widgets; a dialog it leaves open is closed
+  // by its close box and counted.
+  using LiveDialogDriver = std::function<void(LiveDialog& dialog)>;
+  void SetLiveDialogDriver(LiveDialogDriver driver) { gtkDriver_ = std::move(driver); }
+  int LiveDialogsLeftOpen() const { return dialogsLeftOpenLive_; }
+  // Closes the open configuration dialog as its close box does (the run is
+  // ending); nothing when none is open.
+  void CloseDialog();
+
   // The display window, while it exists.
   GtkDisplayWindow* LiveWindow() const { return window_; }
 
@@ -50,8 +61,7 @@ class GtkPlatform final : public headless::HeadlessPlatform {
   bool LeftButtonHeld() override;
   uint32_t TickCount() override;
   std::unique_ptr<DisplayWindow> CreateDisplayWindow(WindowEvents& events) override;
-  // The configuration dialog has no desktop form yet: opening it says so and
-  // closes it as its close box does, nothing changed.
+  // The configuration dialog as a GTK window over the display window.
   std::unique_ptr<DialogWindow> CreateDialogWindow(TAboutBoxDlg& dialog) override;
   void ShellOpen(std::string_view target) override;
   void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;
@@ -59,6 +69,7 @@ class GtkPlatform final : public headless::HeadlessPlatform {
 
  private:
   friend class GtkDisplayWindow;
+  friend class LiveDialog;
   void WindowGone(GtkDisplayWindow* window);
   void CloseRequested();
   // Around a modal loop.
@@ -70,6 +81,9 @@ class GtkPlatform final : public headless::HeadlessPlatform {
   bool printMenus_ = false;
   GtkDisplayWindow* window_ = nullptr;
   int modalLoops_ = 0;
+  LiveDialog* dialog_ = nullptr;
+  LiveDialogDriver gtkDriver_;
+  int dialogsLeftOpenLive_ = 0;
 };
 
 }  // namespace selv::gtk

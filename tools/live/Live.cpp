@@ -10,6 +10,7 @@
 
 #include "backends/gtk/GtkDisplayWindow.h"
 #include "backends/gtk/GtkPlatform.h"
+#include "backends/gtk/LiveDialog.h"
 #include "backends/gtk/PlayerTitle.h"
 #include "backends/gtk/SoundServer.h"
 #include "library/PluginState.h"
@@ -17,6 +18,7 @@
 #include "media/SpectrumInput.h"
 #include "plugin/Plugin.h"
 #include "plugin/Run.h"
+#include "tools/render/DialogLines.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/vishost/EventScript.h"
 
@@ -75,8 +77,49 @@ void ApplyEvent(const vishost::InputEvent& e, gtk::GtkDisplayWindow& window, gtk
       break;
     }
     case vishost::InputKind::kDialog:
-      break;  // refused when the script is read
+      break;  // played inside the dialog by the line that opens it
   }
+}
+
+// The dialog's lines played through its real widgets.
+class WidgetInput final : public render::DialogInput {
+ public:
+  explicit WidgetInput(gtk::LiveDialog& dialog) : d_(dialog) {}
+  void Close() override { d_.CloseBox(); }
+  void Key(uint16_t key) override { d_.Key(key); }
+  std::string Dump(const std::string& path) override {
+    return render::WriteDialogDump(path, DialogJson(d_.ReadBack()), IndexedPngBytes(d_.Model().Preview()));
+  }
+  void Click(TControl& c, MouseButton which) override {
+    if (c.Kind == ControlKind::GlowButton) d_.PointerOnto(&c);
+    d_.Button(c, true, which);
+    d_.Button(c, false, which);
+  }
+  void Down(TExceedButton& b, MouseButton which) override {
+    d_.PointerOnto(&b);
+    d_.Button(b, true, which);
+  }
+  void Up(TExceedButton& b, MouseButton which) override { d_.Button(b, false, which); }
+  void Enter(TExceedButton& b) override { d_.PointerOnto(&b); }
+  void Leave(TExceedButton& b) override {
+    if (d_.Model().PointerControl() == &b) d_.PointerOnto(nullptr);
+  }
+  void Text(TSpinEdit& e, std::string_view text) override { d_.Type(e, text); }
+  void Spin(TSpinEdit& e, bool up) override { d_.SpinArrow(e, up); }
+  void Blur(TControl& c) override {
+    if (d_.Model().FocusedControl() == &c) d_.Focus(nullptr);
+  }
+  void Focus(TControl& c) override { d_.Focus(&c); }
+  void Select(TListBox& l, const std::vector<size_t>& items) override { d_.Select(l, items); }
+  void DoubleClick(TListBox& l, size_t item) override { d_.Activate(l, item); }
+  void Scroll(TScrollBar& b, int32_t position) override { d_.Slide(b, position); }
+
+ private:
+  gtk::LiveDialog& d_;
+};
+
+std::string At(const vishost::InputEvent& e) {
+  return "the event on line " + std::to_string(e.line) + " (frame " + std::to_string(e.frame) + ")";
 }
 
 class LiveRun {
@@ -176,6 +219,8 @@ class LiveRun {
  private:
   void Stop() {
     stopped_ = true;
+    // A dialog open for the user closes as its close box does.
+    if (platform_ != nullptr) platform_->CloseDialog();
     g_main_loop_quit(loop_);
   }
 
@@ -202,9 +247,7 @@ class LiveRun {
     if (platform_->InModalLoop()) return true;
     // The script's events of this frame, before it is drawn.
     while (nextEvent_ < script_.size() && script_[nextEvent_].frame == frames_) {
-      gtk::GtkDisplayWindow* window = platform_->LiveWindow();
-      if (window != nullptr) ApplyEvent(script_[nextEvent_], *window, *platform_);
-      ++nextEvent_;
+      if (!ApplyWithDialog()) return false;
       // The script may have ended the run (Escape, the Exit command).
       if (stopped_) return false;
     }
@@ -229,6 +272,35 @@ class LiveRun {
       ArmFrameTimer();
       return false;
     }
+    return true;
+  }
+
+  // Applies the next event and the dlg lines that follow it in its frame,
+  // which play inside the dialog it opens, through the dialog's widgets. An
+  // opening line without dlg lines leaves the dialog to the user.
+  bool ApplyWithDialog() {
+    const size_t count = vishost::DialogLinesAfter(script_, nextEvent_);
+    const vishost::InputEvent& opener = script_[nextEvent_++];
+    const std::vector<vishost::InputEvent> lines(
+        script_.begin() + static_cast<std::ptrdiff_t>(nextEvent_),
+        script_.begin() + static_cast<std::ptrdiff_t>(nextEvent_ + count));
+    nextEvent_ += count;
+    bool opened = false;
+    std::string problem;
+    if (!lines.empty()) {
+      platform_->SetLiveDialogDriver([&](gtk::LiveDialog& dialog) {
+        opened = true;
+        WidgetInput input(dialog);
+        problem = render::PlayDialogLines(dialog.Model(), lines, input);
+      });
+    }
+    gtk::GtkDisplayWindow* window = platform_->LiveWindow();
+    if (window != nullptr) ApplyEvent(opener, *window, *platform_);
+    platform_->SetLiveDialogDriver(nullptr);
+    if (!lines.empty() && !opened)
+      problem = At(lines.front()) + ": the line before it (line " + std::to_string(opener.line) +
+                ") opened no dialog";
+    if (!problem.empty()) return Fail(problem);
     return true;
   }
 
@@ -288,13 +360,6 @@ int RunLive(const LiveOptions& o, std::string& error) {
   std::vector<vishost::InputEvent> script;
   if (!o.events.empty()) {
     if (!vishost::LoadEventScript(o.events.string(), script, error)) return 1;
-    for (const vishost::InputEvent& e : script) {
-      if (e.kind == vishost::InputKind::kDialog) {
-        error = "the event on line " + std::to_string(e.line) +
-                " plays into the configuration dialog, which the live window does not have";
-        return 1;
-      }
-    }
   }
   std::unique_ptr<media::SpectrumInput> file;
   std::unique_ptr<gtk::SoundSource> sound;

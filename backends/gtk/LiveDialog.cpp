@@ -1,0 +1,920 @@
+#include "backends/gtk/LiveDialog.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "backends/gtk/GtkDisplayWindow.h"
+#include "backends/gtk/GtkPlatform.h"
+#include "backends/gtk/KeyCodes.h"
+#include "dialog/AboutBox.h"
+#include "dialog/ExtendedSpeedButton.h"
+
+namespace selv::gtk {
+
+namespace {
+
+// The system's drawing colours as the dialog's face shows them.
+Rgb SystemRgb(SystemColour c) {
+  switch (c) {
+    case SystemColour::ButtonFace:
+      return Rgb{240, 240, 240};
+    case SystemColour::ButtonHighlight:
+      return Rgb{255, 255, 255};
+    case SystemColour::ButtonShadow:
+      return Rgb{160, 160, 160};
+    case SystemColour::WindowText:
+      return Rgb{0, 0, 0};
+  }
+  return Rgb{};
+}
+
+void SetSource(cairo_t* cr, Rgb c) {
+  cairo_set_source_rgb(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0);
+}
+
+PangoFontDescription* DescriptionOf(const ControlFont& font) {
+  PangoFontDescription* d = pango_font_description_new();
+  pango_font_description_set_family(d, font.Face.c_str());
+  if (font.PixelHeight > 0) {
+    pango_font_description_set_absolute_size(d, font.PixelHeight * PANGO_SCALE);
+  } else {
+    pango_font_description_set_size(d, std::max(font.Points, 1) * PANGO_SCALE);
+  }
+  return d;
+}
+
+// The glow button's off-screen picture: a cairo image the button's size,
+// painted onto the widget when complete.
+class CairoGlowCanvas final : public GlowCanvas {
+ public:
+  CairoGlowCanvas(cairo_t* target, int32_t width, int32_t height)
+      : target_(target), surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)) {
+    cr_ = cairo_create(surface_);
+    layout_ = pango_cairo_create_layout(cr_);
+  }
+  ~CairoGlowCanvas() override {
+    g_object_unref(layout_);
+    cairo_destroy(cr_);
+    cairo_surface_destroy(surface_);
+  }
+  CairoGlowCanvas(const CairoGlowCanvas&) = delete;
+  CairoGlowCanvas& operator=(const CairoGlowCanvas&) = delete;
+
+  void SetFont(const ControlFont& font) override {
+    PangoFontDescription* d = DescriptionOf(font);
+    pango_layout_set_font_description(layout_, d);
+    pango_font_description_free(d);
+    PangoAttrList* attrs = pango_attr_list_new();
+    if (font.Underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    pango_layout_set_attributes(layout_, attrs);
+    pango_attr_list_unref(attrs);
+  }
+  void SetTextColour(CanvasColour colour) override { text_ = Resolve(colour); }
+  void FillRect(const Rect& r, CanvasColour colour) override {
+    SetSource(cr_, Resolve(colour));
+    cairo_rectangle(cr_, r.left, r.top, r.Width(), r.Height());
+    cairo_fill(cr_);
+  }
+  void Line(Point from, Point to, CanvasColour colour) override {
+    SetSource(cr_, Resolve(colour));
+    // One pixel wide, the end point left out: a filled run of pixels.
+    if (from.y == to.y) {
+      const int32_t a = std::min(from.x, to.x), b = std::max(from.x, to.x);
+      cairo_rectangle(cr_, from.x <= to.x ? a : a + 1, from.y, b - a, 1);
+    } else {
+      const int32_t a = std::min(from.y, to.y), b = std::max(from.y, to.y);
+      cairo_rectangle(cr_, from.x, from.y <= to.y ? a : a + 1, 1, b - a);
+    }
+    cairo_fill(cr_);
+  }
+  Size TextExtent(std::string_view text) override {
+    pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout_, &w, &h);
+    return Size{w, h};
+  }
+  void TextOut(int32_t x, int32_t y, std::string_view text) override {
+    pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
+    SetSource(cr_, text_);
+    cairo_move_to(cr_, x, y);
+    pango_cairo_show_layout(cr_, layout_);
+  }
+  void CopyToButton() override {
+    cairo_surface_flush(surface_);
+    cairo_set_source_surface(target_, surface_, 0, 0);
+    cairo_paint(target_);
+  }
+
+ private:
+  static Rgb Resolve(CanvasColour c) { return c.isSystem ? SystemRgb(c.system) : c.rgb; }
+
+  cairo_t* target_;
+  cairo_surface_t* surface_;
+  cairo_t* cr_ = nullptr;
+  PangoLayout* layout_ = nullptr;
+  Rgb text_{};
+};
+
+// The preview's 8-bit picture through its colour table, one pixel a pixel.
+void PaintPicture(cairo_t* cr, const Picture8& picture) {
+  const int32_t w = picture.Width(), h = picture.Height();
+  if (w <= 0 || h <= 0) return;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_surface_flush(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  const PaletteEntry* table = picture.ColourTable();
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* row = picture.Row(y);
+    auto* out = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+    for (int32_t x = 0; x < w; ++x) {
+      const PaletteEntry& e = table[row[x]];
+      out[x] = (static_cast<uint32_t>(e.red) << 16) | (static_cast<uint32_t>(e.green) << 8) | e.blue;
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  cairo_set_source_surface(cr, s, 0, 0);
+  cairo_paint(cr);
+  cairo_surface_destroy(s);
+}
+
+std::string PangoColour(Rgb c) {
+  char text[8];
+  g_snprintf(text, sizeof(text), "#%02x%02x%02x", c.red, c.green, c.blue);
+  return text;
+}
+
+// A label's look: face, size, underline and colour as Pango attributes.
+PangoAttrList* LabelAttributes(const ControlFont& font) {
+  PangoAttrList* attrs = pango_attr_list_new();
+  PangoFontDescription* d = DescriptionOf(font);
+  pango_attr_list_insert(attrs, pango_attr_font_desc_new(d));
+  pango_font_description_free(d);
+  if (font.Underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+  pango_attr_list_insert(attrs, pango_attr_foreground_new(static_cast<guint16>(font.Colour.red * 257),
+                                                          static_cast<guint16>(font.Colour.green * 257),
+                                                          static_cast<guint16>(font.Colour.blue * 257)));
+  return attrs;
+}
+
+// The face a label's attributes name.
+std::string FaceOf(GtkLabel* label) {
+  PangoAttrList* attrs = gtk_label_get_attributes(label);
+  if (attrs == nullptr) return {};
+  std::string face;
+  PangoAttrIterator* it = pango_attr_list_get_iterator(attrs);
+  if (auto* a = reinterpret_cast<PangoAttrFontDesc*>(pango_attr_iterator_get(it, PANGO_ATTR_FONT_DESC));
+      a != nullptr) {
+    const char* family = pango_font_description_get_family(a->desc);
+    if (family != nullptr) face = family;
+  }
+  pango_attr_iterator_destroy(it);
+  return face;
+}
+
+// A key value that the desktop's table turns into the virtual-key code.
+guint KeyvalFor(uint16_t key) {
+  static const guint kCandidates[] = {
+      GDK_KEY_Escape, GDK_KEY_Return, GDK_KEY_Tab,       GDK_KEY_space, GDK_KEY_Up,       GDK_KEY_Down,
+      GDK_KEY_Left,   GDK_KEY_Right,  GDK_KEY_Home,      GDK_KEY_End,   GDK_KEY_Page_Up,  GDK_KEY_Page_Down,
+      GDK_KEY_Delete, GDK_KEY_Insert, GDK_KEY_BackSpace, GDK_KEY_F1,    GDK_KEY_KP_Enter,
+  };
+  for (guint k : kCandidates)
+    if (VirtualKeyOf(k) == key) return k;
+  for (guint k = GDK_KEY_0; k <= GDK_KEY_9; ++k)
+    if (VirtualKeyOf(k) == key) return k;
+  for (guint k = GDK_KEY_a; k <= GDK_KEY_z; ++k)
+    if (VirtualKeyOf(k) == key) return k;
+  for (guint k = GDK_KEY_F1; k <= GDK_KEY_F12; ++k)
+    if (VirtualKeyOf(k) == key) return k;
+  return 0;
+}
+
+GdkDevice* SeatPointer(GtkWidget* w) {
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(w));
+  return seat == nullptr ? nullptr : gdk_seat_get_pointer(seat);
+}
+
+GdkDevice* SeatKeyboard(GtkWidget* w) {
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(w));
+  return seat == nullptr ? nullptr : gdk_seat_get_keyboard(seat);
+}
+
+int RowIndex(GtkWidget* row) { return gtk_list_box_row_get_index(GTK_LIST_BOX_ROW(row)); }
+
+}  // namespace
+
+// One control of the model and the widget that shows it, with what the
+// widget shows now.
+struct LiveDialog::Real {
+  LiveDialog* owner = nullptr;
+  TControl* model = nullptr;
+  // The widget placed in its parent's GtkFixed.
+  GtkWidget* outer = nullptr;
+  // The widget that does the work: the list box inside its scrolled window,
+  // the fixed area inside a panel; else the outer one.
+  GtkWidget* inner = nullptr;
+  std::string caption;
+  ControlFont font;
+  bool fontSet = false;
+  uint32_t repaints = 0;
+  std::vector<std::string> items;
+  Rgb colour;
+};
+
+LiveDialog::LiveDialog(GtkPlatform& platform, TAboutBoxDlg& dialog) : platform_(platform), dialog_(dialog) {}
+
+LiveDialog::~LiveDialog() { Destroy(); }
+
+LiveDialog::Real* LiveDialog::RealOf(const TControl* control) const {
+  for (const auto& r : reals_)
+    if (r->model == control) return r.get();
+  return nullptr;
+}
+
+LiveDialog::Real* LiveDialog::RealOfWidget(GtkWidget* widget) const {
+  for (GtkWidget* w = widget; w != nullptr && w != window_; w = gtk_widget_get_parent(w)) {
+    for (const auto& r : reals_)
+      if (r->outer == w || r->inner == w) return r.get();
+  }
+  return nullptr;
+}
+
+void LiveDialog::ShowModal() {
+  if (window_ != nullptr) return;
+  Create();
+  platform_.dialog_ = this;
+  loop_ = g_main_loop_new(nullptr, FALSE);
+  dialog_.FormActivate();
+  gtk_widget_show_all(window_);
+  Sync();
+  platform_.EnterModalLoop();
+  // A scripted run acts on the dialog once it shows.
+  if (platform_.gtkDriver_) {
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+          auto* self = static_cast<LiveDialog*>(data);
+          if (self->loop_ == nullptr) return G_SOURCE_REMOVE;
+          self->Flush();
+          auto driver = self->platform_.gtkDriver_;
+          if (driver) driver(*self);
+          if (self->loop_ != nullptr && self->dialog_.Result() == ModalResult::None) {
+            ++self->platform_.dialogsLeftOpenLive_;
+            self->CloseNow();
+          }
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+  if (dialog_.Result() == ModalResult::None) g_main_loop_run(loop_);
+  platform_.LeaveModalLoop();
+  g_main_loop_unref(loop_);
+  loop_ = nullptr;
+  dialog_.FormDeactivate();
+  platform_.dialog_ = nullptr;
+  Destroy();
+}
+
+void LiveDialog::CloseNow() {
+  if (loop_ == nullptr) return;
+  if (dialog_.Result() == ModalResult::None) dialog_.CloseBox();
+  AfterInput();
+}
+
+void LiveDialog::Create() {
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window_), dialog_.Caption.c_str());
+  gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+  gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_DIALOG);
+  gtk_window_set_modal(GTK_WINDOW(window_), TRUE);
+  if (GtkDisplayWindow* owner = platform_.LiveWindow(); owner != nullptr) {
+    gtk_window_set_transient_for(GTK_WINDOW(window_), GTK_WINDOW(owner->Widget()));
+  }
+  gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+  GtkCssProvider* css = gtk_css_provider_new();
+  const std::string face = PangoColour(SystemRgb(SystemColour::ButtonFace));
+  const std::string rules = "window.selv-dialog, .selv-panel { background-color: " + face + "; }";
+  gtk_css_provider_load_from_data(css, rules.c_str(), -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(window_), GTK_STYLE_PROVIDER(css),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+  gtk_style_context_add_class(gtk_widget_get_style_context(window_), "selv-dialog");
+  form_ = gtk_fixed_new();
+  gtk_widget_set_size_request(form_, kDialogClientWidth, kDialogClientHeight);
+  gtk_container_add(GTK_CONTAINER(window_), form_);
+  for (TControl* c : dialog_.Controls()) CreateControl(*c);
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
+  g_signal_connect(window_, "set-focus", G_CALLBACK(OnSetFocus), this);
+}
+
+void LiveDialog::CreateControl(TControl& control) {
+  auto real = std::make_unique<Real>();
+  real->owner = this;
+  real->model = &control;
+  Real* r = real.get();
+  GtkWidget* w = nullptr;
+  switch (control.Kind) {
+    case ControlKind::Label:
+      w = gtk_label_new(nullptr);
+      gtk_label_set_xalign(GTK_LABEL(w), 0);
+      gtk_label_set_yalign(GTK_LABEL(w), 0);
+      break;
+    case ControlKind::Panel: {
+      w = gtk_event_box_new();
+      gtk_style_context_add_class(gtk_widget_get_style_context(w), "selv-panel");
+      r->inner = gtk_fixed_new();
+      gtk_container_add(GTK_CONTAINER(w), r->inner);
+      break;
+    }
+    case ControlKind::PushButton:
+      w = gtk_button_new_with_label(control.Caption.c_str());
+      g_signal_connect(w, "clicked", G_CALLBACK(OnPushButton), r);
+      break;
+    case ControlKind::GlowButton:
+    case ControlKind::ColourBox:
+    case ControlKind::PaintBox:
+      w = gtk_drawing_area_new();
+      gtk_widget_add_events(
+          w, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
+      g_signal_connect(w, "draw", G_CALLBACK(OnDraw), r);
+      g_signal_connect(w, "button-press-event", G_CALLBACK(OnButton), r);
+      g_signal_connect(w, "button-release-event", G_CALLBACK(OnButton), r);
+      g_signal_connect(w, "enter-notify-event", G_CALLBACK(OnCrossing), r);
+      g_signal_connect(w, "leave-notify-event", G_CALLBACK(OnCrossing), r);
+      break;
+    case ControlKind::ListBox: {
+      w = gtk_scrolled_window_new(nullptr, nullptr);
+      gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(w), GTK_SHADOW_IN);
+      gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(w), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+      r->inner = gtk_list_box_new();
+      gtk_list_box_set_selection_mode(GTK_LIST_BOX(r->inner), GTK_SELECTION_MULTIPLE);
+      gtk_list_box_set_activate_on_single_click(GTK_LIST_BOX(r->inner), FALSE);
+      gtk_container_add(GTK_CONTAINER(w), r->inner);
+      g_signal_connect(r->inner, "selected-rows-changed", G_CALLBACK(OnRowsChanged), r);
+      g_signal_connect(r->inner, "row-activated", G_CALLBACK(OnRowActivated), r);
+      break;
+    }
+    case ControlKind::SpinEdit: {
+      GtkAdjustment* adj = gtk_adjustment_new(0, -1e6, 1e6, 8, 8, 0);
+      w = gtk_spin_button_new(adj, 1, 0);
+      gtk_entry_set_width_chars(GTK_ENTRY(w), 3);
+      gtk_entry_set_max_length(GTK_ENTRY(w), static_cast<gint>(static_cast<TSpinEdit&>(control).MaxLength));
+      g_signal_connect(w, "changed", G_CALLBACK(OnEntryChanged), r);
+      g_signal_connect(w, "value-changed", G_CALLBACK(OnSpinValue), r);
+      g_signal_connect(w, "input", G_CALLBACK(OnSpinInput), r);
+      g_signal_connect(w, "output", G_CALLBACK(OnSpinOutput), r);
+      break;
+    }
+    case ControlKind::ScrollBar: {
+      auto& bar = static_cast<TScrollBar&>(control);
+      GtkAdjustment* adj =
+          gtk_adjustment_new(bar.Position(), bar.Min, bar.Max, bar.SmallChange, bar.LargeChange, 0);
+      w = gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, adj);
+      gtk_widget_set_can_focus(w, TRUE);
+      g_signal_connect(w, "value-changed", G_CALLBACK(OnSlider), r);
+      break;
+    }
+  }
+  r->outer = w;
+  if (r->inner == nullptr) r->inner = w;
+  if (control.Width > 0 && control.Height > 0) gtk_widget_set_size_request(w, control.Width, control.Height);
+  Real* parent = RealOf(control.Parent);
+  gtk_fixed_put(GTK_FIXED(parent != nullptr ? parent->inner : form_), w, control.Left, control.Top);
+  reals_.push_back(std::move(real));
+}
+
+void LiveDialog::Destroy() {
+  if (window_ == nullptr) return;
+  syncing_ = true;
+  gtk_widget_destroy(window_);
+  window_ = nullptr;
+  form_ = nullptr;
+  reals_.clear();
+  syncing_ = false;
+}
+
+// --- Bringing the widgets in line with the model -----------------------------
+
+void LiveDialog::Sync() {
+  if (window_ == nullptr) return;
+  syncing_ = true;
+  for (auto& r : reals_) SyncControl(*r);
+  if (dialog_.PreviewVersion() != previewVersion_) {
+    previewVersion_ = dialog_.PreviewVersion();
+    for (auto& r : reals_)
+      if (r->model->Kind == ControlKind::PaintBox) gtk_widget_queue_draw(r->outer);
+  }
+  SyncFocus();
+  syncing_ = false;
+}
+
+void LiveDialog::SyncControl(Real& real) {
+  TControl& m = *real.model;
+  if (gtk_widget_get_visible(real.outer) != m.Visible) gtk_widget_set_visible(real.outer, m.Visible);
+  switch (m.Kind) {
+    case ControlKind::Label:
+      if (real.caption != m.Caption || !real.fontSet)
+        gtk_label_set_text(GTK_LABEL(real.outer), m.Caption.c_str());
+      if (!real.fontSet || !(real.font == m.Font)) {
+        PangoAttrList* attrs = LabelAttributes(m.Font);
+        gtk_label_set_attributes(GTK_LABEL(real.outer), attrs);
+        pango_attr_list_unref(attrs);
+      }
+      break;
+    case ControlKind::PushButton:
+      if (real.caption != m.Caption) gtk_button_set_label(GTK_BUTTON(real.outer), m.Caption.c_str());
+      break;
+    case ControlKind::GlowButton: {
+      const auto& b = static_cast<const TExceedButton&>(m);
+      if (b.RepaintCount() != real.repaints || real.caption != m.Caption || !(real.font == m.Font)) {
+        real.repaints = b.RepaintCount();
+        gtk_widget_queue_draw(real.outer);
+      }
+      break;
+    }
+    case ControlKind::ColourBox: {
+      const auto& box = static_cast<const TColourBox&>(m);
+      if (!(real.colour == box.Colour)) {
+        real.colour = box.Colour;
+        gtk_widget_queue_draw(real.outer);
+      }
+      break;
+    }
+    case ControlKind::SpinEdit: {
+      const auto& e = static_cast<const TSpinEdit&>(m);
+      GtkSpinButton* spin = GTK_SPIN_BUTTON(real.outer);
+      if (gtk_spin_button_get_value(spin) != e.Value()) gtk_spin_button_set_value(spin, e.Value());
+      if (e.Text != gtk_entry_get_text(GTK_ENTRY(spin))) gtk_entry_set_text(GTK_ENTRY(spin), e.Text.c_str());
+      break;
+    }
+    case ControlKind::ScrollBar: {
+      const auto& bar = static_cast<const TScrollBar&>(m);
+      if (std::lround(gtk_range_get_value(GTK_RANGE(real.outer))) != bar.Position())
+        gtk_range_set_value(GTK_RANGE(real.outer), bar.Position());
+      break;
+    }
+    case ControlKind::ListBox: {
+      const auto& list = static_cast<const TListBox&>(m);
+      GtkListBox* box = GTK_LIST_BOX(real.inner);
+      if (real.items != list.Items()) {
+        GList* rows = gtk_container_get_children(GTK_CONTAINER(box));
+        for (GList* l = rows; l != nullptr; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
+        g_list_free(rows);
+        for (const std::string& item : list.Items()) {
+          GtkWidget* label = gtk_label_new(item.c_str());
+          gtk_label_set_xalign(GTK_LABEL(label), 0);
+          gtk_widget_show(label);
+          gtk_list_box_insert(box, label, -1);
+        }
+        real.items = list.Items();
+      }
+      for (size_t i = 0; i < list.Count(); ++i) {
+        GtkListBoxRow* row = gtk_list_box_get_row_at_index(box, static_cast<gint>(i));
+        if (row == nullptr) continue;
+        if (list.Selected(i) != static_cast<bool>(gtk_list_box_row_is_selected(row))) {
+          if (list.Selected(i)) {
+            gtk_list_box_select_row(box, row);
+          } else {
+            gtk_list_box_unselect_row(box, row);
+          }
+        }
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  real.caption = m.Caption;
+  real.font = m.Font;
+  real.fontSet = true;
+}
+
+void LiveDialog::SyncFocus() {
+  TControl* want = dialog_.FocusedControl();
+  Real* r = RealOf(want);
+  GtkWidget* now = gtk_window_get_focus(GTK_WINDOW(window_));
+  if (r == nullptr) {
+    if (now != nullptr) gtk_window_set_focus(GTK_WINDOW(window_), nullptr);
+    return;
+  }
+  if (RealOfWidget(now) == r) return;
+  GtkWidget* target = r->inner;
+  if (want->Kind == ControlKind::ListBox) {
+    const auto& list = static_cast<const TListBox&>(*want);
+    GtkListBoxRow* row = list.ItemIndex >= 0
+                             ? gtk_list_box_get_row_at_index(GTK_LIST_BOX(r->inner), list.ItemIndex)
+                             : gtk_list_box_get_row_at_index(GTK_LIST_BOX(r->inner), 0);
+    if (row != nullptr) target = GTK_WIDGET(row);
+  }
+  gtk_widget_grab_focus(target);
+}
+
+void LiveDialog::AfterInput() {
+  Sync();
+  if (loop_ != nullptr && dialog_.Result() != ModalResult::None) {
+    gtk_widget_hide(window_);
+    g_main_loop_quit(loop_);
+  }
+}
+
+void LiveDialog::Flush() {
+  for (int i = 0; i < 1000 && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
+}
+
+// --- Events of the widgets --------------------------------------------------------
+
+gboolean LiveDialog::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
+  auto* r = static_cast<Real*>(data);
+  TControl& m = *r->model;
+  const int w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
+  switch (m.Kind) {
+    case ControlKind::GlowButton: {
+      CairoGlowCanvas canvas(cr, std::max(m.Width, 1), std::max(m.Height, 1));
+      static_cast<const TExceedButton&>(m).Paint(canvas);
+      break;
+    }
+    case ControlKind::ColourBox:
+      // A single black border round the colour.
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      cairo_rectangle(cr, 0, 0, w, h);
+      cairo_fill(cr);
+      SetSource(cr, static_cast<const TColourBox&>(m).Colour);
+      cairo_rectangle(cr, 1, 1, std::max(w - 2, 0), std::max(h - 2, 0));
+      cairo_fill(cr);
+      break;
+    case ControlKind::PaintBox:
+      PaintPicture(cr, r->owner->dialog_.Preview());
+      break;
+    default:
+      break;
+  }
+  return TRUE;
+}
+
+gboolean LiveDialog::OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
+  auto* r = static_cast<Real*>(data);
+  LiveDialog& self = *r->owner;
+  if (!self.Accepting() || r->model->Kind != ControlKind::GlowButton) return FALSE;
+  // Crossings into or out of the button's own children are not moves.
+  if (event->detail == GDK_NOTIFY_INFERIOR) return FALSE;
+  if (event->type == GDK_ENTER_NOTIFY) {
+    self.dialog_.PointerOver(r->model);
+  } else if (self.dialog_.PointerControl() == r->model) {
+    self.dialog_.PointerOver(nullptr);
+  }
+  self.AfterInput();
+  return TRUE;
+}
+
+gboolean LiveDialog::OnButton(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto* r = static_cast<Real*>(data);
+  LiveDialog& self = *r->owner;
+  if (!self.Accepting()) return FALSE;
+  if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) return TRUE;
+  const bool down = event->type == GDK_BUTTON_PRESS;
+  const MouseButton which = event->button == 3   ? MouseButton::Right
+                            : event->button == 2 ? MouseButton::Middle
+                                                 : MouseButton::Left;
+  TControl& m = *r->model;
+  if (m.Kind == ControlKind::GlowButton) {
+    auto& button = static_cast<TExceedButton&>(m);
+    if (down) {
+      self.dialog_.PointerOver(&m);
+      self.dialog_.MouseDown(button, which);
+    } else {
+      self.dialog_.MouseUp(button, which);
+    }
+  } else if (m.Kind == ControlKind::ColourBox && !down && which == MouseButton::Left) {
+    // A swatch is a click when the release comes over it.
+    const int w = gtk_widget_get_allocated_width(r->outer), h = gtk_widget_get_allocated_height(r->outer);
+    if (event->x >= 0 && event->y >= 0 && event->x < w && event->y < h) self.dialog_.Click(m);
+  }
+  self.AfterInput();
+  return TRUE;
+}
+
+void LiveDialog::OnPushButton(GtkButton*, gpointer data) {
+  auto* r = static_cast<Real*>(data);
+  LiveDialog& self = *r->owner;
+  if (!self.Accepting()) return;
+  self.dialog_.Click(*r->model);
+  self.AfterInput();
+}
+
+void LiveDialog::OnEntryChanged(GtkEditable* editable, gpointer data) {
+  auto* r = static_cast<Real*>(data);
+  LiveDialog& self = *r->owner;
+  if (!self.Accepting()) return;
+  self.dialog_.TypeText(static_cast<TSpinEdit&>(*r->model), gtk_entry_get_text(GTK_ENTRY(editable)));
+  self.AfterInput();
+}
+
+void LiveDialog::OnSpinValue(GtkSpinButton* spin, gpointer data) {
+  auto* r = static_cast<Real*>(data);
+  LiveDialog& self = *r->owner;
+  if (!self.Accepting()) return;
+  auto& edit = static_cast<TSpinEdit&>(*r->model);
+  const double value = gtk_spin_button_get_value(spin);
+  if (value == edit.Value()) return;
+  self.dialog_.Spin(edit, value > edit.Value());
+  self.AfterInput();
+}
+
+// The spin button's text is the model's: its value is the text's number as
+// the model reads it, and the button never rewrites the text itself.
+gint LiveDialog::OnSpinInput(GtkSpinButton*, gdouble* value, gpointer data) {
+  auto* r = static_cast<Real*>(data);
+  *value = static_cast<TSpinEdit&>(*r->model).Value();
+  return TRUE;
+}
+
+gboolean LiveDialog::OnSpinOutput(GtkSpinButton*, gpointer) { return TRUE; }
+
+void LiveDialog::OnSlider(GtkRange* range, gpointer data) {
+  auto* r = static_cast<Real*>(data);
+  LiveDialog& self = *r->owner;
+  if (!self.Accepting()) return;
+  self.dialog_.ScrollTo(static_cast<TScrollBar&>(*r->model),
+                        static_cast<int32_t>(std::lround(gtk_range_get_value(range))));
+  self.AfterInput();
+}
+
+void LiveDialog::ListChanged(Real& r) {
+  GtkListBox* box = GTK_LIST_BOX(r.inner);
+  std::vector<size_t> items;
+  GList* rows = gtk_list_box_get_selected_rows(box);
+  for (GList* l = rows; l != nullptr; l = l->next)
+    items.push_back(static_cast<size_t>(RowIndex(GTK_WIDGET(l->data))));
+  g_list_free(rows);
+  std::sort(items.begin(), items.end());
+  // The current item, the row with the focus, comes first.
+  GtkWidget* current = gtk_container_get_focus_child(GTK_CONTAINER(box));
+  if (current != nullptr) {
+    const auto at = std::find(items.begin(), items.end(), static_cast<size_t>(RowIndex(current)));
+    if (at != items.end()) std::rotate(items.begin(), at, at + 1);
+  }
+  dialog_.SelectItems(static_cast<TListBox&>(*r.model), items);
+  AfterInput();
+}
+
+void LiveDialog::OnRowsChanged(GtkListBox*, gpointer data) {
+  auto* r = static_cast<Real*>(data);
+  if (!r->owner->Accepting()) return;
+  r->owner->ListChanged(*r);
+}
+
+void LiveDialog::OnRowActivated(GtkListBox*, GtkListBoxRow* row, gpointer data) {
+  auto* r = static_cast<Real*>(data);
+  LiveDialog& self = *r->owner;
+  if (!self.Accepting()) return;
+  self.dialog_.DoubleClickItem(static_cast<TListBox&>(*r->model),
+                               static_cast<size_t>(RowIndex(GTK_WIDGET(row))));
+  self.AfterInput();
+}
+
+void LiveDialog::OnSetFocus(GtkWindow*, GtkWidget* widget, gpointer data) {
+  auto* self = static_cast<LiveDialog*>(data);
+  if (!self->Accepting()) return;
+  Real* r = widget == nullptr ? nullptr : self->RealOfWidget(widget);
+  self->dialog_.FocusControl(r == nullptr ? nullptr : r->model);
+  self->AfterInput();
+}
+
+gboolean LiveDialog::OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto* self = static_cast<LiveDialog*>(data);
+  if (!self->Accepting()) return FALSE;
+  const uint16_t key = VirtualKeyOf(event->keyval);
+  if (key == 0) return FALSE;
+  const bool taken = self->dialog_.KeyDown(key, (event->state & GDK_SHIFT_MASK) != 0);
+  self->AfterInput();
+  return taken ? TRUE : FALSE;
+}
+
+gboolean LiveDialog::OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<LiveDialog*>(data);
+  if (self->Accepting()) {
+    self->dialog_.CloseBox();
+    self->AfterInput();
+  }
+  // The window goes when the loop ends.
+  return TRUE;
+}
+
+// --- Input through the widgets ---------------------------------------------------
+
+void LiveDialog::PointerOnto(TControl* control) {
+  TControl* was = dialog_.PointerControl();
+  if (was == control) return;
+  auto crossing = [this](TControl* c, GdkEventType type) {
+    Real* r = RealOf(c);
+    if (r == nullptr || window_ == nullptr) return;
+    GdkWindow* w = gtk_widget_get_window(r->outer);
+    if (w == nullptr) return;
+    GdkEvent* e = gdk_event_new(type);
+    e->crossing.window = GDK_WINDOW(g_object_ref(w));
+    e->crossing.send_event = TRUE;
+    e->crossing.time = GDK_CURRENT_TIME;
+    e->crossing.mode = GDK_CROSSING_NORMAL;
+    e->crossing.detail = GDK_NOTIFY_NONLINEAR;
+    e->crossing.x = c->Width / 2.0;
+    e->crossing.y = c->Height / 2.0;
+    gdk_event_set_device(e, SeatPointer(window_));
+    gtk_main_do_event(e);
+    gdk_event_free(e);
+  };
+  if (was != nullptr) crossing(was, GDK_LEAVE_NOTIFY);
+  if (control != nullptr) crossing(control, GDK_ENTER_NOTIFY);
+  Flush();
+}
+
+void LiveDialog::Button(TControl& control, bool press, MouseButton which) {
+  Real* r = RealOf(&control);
+  if (r == nullptr || window_ == nullptr) return;
+  if (control.Kind == ControlKind::PushButton) {
+    // The button's own press and release: it reports the click.
+    gtk_widget_grab_focus(r->outer);
+    if (!press) gtk_button_clicked(GTK_BUTTON(r->outer));
+    Flush();
+    return;
+  }
+  GdkWindow* w = gtk_widget_get_window(r->outer);
+  if (w == nullptr) return;
+  GdkEvent* e = gdk_event_new(press ? GDK_BUTTON_PRESS : GDK_BUTTON_RELEASE);
+  e->button.window = GDK_WINDOW(g_object_ref(w));
+  e->button.send_event = TRUE;
+  e->button.time = GDK_CURRENT_TIME;
+  e->button.x = control.Width / 2.0;
+  e->button.y = control.Height / 2.0;
+  e->button.button = which == MouseButton::Right ? 3 : which == MouseButton::Middle ? 2 : 1;
+  gdk_event_set_device(e, SeatPointer(window_));
+  gtk_main_do_event(e);
+  gdk_event_free(e);
+  Flush();
+}
+
+void LiveDialog::Type(TControl& edit, std::string_view text) {
+  Real* r = RealOf(&edit);
+  if (r == nullptr) return;
+  gtk_widget_grab_focus(r->outer);
+  Flush();
+  const std::string typed(text.substr(0, static_cast<TSpinEdit&>(edit).MaxLength));
+  if (typed == gtk_entry_get_text(GTK_ENTRY(r->outer))) {
+    // Typing the text it has already is still a change.
+    OnEntryChanged(GTK_EDITABLE(r->outer), r);
+  } else {
+    gtk_entry_set_text(GTK_ENTRY(r->outer), typed.c_str());
+  }
+  Flush();
+}
+
+void LiveDialog::SpinArrow(TControl& edit, bool up) {
+  Real* r = RealOf(&edit);
+  if (r == nullptr) return;
+  gtk_widget_grab_focus(r->outer);
+  Flush();
+  gtk_spin_button_spin(GTK_SPIN_BUTTON(r->outer), up ? GTK_SPIN_STEP_FORWARD : GTK_SPIN_STEP_BACKWARD, 0);
+  Flush();
+}
+
+void LiveDialog::Focus(TControl* control) {
+  if (window_ == nullptr) return;
+  Real* r = RealOf(control);
+  if (r == nullptr) {
+    gtk_window_set_focus(GTK_WINDOW(window_), nullptr);
+  } else if (control->Kind == ControlKind::ListBox) {
+    GtkListBoxRow* row = gtk_list_box_get_row_at_index(
+        GTK_LIST_BOX(r->inner), std::max(static_cast<TListBox&>(*control).ItemIndex, 0));
+    gtk_widget_grab_focus(row != nullptr ? GTK_WIDGET(row) : r->inner);
+  } else {
+    gtk_widget_grab_focus(r->inner);
+  }
+  // A control that cannot show the focus (a list without items) still has it.
+  if (dialog_.FocusedControl() != control) {
+    dialog_.FocusControl(control);
+    AfterInput();
+  }
+  Flush();
+}
+
+void LiveDialog::Select(TControl& list, const std::vector<size_t>& items) {
+  Real* r = RealOf(&list);
+  if (r == nullptr) return;
+  GtkListBox* box = GTK_LIST_BOX(r->inner);
+  syncing_ = true;
+  gtk_list_box_unselect_all(box);
+  for (size_t i : items) {
+    if (GtkListBoxRow* row = gtk_list_box_get_row_at_index(box, static_cast<gint>(i)); row != nullptr)
+      gtk_list_box_select_row(box, row);
+  }
+  if (!items.empty()) {
+    if (GtkListBoxRow* row = gtk_list_box_get_row_at_index(box, static_cast<gint>(items.front()));
+        row != nullptr)
+      gtk_widget_grab_focus(GTK_WIDGET(row));
+  }
+  syncing_ = false;
+  ListChanged(*r);
+  Flush();
+}
+
+void LiveDialog::Activate(TControl& list, size_t item) {
+  Real* r = RealOf(&list);
+  if (r == nullptr) return;
+  GtkListBoxRow* row = gtk_list_box_get_row_at_index(GTK_LIST_BOX(r->inner), static_cast<gint>(item));
+  if (row == nullptr) return;
+  g_signal_emit_by_name(row, "activate");
+  Flush();
+}
+
+void LiveDialog::Slide(TControl& bar, int32_t position) {
+  Real* r = RealOf(&bar);
+  if (r == nullptr) return;
+  gtk_range_set_value(GTK_RANGE(r->outer), position);
+  Flush();
+}
+
+void LiveDialog::Key(uint16_t key) {
+  if (window_ == nullptr) return;
+  const guint keyval = KeyvalFor(key);
+  if (keyval == 0) {
+    // A key the desktop has no key value for still reaches the form.
+    dialog_.KeyDown(key);
+    AfterInput();
+    return;
+  }
+  GdkEvent* e = gdk_event_new(GDK_KEY_PRESS);
+  e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window_)));
+  e->key.send_event = TRUE;
+  e->key.time = GDK_CURRENT_TIME;
+  e->key.keyval = keyval;
+  GdkKeymapKey* keys = nullptr;
+  gint n = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gtk_widget_get_display(window_)), keyval,
+                                        &keys, &n) &&
+      n > 0) {
+    e->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+  }
+  g_free(keys);
+  gdk_event_set_device(e, SeatKeyboard(window_));
+  gtk_widget_event(window_, e);
+  gdk_event_free(e);
+  Flush();
+}
+
+void LiveDialog::CloseBox() {
+  if (window_ == nullptr) return;
+  GdkEvent* e = gdk_event_new(GDK_DELETE);
+  e->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window_)));
+  e->any.send_event = TRUE;
+  gtk_main_do_event(e);
+  gdk_event_free(e);
+  Flush();
+}
+
+DialogSnapshot LiveDialog::ReadBack() const {
+  DialogSnapshot snapshot = SnapshotOf(dialog_, platform_.ShellRequests());
+  snapshot.showing = window_ != nullptr && gtk_widget_get_visible(window_);
+  for (size_t i = 0; i < snapshot.controls.size() && i < reals_.size(); ++i) {
+    ControlSnapshot& s = snapshot.controls[i];
+    const Real& real = *reals_[i];
+    s.visible = gtk_widget_is_visible(real.outer);
+    switch (s.kind) {
+      case ControlKind::Label:
+        s.caption = gtk_label_get_text(GTK_LABEL(real.outer));
+        s.face = FaceOf(GTK_LABEL(real.outer));
+        break;
+      case ControlKind::PushButton:
+        s.caption = gtk_button_get_label(GTK_BUTTON(real.outer));
+        break;
+      case ControlKind::SpinEdit:
+        s.text = gtk_entry_get_text(GTK_ENTRY(real.outer));
+        break;
+      case ControlKind::ScrollBar:
+        s.position = static_cast<int32_t>(std::lround(gtk_range_get_value(GTK_RANGE(real.outer))));
+        break;
+      case ControlKind::ColourBox:
+        s.colour = real.colour;
+        break;
+      case ControlKind::ListBox: {
+        GtkListBox* box = GTK_LIST_BOX(real.inner);
+        s.items.clear();
+        s.selected.clear();
+        for (gint k = 0;; ++k) {
+          GtkListBoxRow* row = gtk_list_box_get_row_at_index(box, k);
+          if (row == nullptr) break;
+          GtkWidget* label = gtk_bin_get_child(GTK_BIN(row));
+          s.items.emplace_back(label != nullptr ? gtk_label_get_text(GTK_LABEL(label)) : "");
+          if (gtk_list_box_row_is_selected(row)) s.selected.push_back(static_cast<size_t>(k));
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return snapshot;
+}
+
+}  // namespace selv::gtk
