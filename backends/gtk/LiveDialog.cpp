@@ -259,7 +259,9 @@ void LiveDialog::ShowModal() {
           if (self->loop_ == nullptr) return G_SOURCE_REMOVE;
           self->Flush();
           auto driver = self->platform_.gtkDriver_;
+          self->scripted_ = true;
           if (driver) driver(*self);
+          self->scripted_ = false;
           if (self->loop_ != nullptr && self->dialog_.Result() == ModalResult::None) {
             ++self->platform_.dialogsLeftOpenLive_;
             self->CloseNow();
@@ -295,13 +297,23 @@ void LiveDialog::Create() {
   gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
   GtkCssProvider* css = gtk_css_provider_new();
   const std::string face = PangoColour(SystemRgb(SystemColour::ButtonFace));
-  const std::string rules = "window.selv-dialog, .selv-panel { background-color: " + face + "; }";
+  // The controls at the model's small sizes: the spin buttons' arrows and
+  // the list rows without the theme's padding.
+  const std::string rules =
+      "window.selv-dialog, .selv-panel { background-color: " + face +
+      "; }\n"
+      "window.selv-dialog spinbutton entry { min-width: 0; min-height: 0; padding: 0 2px; }\n"
+      "window.selv-dialog spinbutton button { min-width: 0; min-height: 0; padding: 0 2px; }\n"
+      "window.selv-dialog spinbutton { min-height: 0; }\n"
+      "window.selv-dialog list row { min-height: 0; padding: 0 2px; }\n";
   gtk_css_provider_load_from_data(css, rules.c_str(), -1, nullptr);
   gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(window_), GTK_STYLE_PROVIDER(css),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(css);
   gtk_style_context_add_class(gtk_widget_get_style_context(window_), "selv-dialog");
-  form_ = gtk_fixed_new();
+  // The client area is the model's size whatever the widgets' fonts ask for.
+  form_ = gtk_layout_new(nullptr, nullptr);
+  gtk_layout_set_size(GTK_LAYOUT(form_), kDialogClientWidth, kDialogClientHeight);
   gtk_widget_set_size_request(form_, kDialogClientWidth, kDialogClientHeight);
   gtk_container_add(GTK_CONTAINER(window_), form_);
   for (TControl* c : dialog_.Controls()) CreateControl(*c);
@@ -382,7 +394,11 @@ void LiveDialog::CreateControl(TControl& control) {
   if (r->inner == nullptr) r->inner = w;
   if (control.Width > 0 && control.Height > 0) gtk_widget_set_size_request(w, control.Width, control.Height);
   Real* parent = RealOf(control.Parent);
-  gtk_fixed_put(GTK_FIXED(parent != nullptr ? parent->inner : form_), w, control.Left, control.Top);
+  if (parent != nullptr) {
+    gtk_fixed_put(GTK_FIXED(parent->inner), w, control.Left, control.Top);
+  } else {
+    gtk_layout_put(GTK_LAYOUT(form_), w, control.Left, control.Top);
+  }
   reals_.push_back(std::move(real));
 }
 
@@ -560,6 +576,10 @@ gboolean LiveDialog::OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer da
   if (!self.Accepting() || r->model->Kind != ControlKind::GlowButton) return FALSE;
   // Crossings into or out of the button's own children are not moves.
   if (event->detail == GDK_NOTIFY_INFERIOR) return FALSE;
+  // While a script plays, the pointer is where the script puts it: the
+  // crossings that the real pointer's resting place makes as the pages
+  // switch are not the script's.
+  if (self.scripted_ && !event->send_event) return TRUE;
   if (event->type == GDK_ENTER_NOTIFY) {
     self.dialog_.PointerOver(r->model);
   } else if (self.dialog_.PointerControl() == r->model) {

@@ -100,6 +100,7 @@ class LiveDialog final : public DialogWindow {
   GtkWidget* form_ = nullptr;
   GMainLoop* loop_ = nullptr;
   bool syncing_ = false;
+  bool scripted_ = false;
   uint32_t previewVersion_ = 0;
 };
 

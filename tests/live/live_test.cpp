@@ -181,20 +181,132 @@ TEST_F(LiveWindow, TheRunSavesItsSettings) {
   EXPECT_TRUE(selv::headless::ReadIniValue(ini, "Selvarinth", "Snapper").has_value());
 }
 
-// The configuration dialog has no desktop form yet: its menu item says so
-// and the run goes on.
-TEST_F(LiveWindow, TheAboutItemSaysTheDialogIsNotThereYet) {
+// ---------------------------------------------------------------------------
+// The configuration dialog, played through its real widgets.
+
+std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+struct DialogScript {
+  const char* name;
+  // "@" stands for the tool's name in the dump files' names.
+  const char* events;
+  // The dumps the script writes ("@N.json" and "@N.json.png").
+  int dumps;
+};
+
+// For each script, the dumps read back from the GTK widgets are the bytes
+// the renderer writes from the model, and the saved plugin.ini is the same.
+TEST_F(LiveWindow, DialogScriptsThroughTheWidgetsDumpWhatTheRendererDumps) {
+  const DialogScript scripts[] = {
+      {"the pages, and OK by Enter",
+       "2 menu mAbout\n2 dlg dump @1.json\n2 dlg click SelvColorPicker\n2 dlg dump @2.json\n"
+       "2 dlg click Configure\n2 dlg dump @3.json\n2 dlg click Email\n2 dlg dump @4.json\n2 dlg key 13\n",
+       4},
+      {"palette edits, then OK",
+       "2 menu mAbout\n2 dlg click SelvColorPicker\n2 dlg text SpinEdit1 255\n2 dlg text SpinEdit2 12345\n"
+       "2 dlg spin SpinEdit3 up\n2 dlg spin SpinEdit3 up\n2 dlg blur SpinEdit3\n2 dlg click stColor3\n"
+       "2 dlg text SpinEdit1 abc\n2 dlg focus SpinEdit2\n2 dlg click stColor5\n2 dlg click DarkerBtn\n"
+       "2 dlg click GradientBtn\n2 dlg click RightPalBtn\n2 dlg dump @1.json\n2 dlg click Button1\n",
+       1},
+      {"the slider by position and keys, then Esc",
+       "2 menu mAbout\n2 dlg click SelvColorPicker\n2 dlg scroll TrackBar1 40\n2 dlg scroll TrackBar1 999\n"
+       "2 dlg dump @1.json\n2 dlg focus TrackBar1\n2 dlg key 37\n2 dlg key 34\n2 dlg key 36\n"
+       "2 dlg dump @2.json\n2 dlg key 27\n",
+       2},
+      {"the font list, then the close box",
+       "2 menu mAbout\n2 dlg click Configure\n2 dlg select SystemFonts 1 0\n2 dlg dump @1.json\n"
+       "2 dlg click AddFontBtn\n2 dlg dblclick SystemFonts 0\n2 dlg select SelvFonts 0\n2 dlg dump @2.json\n"
+       "2 dlg click DeleteFontBtn\n2 dlg click SaveFontsBtn\n2 dlg dump @3.json\n2 dlg close\n",
+       3},
+      {"glow buttons: hover, presses, a right click; Tab and Space on OK",
+       "2 menu mAbout\n2 dlg enter Web\n2 dlg dump @1.json\n2 dlg down Email\n2 dlg leave Email\n"
+       "2 dlg dump @2.json\n2 dlg up Email\n2 dlg click SelvColorPicker right\n2 dlg key 9\n"
+       "2 dlg key 9\n2 dlg dump @3.json\n2 dlg focus Button1\n2 dlg key 32\n",
+       3},
+      {"a second opening keeps the controls' state",
+       "2 menu mAbout\n2 dlg click SelvColorPicker\n2 dlg scroll TrackBar1 70\n2 dlg key 27\n"
+       "3 menu mAbout\n3 dlg dump @1.json\n3 dlg close\n",
+       1},
+  };
   WriteSpectrum(5);
-  WriteSettings("live", {});
-  std::ofstream(Path("about.txt")) << "2 menu mAbout\n";
-  const e2e::ProcessResult live =
-      Live({"--spectrum", Path("in.spectrum").string(), "--plugin-dir", Path("live").string(), "--frames",
-            "5", "--events", Path("about.txt").string()});
-  ASSERT_EQ(live.exitCode, 0) << Describe(live);
-  EXPECT_NE(live.err.find(
-                "selvarinth-live: About Selvarinth: The configuration dialog is not in the live window yet"),
-            std::string::npos)
-      << Describe(live);
+  for (const DialogScript& script : scripts) {
+    SCOPED_TRACE(script.name);
+    for (const char* tool : {"live", "render"}) {
+      std::filesystem::remove_all(Path(tool));
+      WriteSettings(tool, {});
+      std::ofstream(Path(std::string(tool) + ".txt")) << Replaced(script.events, "@", tool);
+    }
+    const e2e::ProcessResult live =
+        Live({"--spectrum", Path("in.spectrum").string(), "--plugin-dir", Path("live").string(), "--frames",
+              "5", "--events", Path("live.txt").string()});
+    ASSERT_EQ(live.exitCode, 0) << Describe(live);
+    const e2e::ProcessResult render =
+        Render({"--spectrum", Path("in.spectrum").string(), "--plugin-dir", Path("render").string(),
+                "--frames", "5", "--events", Path("render.txt").string(), "--out", Path("frames").string()});
+    ASSERT_EQ(render.exitCode, 0) << Describe(render);
+    for (int k = 1; k <= script.dumps; ++k) {
+      for (const char* suffix : {".json", ".json.png"}) {
+        const std::string name = std::to_string(k) + suffix;
+        const std::string drawn = ReadAll(Path("render" + name));
+        ASSERT_FALSE(drawn.empty()) << "render" << name;
+        EXPECT_EQ(ReadAll(Path("live" + name)), drawn) << "live" << name;
+      }
+    }
+    EXPECT_EQ(ReadAll(Path("live") / "plugin.ini"), ReadAll(Path("render") / "plugin.ini"));
+  }
+}
+
+// A line the dialog cannot play stops the run with the renderer's message.
+TEST_F(LiveWindow, BadDialogLinesStopTheRunWithTheRenderersMessage) {
+  const struct {
+    const char* events;
+    const char* message;
+  } cases[] = {
+      {"2 menu mAbout\n2 dlg click OKBtn\n", "the event on line 2 (frame 2): no control OKBtn in the dialog"},
+      {"2 menu mAbout\n2 dlg click SelvColorPicker\n2 dlg click EmailBtn\n2 dlg close\n",
+       "EmailBtn is covered by plColours: the pointer cannot reach it"},
+      {"2 menu mAbout\n2 dlg text Email 12\n", "Email is a glowbutton; dlg text takes a spin edit"},
+      {"2 menu mAbout\n2 dlg click Configure\n2 dlg select SystemFonts 100000\n",
+       "item 100000 is past the end of SystemFonts"},
+      {"2 menu mAbout\n2 dlg click SelvColorPicker\n",
+       "the dialog is still open after the event on line 2 (frame 2), the last of its frame"},
+      {"2 menu mAbout\n2 dlg key 27\n2 dlg close\n",
+       "the event on line 3 (frame 2) comes after the dialog closed"},
+      {"2 key 80\n2 dlg close\n",
+       "the event on line 2 (frame 2): the line before it (line 1) opened no dialog"},
+  };
+  WriteSpectrum(5);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.events);
+    for (const char* tool : {"live", "render"}) {
+      std::filesystem::remove_all(Path(tool));
+      WriteSettings(tool, {});
+    }
+    std::ofstream(Path("bad.txt")) << c.events;
+    const e2e::ProcessResult live =
+        Live({"--spectrum", Path("in.spectrum").string(), "--plugin-dir", Path("live").string(), "--frames",
+              "5", "--events", Path("bad.txt").string()});
+    const e2e::ProcessResult render =
+        Render({"--spectrum", Path("in.spectrum").string(), "--plugin-dir", Path("render").string(),
+                "--frames", "5", "--events", Path("bad.txt").string(), "--out", Path("frames").string()});
+    EXPECT_EQ(render.exitCode, 1) << Describe(render);
+    EXPECT_EQ(live.exitCode, 1) << Describe(live);
+    EXPECT_NE(render.err.find(c.message), std::string::npos) << Describe(render);
+    const std::string said = Replaced(render.err, "selvarinth-render: ", "selvarinth-live: ");
+    EXPECT_NE(live.err.find(said), std::string::npos) << Describe(live) << "\nthe renderer said:\n"
+                                                      << render.err;
+    // The settings survive the bad script.
+    EXPECT_EQ(ReadAll(Path("live") / "plugin.ini"), ReadAll(Path("render") / "plugin.ini"));
+  }
 }
 
 TEST_F(LiveWindow, BadCommandLinesAreRefusedWithAMessage) {
@@ -221,14 +333,6 @@ TEST_F(LiveWindow, BadCommandLinesAreRefusedWithAMessage) {
     EXPECT_EQ(r.exitCode, 2) << c.message << "\n" << Describe(r);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << Describe(r);
   }
-  // A script for the configuration dialog, which the live window lacks.
-  std::ofstream(Path("dialog.txt")) << "0 menu mAbout\n0 dlg click OKBtn\n";
-  const e2e::ProcessResult dialog =
-      Live({"--spectrum", spectrum, "--frames", "2", "--events", Path("dialog.txt").string()});
-  EXPECT_EQ(dialog.exitCode, 1) << Describe(dialog);
-  EXPECT_NE(dialog.err.find("line 2 plays into the configuration dialog"), std::string::npos)
-      << Describe(dialog);
-
   // A spectrum file that is not there: the run cannot start, and says why.
   const e2e::ProcessResult missing = Live({"--spectrum", Path("missing.spectrum").string(), "--frames", "2"});
   EXPECT_EQ(missing.exitCode, 1) << Describe(missing);
