@@ -482,6 +482,8 @@ void LiveDialog::SyncControl(Real& real) {
         for (const std::string& item : list.Items()) {
           GtkWidget* label = gtk_label_new(item.c_str());
           gtk_label_set_xalign(GTK_LABEL(label), 0);
+          // A long name ends in "..." rather than widening the list.
+          gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
           gtk_widget_show(label);
           gtk_list_box_insert(box, label, -1);
         }

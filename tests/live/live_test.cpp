@@ -545,6 +545,37 @@ TEST_F(LiveInput, TheStripsCloseButtonEndsTheRunAndSaves) {
   EXPECT_TRUE(Saved("Snapper").has_value()) << "written by the end of the run";
 }
 
+// The configuration dialog driven by the pointer as a user drives it: the
+// font page, a row of the installed fonts, "Add", "Save Fonts" and "OK". The saved file is the one
+// the renderer writes for the same acts as dlg lines.
+TEST_F(LiveInput, TheDialogTakesRealPointerClicks) {
+  WriteSpectrum(20);
+  WriteSettings("live", {});
+  WriteSettings("render", {});
+  std::ofstream(Path("open.txt")) << "2 menu mAbout\n";
+  // Points in the dialog's client area: the font page's glow button, the
+  // second row of the installed fonts, "Add", "Save Fonts", "OK".
+  const std::string click = "xdotool mousemove $((X+%1)) $((Y+%2)) click 1; sleep 0.4; ";
+  std::string input =
+      "W=$(xdotool search --sync --name 'About Selvarinth' | head -n 1); "
+      "eval $(xdotool getwindowgeometry --shell $W); ";
+  for (const auto& [x, y] : {std::pair{162, 86}, {44, 129}, {196, 112}, {196, 176}, {205, 244}})
+    input += Replaced(Replaced(click, "%1", std::to_string(x)), "%2", std::to_string(y));
+  input += "true";
+  const e2e::ProcessResult run = Drive("--events '" + Path("open.txt").string() + "'", input, 10);
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  std::ofstream(Path("render.txt"))
+      << "2 menu mAbout\n2 dlg click Configure\n2 dlg select SystemFonts 1\n2 dlg click AddFontBtn\n"
+         "2 dlg click SaveFontsBtn\n2 dlg click Button1\n";
+  const e2e::ProcessResult render =
+      Render({"--spectrum", Path("in.spectrum").string(), "--loop", "--plugin-dir", Path("render").string(),
+              "--frames", "10", "--events", Path("render.txt").string(), "--out", Path("frames").string()});
+  ASSERT_EQ(render.exitCode, 0) << Describe(render);
+  const std::filesystem::path ini = Path("live") / "plugin.ini";
+  EXPECT_EQ(selv::headless::ReadIniValue(ini, "SelvarinthFonts", "FontCount"), "1");
+  EXPECT_EQ(ReadAll(ini), ReadAll(Path("render") / "plugin.ini"));
+}
+
 // ---------------------------------------------------------------------------
 // The song title.
 
