@@ -92,14 +92,46 @@ void GtkPlatform::WindowGone(GtkDisplayWindow* window) {
   if (window_ == window) window_ = nullptr;
 }
 
+namespace {
+
+// A request on its way to the desktop's handler; the platform may be gone by
+// the time the answer comes.
+struct ShellRequest {
+  std::weak_ptr<int> alive;
+  GtkPlatform* platform;
+  std::string target;
+};
+
+void ShellAnswered(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<ShellRequest> request(static_cast<ShellRequest*>(data));
+  GError* error = nullptr;
+  if (g_app_info_launch_default_for_uri_finish(result, &error)) return;
+  const std::string reason = error != nullptr ? error->message : "no reason given";
+  if (error != nullptr) g_error_free(error);
+  if (request->alive.expired()) return;
+  request->platform->ShowMessage(
+      "No program on this desktop opens \"" + request->target + "\" (" + reason + ").", "About Selvarinth",
+      MessageIcon::Information);
+}
+
+}  // namespace
+
 void GtkPlatform::ShellOpen(std::string_view target) {
   HeadlessPlatform::ShellOpen(target);
-  // The target is one address handed to the desktop, never a command line.
-  const std::string uri(target);
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-    if (error != nullptr) g_error_free(error);
+  // The target is one address handed to the desktop, never a command line;
+  // a path without a scheme is a folder or file of this machine.
+  const std::string text(target);
+  std::string uri = text;
+  if (char* scheme = g_uri_parse_scheme(text.c_str()); scheme != nullptr) {
+    g_free(scheme);
+  } else if (char* file = g_filename_to_uri(text.c_str(), nullptr, nullptr); file != nullptr) {
+    uri = file;
+    g_free(file);
   }
+  // Asked without waiting: a handler that is slow to start never holds the
+  // dialog up, and one that is missing is said in a message.
+  auto* request = new ShellRequest{alive_, this, text};
+  g_app_info_launch_default_for_uri_async(uri.c_str(), nullptr, nullptr, &ShellAnswered, request);
 }
 
 void GtkPlatform::ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) {

@@ -63,6 +63,8 @@ class GtkPlatform final : public headless::HeadlessPlatform {
   std::unique_ptr<DisplayWindow> CreateDisplayWindow(WindowEvents& events) override;
   // The configuration dialog as a GTK window over the display window.
   std::unique_ptr<DialogWindow> CreateDialogWindow(TAboutBoxDlg& dialog) override;
+  // Hands the target to the desktop's handler for it; when there is none,
+  // a message says so.
   void ShellOpen(std::string_view target) override;
   void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;
   void TerminateApplication() override;
@@ -84,6 +86,8 @@ class GtkPlatform final : public headless::HeadlessPlatform {
   LiveDialog* dialog_ = nullptr;
   LiveDialogDriver gtkDriver_;
   int dialogsLeftOpenLive_ = 0;
+  // Expires with the platform, for answers that come after it.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace selv::gtk

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BmpFile.h"
@@ -307,6 +309,55 @@ TEST_F(LiveWindow, BadDialogLinesStopTheRunWithTheRenderersMessage) {
     // The settings survive the bad script.
     EXPECT_EQ(ReadAll(Path("live") / "plugin.ini"), ReadAll(Path("render") / "plugin.ini"));
   }
+}
+
+// The link buttons hand their address to the desktop's handler for it; with
+// no handler the run says so and goes on.
+TEST_F(LiveWindow, LinksOpenWithTheDesktopsHandlerOrSayThereIsNone) {
+  WriteSpectrum(5);
+  // A desktop of its own: the system's MIME data and icons, and no programs
+  // but the ones written here.
+  const std::filesystem::path share = Path("xdg-share"), home = Path("xdg-home"), config = Path("xdg-config");
+  std::filesystem::create_directories(share);
+  std::filesystem::create_directories(home / "applications");
+  std::filesystem::create_directories(config);
+  std::filesystem::create_directory_symlink("/usr/share/mime", share / "mime");
+  std::filesystem::create_directory_symlink("/usr/share/icons", share / "icons");
+  std::ofstream(Path("links.txt")) << "2 menu mAbout\n2 dlg click EmailBtn\n2 dlg close\n";
+  const std::map<std::string, std::string> desktop = {{"DISPLAY", Server().Display()},
+                                                      {"GDK_BACKEND", "x11"},
+                                                      {"NO_AT_BRIDGE", "1"},
+                                                      {"XDG_DATA_DIRS", share.string()},
+                                                      {"XDG_DATA_HOME", home.string()},
+                                                      {"XDG_CONFIG_HOME", config.string()}};
+  auto run = [&] {
+    return e2e::RunProcess({SELV_LIVE_BIN, "--spectrum", Path("in.spectrum").string(), "--plugin-dir",
+                            Path("live").string(), "--frames", "30", "--events", Path("links.txt").string()},
+                           desktop, Path(""), std::chrono::seconds(60));
+  };
+  WriteSettings("live", {});
+  const e2e::ProcessResult none = run();
+  ASSERT_EQ(none.exitCode, 0) << Describe(none);
+  EXPECT_NE(none.err.find("selvarinth-live: About Selvarinth: No program on this desktop opens "
+                          "\"mailto:selvarinth@example.org\""),
+            std::string::npos)
+      << Describe(none);
+
+  // A mail program that writes down the address it is given.
+  const std::filesystem::path program = Path("mail-program"), opened = Path("opened.txt");
+  std::ofstream(program) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << "'\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  std::ofstream(home / "applications" / "selv-mail.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Mail\nExec=" << program.string()
+      << " %u\nMimeType=x-scheme-handler/mailto;\n";
+  std::ofstream(config / "mimeapps.list")
+      << "[Default Applications]\nx-scheme-handler/mailto=selv-mail.desktop\n";
+  const e2e::ProcessResult handled = run();
+  ASSERT_EQ(handled.exitCode, 0) << Describe(handled);
+  EXPECT_EQ(handled.err.find("No program on this desktop"), std::string::npos) << Describe(handled);
+  for (int k = 0; k < 50 && ReadAll(opened).empty(); ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(ReadAll(opened), "mailto:selvarinth@example.org");
 }
 
 TEST_F(LiveWindow, BadCommandLinesAreRefusedWithAMessage) {
