@@ -627,6 +627,21 @@ TEST_F(LiveInput, TheDialogTakesRealPointerClicks) {
   EXPECT_EQ(ReadAll(ini), ReadAll(Path("render") / "plugin.ini"));
 }
 
+// Ctrl+C while the dialog is open for the user closes it as its close box
+// does and ends the run as ever: the settings are saved.
+TEST_F(LiveInput, AnInterruptClosesTheOpenDialogAndSaves) {
+  WriteSpectrum(20);
+  WriteSettings("live", {{"Blur", "1"}});
+  std::ofstream(Path("open.txt")) << "2 menu mAbout\n";
+  const e2e::ProcessResult run =
+      Drive("--events '" + Path("open.txt").string() + "'",
+            "xdotool search --sync --name 'About Selvarinth' > /dev/null; kill -INT $!", 3000);
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(Saved("Blur"), "1");
+  EXPECT_TRUE(Saved("Snapper").has_value()) << "written by the end of the run";
+}
+
 // ---------------------------------------------------------------------------
 // The song title.
 
