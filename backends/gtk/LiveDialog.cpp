@@ -356,6 +356,16 @@ void LiveDialog::CreateControl(TControl& control) {
       g_signal_connect(w, "button-release-event", G_CALLBACK(OnButton), r);
       g_signal_connect(w, "enter-notify-event", G_CALLBACK(OnCrossing), r);
       g_signal_connect(w, "leave-notify-event", G_CALLBACK(OnCrossing), r);
+      // The link buttons show the hand over them.
+      if (control.HandCursor) {
+        g_signal_connect(w, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer) {
+                           GdkCursor* hand =
+                               gdk_cursor_new_from_name(gtk_widget_get_display(widget), "pointer");
+                           gdk_window_set_cursor(gtk_widget_get_window(widget), hand);
+                           if (hand != nullptr) g_object_unref(hand);
+                         }),
+                         nullptr);
+      }
       break;
     case ControlKind::ListBox: {
       w = gtk_scrolled_window_new(nullptr, nullptr);
