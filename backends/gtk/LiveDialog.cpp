@@ -247,7 +247,9 @@ void LiveDialog::ShowModal() {
   Create();
   platform_.dialog_ = this;
   loop_ = g_main_loop_new(nullptr, FALSE);
+  // It opens active, as the dialog the user just asked for.
   dialog_.FormActivate();
+  active_ = true;
   gtk_widget_show_all(window_);
   Sync();
   platform_.EnterModalLoop();
@@ -274,7 +276,8 @@ void LiveDialog::ShowModal() {
   platform_.LeaveModalLoop();
   g_main_loop_unref(loop_);
   loop_ = nullptr;
-  dialog_.FormDeactivate();
+  if (active_) dialog_.FormDeactivate();
+  active_ = false;
   platform_.dialog_ = nullptr;
   Destroy();
 }
@@ -320,6 +323,7 @@ void LiveDialog::Create() {
   g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
   g_signal_connect(window_, "set-focus", G_CALLBACK(OnSetFocus), this);
+  g_signal_connect(window_, "notify::is-active", G_CALLBACK(OnActive), this);
 }
 
 void LiveDialog::CreateControl(TControl& control) {
@@ -712,6 +716,21 @@ void LiveDialog::OnSetFocus(GtkWindow*, GtkWidget* widget, gpointer data) {
   if (!self->Accepting()) return;
   Real* r = widget == nullptr ? nullptr : self->RealOfWidget(widget);
   self->dialog_.FocusControl(r == nullptr ? nullptr : r->model);
+  self->AfterInput();
+}
+
+// The model hears of the activation moving to another window and back.
+void LiveDialog::OnActive(GObject*, GParamSpec*, gpointer data) {
+  auto* self = static_cast<LiveDialog*>(data);
+  if (!self->Accepting()) return;
+  const bool active = gtk_window_is_active(GTK_WINDOW(self->window_));
+  if (active == self->active_) return;
+  self->active_ = active;
+  if (active) {
+    self->dialog_.FormActivate();
+  } else {
+    self->dialog_.FormDeactivate();
+  }
   self->AfterInput();
 }
 

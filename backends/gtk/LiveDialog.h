@@ -90,6 +90,7 @@ class LiveDialog final : public DialogWindow {
   static void OnRowsChanged(GtkListBox* list, gpointer data);
   static void OnRowActivated(GtkListBox* list, GtkListBoxRow* row, gpointer data);
   static void OnSetFocus(GtkWindow* window, GtkWidget* widget, gpointer data);
+  static void OnActive(GObject* window, GParamSpec* property, gpointer data);
   static gboolean OnKey(GtkWidget* widget, GdkEventKey* event, gpointer data);
   static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer data);
 
@@ -101,6 +102,8 @@ class LiveDialog final : public DialogWindow {
   GMainLoop* loop_ = nullptr;
   bool syncing_ = false;
   bool scripted_ = false;
+  // Whether the model last heard that the dialog is the active window.
+  bool active_ = false;
   uint32_t previewVersion_ = 0;
 };
 
