@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backends/gtk/CairoPainting.h"
 #include "backends/gtk/GtkDisplayWindow.h"
 #include "backends/gtk/GtkPlatform.h"
 #include "backends/gtk/KeyCodes.h"
@@ -14,131 +15,6 @@
 namespace selv::gtk {
 
 namespace {
-
-// The system's drawing colours as the dialog's face shows them.
-Rgb SystemRgb(SystemColour c) {
-  switch (c) {
-    case SystemColour::ButtonFace:
-      return Rgb{240, 240, 240};
-    case SystemColour::ButtonHighlight:
-      return Rgb{255, 255, 255};
-    case SystemColour::ButtonShadow:
-      return Rgb{160, 160, 160};
-    case SystemColour::WindowText:
-      return Rgb{0, 0, 0};
-  }
-  return Rgb{};
-}
-
-void SetSource(cairo_t* cr, Rgb c) {
-  cairo_set_source_rgb(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0);
-}
-
-PangoFontDescription* DescriptionOf(const ControlFont& font) {
-  PangoFontDescription* d = pango_font_description_new();
-  pango_font_description_set_family(d, font.Face.c_str());
-  if (font.PixelHeight > 0) {
-    pango_font_description_set_absolute_size(d, font.PixelHeight * PANGO_SCALE);
-  } else {
-    pango_font_description_set_size(d, std::max(font.Points, 1) * PANGO_SCALE);
-  }
-  return d;
-}
-
-// The glow button's off-screen picture: a cairo image the button's size,
-// painted onto the widget when complete.
-class CairoGlowCanvas final : public GlowCanvas {
- public:
-  CairoGlowCanvas(cairo_t* target, int32_t width, int32_t height)
-      : target_(target), surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)) {
-    cr_ = cairo_create(surface_);
-    layout_ = pango_cairo_create_layout(cr_);
-  }
-  ~CairoGlowCanvas() override {
-    g_object_unref(layout_);
-    cairo_destroy(cr_);
-    cairo_surface_destroy(surface_);
-  }
-  CairoGlowCanvas(const CairoGlowCanvas&) = delete;
-  CairoGlowCanvas& operator=(const CairoGlowCanvas&) = delete;
-
-  void SetFont(const ControlFont& font) override {
-    PangoFontDescription* d = DescriptionOf(font);
-    pango_layout_set_font_description(layout_, d);
-    pango_font_description_free(d);
-    PangoAttrList* attrs = pango_attr_list_new();
-    if (font.Underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    pango_layout_set_attributes(layout_, attrs);
-    pango_attr_list_unref(attrs);
-  }
-  void SetTextColour(CanvasColour colour) override { text_ = Resolve(colour); }
-  void FillRect(const Rect& r, CanvasColour colour) override {
-    SetSource(cr_, Resolve(colour));
-    cairo_rectangle(cr_, r.left, r.top, r.Width(), r.Height());
-    cairo_fill(cr_);
-  }
-  void Line(Point from, Point to, CanvasColour colour) override {
-    SetSource(cr_, Resolve(colour));
-    // One pixel wide, the end point left out: a filled run of pixels.
-    if (from.y == to.y) {
-      const int32_t a = std::min(from.x, to.x), b = std::max(from.x, to.x);
-      cairo_rectangle(cr_, from.x <= to.x ? a : a + 1, from.y, b - a, 1);
-    } else {
-      const int32_t a = std::min(from.y, to.y), b = std::max(from.y, to.y);
-      cairo_rectangle(cr_, from.x, from.y <= to.y ? a : a + 1, 1, b - a);
-    }
-    cairo_fill(cr_);
-  }
-  Size TextExtent(std::string_view text) override {
-    pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
-    int w = 0, h = 0;
-    pango_layout_get_pixel_size(layout_, &w, &h);
-    return Size{w, h};
-  }
-  void TextOut(int32_t x, int32_t y, std::string_view text) override {
-    pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
-    SetSource(cr_, text_);
-    cairo_move_to(cr_, x, y);
-    pango_cairo_show_layout(cr_, layout_);
-  }
-  void CopyToButton() override {
-    cairo_surface_flush(surface_);
-    cairo_set_source_surface(target_, surface_, 0, 0);
-    cairo_paint(target_);
-  }
-
- private:
-  static Rgb Resolve(CanvasColour c) { return c.isSystem ? SystemRgb(c.system) : c.rgb; }
-
-  cairo_t* target_;
-  cairo_surface_t* surface_;
-  cairo_t* cr_ = nullptr;
-  PangoLayout* layout_ = nullptr;
-  Rgb text_{};
-};
-
-// The preview's 8-bit picture through its colour table, one pixel a pixel.
-void PaintPicture(cairo_t* cr, const Picture8& picture) {
-  const int32_t w = picture.Width(), h = picture.Height();
-  if (w <= 0 || h <= 0) return;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-  cairo_surface_flush(s);
-  unsigned char* data = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  const PaletteEntry* table = picture.ColourTable();
-  for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* row = picture.Row(y);
-    auto* out = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-    for (int32_t x = 0; x < w; ++x) {
-      const PaletteEntry& e = table[row[x]];
-      out[x] = (static_cast<uint32_t>(e.red) << 16) | (static_cast<uint32_t>(e.green) << 8) | e.blue;
-    }
-  }
-  cairo_surface_mark_dirty(s);
-  cairo_set_source_surface(cr, s, 0, 0);
-  cairo_paint(cr);
-  cairo_surface_destroy(s);
-}
 
 std::string PangoColour(Rgb c) {
   char text[8];
