@@ -160,19 +160,17 @@ class SegmentedReader {
         segmentCount_((frameCount + segmentFrames - 1) / segmentFrames),
         slots_(2 * analysers.size()) {
     for (Slot& slot : slots_) slot.frames.resize(static_cast<size_t>(segmentFrames_));
-    for (auto& analyser : analysers) {
-      threads_.emplace_back([this, a = std::move(analyser)] { Work(*a); });
+    try {
+      for (auto& analyser : analysers) {
+        threads_.emplace_back([this, a = std::move(analyser)] { Work(*a); });
+      }
+    } catch (...) {
+      StopThreads();
+      throw;
     }
   }
 
-  ~SegmentedReader() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    changed_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
+  ~SegmentedReader() { StopThreads(); }
 
   SegmentedReader(const SegmentedReader&) = delete;
   SegmentedReader& operator=(const SegmentedReader&) = delete;
@@ -200,6 +198,15 @@ class SegmentedReader {
     bool failed = false;
     std::vector<SpectrumFrame> frames;
   };
+
+  void StopThreads() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
 
   int64_t End(int64_t frame) const { return SampleEndOfFrame(frame, info_.sampleRate, delayMs_); }
   int64_t FirstFrame(int64_t segment) const { return segment * segmentFrames_; }
@@ -393,8 +400,13 @@ std::unique_ptr<AudioSpectrumReader> AudioSpectrumReader::Open(const std::filesy
       analysers.push_back(SpectrumAnalyser::Create(error));
       if (!analysers.back()) return nullptr;
     }
-    state->segments = std::make_unique<SegmentedReader>(file, state->info, delayMs, state->frameCount,
-                                                        segmentFrames, std::move(analysers));
+    // Without threads to be had the file is read in one pass.
+    try {
+      state->segments = std::make_unique<SegmentedReader>(file, state->info, delayMs, state->frameCount,
+                                                          segmentFrames, std::move(analysers));
+    } catch (const std::exception&) {
+      state->segments.reset();
+    }
   }
   return std::unique_ptr<AudioSpectrumReader>(new AudioSpectrumReader(std::move(state)));
 }
