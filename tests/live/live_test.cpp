@@ -197,6 +197,26 @@ TEST_F(LiveWindow, TheAboutItemSaysTheDialogIsNotThereYet) {
       << Describe(live);
 }
 
+// --help lists the options and every key of the window, with how to move it.
+TEST_F(LiveWindow, HelpListsTheOptionsAndTheKeys) {
+  const e2e::ProcessResult help = Live({"--help"});
+  ASSERT_EQ(help.exitCode, 0) << Describe(help);
+  for (const char* line :
+       {"usage: selvarinth-live [options]\n", "  --version               print the version and exit\n",
+        "  Esc, Ctrl+Q             quit (the settings are saved)\n", "  right button, Menu key  the menu\n",
+        "  P plug-in layout   A analyser style   G background   S skin   K peaks\n",
+        "  F frequency position   R volume response   U update speed\n",
+        "  H show text   O only caps   T True-Text   E True-Text font\n",
+        "  D flip drawing   Y slinky display   W weird blur effect\n",
+        "  Page Up, Page Down      the text a pixel lower, higher\n",
+        "  + -                     the next, previous palette\n",
+        "  *                       the palette's divisor   / the text colour\n",
+        "  Ctrl+A                  always on top\n", "  Ctrl+D                  double size\n",
+        "drag the strip at its top edge"}) {
+    EXPECT_NE(help.out.find(line), std::string::npos) << line << "\n" << Describe(help);
+  }
+}
+
 TEST_F(LiveWindow, BadCommandLinesAreRefusedWithAMessage) {
   WriteSpectrum(2);
   const std::string spectrum = Path("in.spectrum").string();
@@ -439,6 +459,76 @@ TEST_F(LiveInput, TheStripsCloseButtonEndsTheRunAndSaves) {
   EXPECT_EQ(Saved("Blur"), "1");
   EXPECT_EQ(Saved("x_pos"), "20");
   EXPECT_TRUE(Saved("Snapper").has_value()) << "written by the end of the run";
+}
+
+// The window as the desktop sees it: a program of its own in the task bar and
+// the window switcher (no request to skip either), named "Selvarinth", with
+// an icon, and of a size the window manager is told it cannot change.
+TEST_F(LiveInput, TheWindowIsADesktopProgramWithANameAndAnIcon) {
+  WriteSpectrum(20);
+  WriteSettings("live", {});
+  const e2e::ProcessResult run =
+      Drive("",
+            "w=$(xdotool search --onlyvisible --name '^Selvarinth$' | head -n 1); echo window=$w; "
+            "xprop -id $w WM_NAME _NET_WM_NAME WM_CLASS _NET_WM_STATE WM_NORMAL_HINTS; "
+            "xprop -id $w -notype _NET_WM_ICON | head -c 60; echo",
+            150);
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_EQ(run.out.find("window=\n"), std::string::npos) << Describe(run);
+  EXPECT_NE(run.out.find("WM_NAME(STRING) = \"Selvarinth\""), std::string::npos) << Describe(run);
+  EXPECT_NE(run.out.find("_NET_WM_NAME(UTF8_STRING) = \"Selvarinth\""), std::string::npos) << Describe(run);
+  EXPECT_NE(run.out.find("WM_CLASS(STRING) = \"selvarinth-live\""), std::string::npos) << Describe(run);
+  EXPECT_EQ(run.out.find("SKIP_TASKBAR"), std::string::npos) << Describe(run);
+  EXPECT_EQ(run.out.find("SKIP_PAGER"), std::string::npos) << Describe(run);
+  // The icon's pixels: width, height, then ARGB values.
+  EXPECT_NE(run.out.find("_NET_WM_ICON = "), std::string::npos) << Describe(run);
+  EXPECT_NE(run.out.find("program specified minimum size: 275 by 116"), std::string::npos) << Describe(run);
+  EXPECT_NE(run.out.find("program specified maximum size: 275 by 116"), std::string::npos) << Describe(run);
+}
+
+// A resize from outside the program (a tool, a tiling window manager) does
+// not leave the picture in a corner of a larger window: the window keeps its
+// size, at normal and at double size, and shows the whole picture.
+TEST_F(LiveInput, AResizeFromOutsideKeepsTheWindowsSize) {
+  WriteSpectrum(20);
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    std::filesystem::remove_all(Path("live"));
+    WriteSettings("live", {{"DoubleSize", scale == 2 ? "1" : "0"}});
+    const e2e::ProcessResult run = Drive(
+        "--capture-frame 140 --capture-file '" + Path("resized.png").string() + "'",
+        "w=$(xdotool search --onlyvisible --name '^Selvarinth$' | head -n 1); xdotool windowsize $w 700 500; "
+        "sleep 1; xwininfo -id $w | grep -E 'Width|Height'",
+        150);
+    ASSERT_EQ(run.exitCode, 0) << Describe(run);
+    EXPECT_NE(run.out.find("Width: " + std::to_string(kWidth * scale) + "\n"), std::string::npos)
+        << Describe(run);
+    EXPECT_NE(run.out.find("Height: " + std::to_string(kHeight * scale) + "\n"), std::string::npos)
+        << Describe(run);
+    Picture shown;
+    std::string error;
+    ASSERT_TRUE(e2e::ReadPngAsRgb(Path("resized.png"), shown, error)) << error;
+    EXPECT_EQ(shown.width, kWidth * scale);
+    EXPECT_EQ(shown.height, kHeight * scale);
+  }
+}
+
+// Ctrl+Q, the desktop's quit key, ends the run as Esc does: after the exit
+// animation, long before the frames asked for, with the settings saved.
+TEST_F(LiveInput, CtrlQQuitsAsEscDoes) {
+  WriteSpectrum(20);
+  for (const char* key : {"Escape", "ctrl+q"}) {
+    SCOPED_TRACE(key);
+    std::filesystem::remove_all(Path("live"));
+    WriteSettings("live", {{"Blur", "1"}});
+    const e2e::ProcessResult run =
+        Drive("--capture-frame 900 --capture-file '" + Path("never.png").string() + "'",
+              std::string("xdotool mousemove 120 90; sleep 0.3; xdotool key ") + key, 1000);
+    EXPECT_EQ(run.exitCode, 1) << Describe(run);
+    EXPECT_NE(run.err.find("before frame 900 was captured"), std::string::npos) << Describe(run);
+    EXPECT_EQ(Saved("Blur"), "1");
+    EXPECT_TRUE(Saved("Snapper").has_value()) << "written by the end of the run";
+  }
 }
 
 // ---------------------------------------------------------------------------

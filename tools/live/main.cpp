@@ -25,6 +25,10 @@ int main(int argc, char** argv) {
     std::printf("%s %s\n", "selvarinth-live", selv::render::ProgramVersion().c_str());
     return 0;
   }
+  // The desktop's names for the program: its window's class (the desktop
+  // entry's) and the name it shows.
+  g_set_prgname("selvarinth-live");
+  g_set_application_name("Selvarinth");
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "selvarinth-live: cannot open the display (is DISPLAY set?)\n");
     return 1;
