@@ -217,6 +217,29 @@ TEST_F(LiveWindow, HelpListsTheOptionsAndTheKeys) {
   }
 }
 
+// No place for the settings (the desktop's configuration folder cannot hold
+// a "selvarinth" folder; a file in its way stands for a read-only folder,
+// which the tests' user may write into all the same): the run says so once,
+// with the system's reason, runs, and its normal end is no error.
+TEST_F(LiveWindow, WithoutAPlaceForTheSettingsItSaysSoOnceAndRuns) {
+  WriteSpectrum(5);
+  std::ofstream(Path("config")) << "not a folder\n";
+  const std::string command = std::string("XDG_CONFIG_HOME='") + Path("config").string() + "' exec '" +
+                              SELV_LIVE_BIN + "' --spectrum '" + Path("in.spectrum").string() +
+                              "' --frames 5 --capture-frame 5 --capture-file '" + Path("shown.png").string() +
+                              "'";
+  const e2e::ProcessResult run = e2e::RunProcess(
+      {"sh", "-c", command}, {{"DISPLAY", Server().Display()}, {"GDK_BACKEND", "x11"}, {"NO_AT_BRIDGE", "1"}},
+      Path(""), std::chrono::seconds(60));
+  EXPECT_EQ(run.exitCode, 0) << Describe(run);
+  const std::string said = "selvarinth-live: the settings cannot be kept: cannot make the folder " +
+                           (Path("config") / "selvarinth").string() +
+                           " (Not a directory); running without them\n";
+  EXPECT_EQ(run.err, said) << Describe(run);
+  EXPECT_TRUE(std::filesystem::exists(Path("shown.png"))) << "the window was there";
+  EXPECT_TRUE(std::filesystem::is_regular_file(Path("config")));
+}
+
 TEST_F(LiveWindow, BadCommandLinesAreRefusedWithAMessage) {
   WriteSpectrum(2);
   const std::string spectrum = Path("in.spectrum").string();
