@@ -1,6 +1,9 @@
 #include "backends/gtk/SoundServer.h"
 
+#include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/introspect.h>
+#include <pulse/mainloop.h>
 #include <pulse/simple.h>
 #include <sndfile.h>
 
@@ -9,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,6 +27,53 @@ constexpr uint32_t kCaptureRate = 44100;
 std::string NoServer(const std::string& what, int code) {
   return "cannot " + what + " (" + pa_strerror(code) +
          "); is a sound server running? Without one, use --spectrum FILE or --audio FILE --mute";
+}
+
+// The names of the server's sources, asked for in at most about two seconds;
+// none when the server does not answer.
+std::vector<std::string> SourceNames() {
+  std::vector<std::string> names;
+  pa_mainloop* loop = pa_mainloop_new();
+  if (loop == nullptr) return names;
+  pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "Selvarinth");
+  if (context != nullptr && pa_context_connect(context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) >= 0) {
+    pa_operation* listing = nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const pa_context_state_t state = pa_context_get_state(context);
+      if (!PA_CONTEXT_IS_GOOD(state)) break;
+      if (state == PA_CONTEXT_READY && listing == nullptr) {
+        listing = pa_context_get_source_info_list(
+            context,
+            [](pa_context*, const pa_source_info* info, int last, void* data) {
+              if (last == 0 && info != nullptr && info->name != nullptr)
+                static_cast<std::vector<std::string>*>(data)->emplace_back(info->name);
+            },
+            &names);
+        if (listing == nullptr) break;
+      }
+      if (listing != nullptr && pa_operation_get_state(listing) != PA_OPERATION_RUNNING) break;
+      // A wait of at most 100 ms at a time, so that the deadline holds.
+      if (pa_mainloop_prepare(loop, 100'000) < 0 || pa_mainloop_poll(loop) < 0 ||
+          pa_mainloop_dispatch(loop) < 0)
+        break;
+    }
+    if (listing != nullptr) pa_operation_unref(listing);
+    pa_context_disconnect(context);
+  }
+  if (context != nullptr) pa_context_unref(context);
+  pa_mainloop_free(loop);
+  return names;
+}
+
+// A source that the server does not have: say so, and name the ones it has.
+std::string NoSuchSource(const std::string& source) {
+  std::string message = "cannot hear the source '" + source + "': the sound server has no such source";
+  const std::vector<std::string> names = SourceNames();
+  if (names.empty()) return message;
+  message += "; its sources are:";
+  for (size_t i = 0; i < names.size(); ++i) message += (i == 0 ? " " : ", ") + names[i];
+  return message;
 }
 
 // A stream of the server and the thread that moves its samples; the
@@ -80,6 +131,10 @@ class Capture final : public ServerStream {
     stream_ = pa_simple_new(nullptr, "Selvarinth", PA_STREAM_RECORD,
                             source.empty() ? "@DEFAULT_MONITOR@" : source.c_str(), "visualisation", &spec,
                             nullptr, &attributes, &code);
+    if (stream_ == nullptr && code == PA_ERR_NOENTITY && !source.empty()) {
+      error = NoSuchSource(source);
+      return false;
+    }
     if (stream_ == nullptr) {
       error = NoServer(
           "hear " + (source.empty() ? std::string("the default output") : "the source '" + source + "'"),

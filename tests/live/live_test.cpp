@@ -240,6 +240,34 @@ TEST_F(LiveWindow, WithoutAPlaceForTheSettingsItSaysSoOnceAndRuns) {
   EXPECT_TRUE(std::filesystem::is_regular_file(Path("config")));
 }
 
+// A display that cannot be opened is named; a Wayland session without an X
+// server for X programs is told as such.
+TEST_F(LiveWindow, ADisplayThatCannotBeOpenedIsNamed) {
+  WriteSpectrum(2);
+  const struct {
+    const char* environment;
+    const char* message;
+  } cases[] = {
+      {"DISPLAY=:97 WAYLAND_DISPLAY=",
+       "selvarinth-live: cannot open the display :97 (is its X server running"},
+      {"DISPLAY= WAYLAND_DISPLAY=wayland-7 GDK_BACKEND=x11",
+       "selvarinth-live: cannot open the display: the Wayland session (wayland-7) has no X server for X "
+       "programs "
+       "(XWayland), and DISPLAY is not set\n"},
+      {"DISPLAY= WAYLAND_DISPLAY=", "selvarinth-live: cannot open the display (is DISPLAY set?)\n"},
+  };
+  for (const auto& c : cases) {
+    const e2e::ProcessResult r =
+        e2e::RunProcess({"sh", "-c",
+                         std::string("env ") + c.environment + " '" + SELV_LIVE_BIN + "' --spectrum '" +
+                             Path("in.spectrum").string() + "' --frames 2"},
+                        {{"GDK_BACKEND", "x11"}}, Path(""), std::chrono::seconds(30));
+    EXPECT_EQ(r.exitCode, 1) << c.environment << "\n" << Describe(r);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.environment << "\n" << Describe(r);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << Describe(r);
+  }
+}
+
 TEST_F(LiveWindow, BadCommandLinesAreRefusedWithAMessage) {
   WriteSpectrum(2);
   const std::string spectrum = Path("in.spectrum").string();
@@ -409,6 +437,21 @@ TEST_F(LiveSound, WithoutASoundServerOneMessageAndMutedFilesStillShow) {
       LiveWithSound(LiveCommand("muted.png", "--audio '" + Path("high.wav").string() + "' --mute"), none);
   ASSERT_EQ(muted.exitCode, 0) << Describe(muted);
   ExpectOneBand(BarsOf("muted.png"), "5000 Hz from the muted file");
+}
+
+// A source that the server does not have is told as such, with the sources
+// it has, not as a missing sound server.
+TEST_F(LiveSound, ASourceThatIsNotThereIsNamedWithTheOnesThatAre) {
+  const e2e::ProcessResult r =
+      LiveWithSound(LiveCommand("none.png", "--source nosuch"), SoundServer().Address());
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  EXPECT_NE(
+      r.err.find("selvarinth-live: cannot hear the source 'nosuch': the sound server has no such source; "
+                 "its sources are: selvtest.monitor\n"),
+      std::string::npos)
+      << Describe(r);
+  EXPECT_EQ(r.err.find("is a sound server running?"), std::string::npos) << Describe(r);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << Describe(r);
 }
 
 // ---------------------------------------------------------------------------

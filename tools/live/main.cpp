@@ -2,12 +2,30 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tools/live/Live.h"
 #include "tools/live/LiveOptions.h"
 #include "tools/render/RenderOptions.h"
+
+namespace {
+
+// Why there is no display, as far as the environment tells: the display that
+// was named, a Wayland session without an X server for X programs, or none.
+std::string NoDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (x != nullptr && *x != '\0')
+    return std::string("cannot open the display ") + x + " (is its X server running, and open to this user?)";
+  if (wayland != nullptr && *wayland != '\0')
+    return std::string("cannot open the display: the Wayland session (") + wayland +
+           ") has no X server for X programs (XWayland), and DISPLAY is not set";
+  return "cannot open the display (is DISPLAY set?)";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -30,7 +48,7 @@ int main(int argc, char** argv) {
   g_set_prgname("selvarinth-live");
   g_set_application_name("Selvarinth");
   if (!gtk_init_check(nullptr, nullptr)) {
-    std::fprintf(stderr, "selvarinth-live: cannot open the display (is DISPLAY set?)\n");
+    std::fprintf(stderr, "selvarinth-live: %s\n", NoDisplay().c_str());
     return 1;
   }
   if (selv::live::RunLive(*options, error) != 0) {
