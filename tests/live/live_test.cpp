@@ -634,4 +634,63 @@ TEST_F(LiveWindow, TheBannerShowsTheRunningPlayersTitleAndFollowsIt) {
   EXPECT_TRUE(shown.pixels == drawn.pixels) << "the banner with the player's first title";
 }
 
+// Among several players the banner takes a playing one's title; a paused
+// one's only when none plays, and a stopped one's never.
+TEST_F(LiveWindow, ThePlayingPlayersTitleComesBeforeAPausedOnes) {
+  WriteSpectrum(10);
+  WriteSettings("live", {});
+  struct Player {
+    const char* name;
+    const char* status;
+    const char* title;
+  };
+  const struct {
+    const char* what;
+    std::vector<Player> players;  // started in this order
+    const char* shown;            // the title printed, or null for none
+  } cases[] = {
+      {"paused, then playing",
+       {{"a", "Paused", "Paused Song"}, {"b", "Playing", "Playing Song"}},
+       "Playing Song"},
+      {"playing, then paused",
+       {{"a", "Playing", "Playing Song"}, {"b", "Paused", "Paused Song"}},
+       "Playing Song"},
+      {"paused alone", {{"a", "Paused", "Paused Song"}}, "Paused Song"},
+      {"stopped, then paused",
+       {{"a", "Stopped", "Stopped Song"}, {"b", "Paused", "Paused Song"}},
+       "Paused Song"},
+      {"stopped alone", {{"a", "Stopped", "Stopped Song"}}, nullptr},
+      {"playing without a title, then paused",
+       {{"a", "Playing", ""}, {"b", "Paused", "Paused Song"}},
+       nullptr},
+      {"playing without a title, then playing",
+       {{"a", "Playing", ""}, {"b", "Playing", "Playing Song"}},
+       "Playing Song"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string command;
+    for (const Player& p : c.players) {
+      command += std::string("FAKE_PLAYER_NAME=") + p.name + " FAKE_PLAYER_STATUS=" + p.status + " '" +
+                 SELV_FAKE_PLAYER_BIN + "' Artist '" + p.title + "' & sleep 0.3; ";
+    }
+    command += std::string("exec '") + SELV_LIVE_BIN + "' --spectrum '" + Path("in.spectrum").string() +
+               "' --plugin-dir '" + Path("live").string() + "' --frames 10";
+    const e2e::ProcessResult live =
+        e2e::RunProcess({"dbus-run-session", "--", "sh", "-c", command},
+                        {{"DISPLAY", Server().Display()}, {"GDK_BACKEND", "x11"}, {"NO_AT_BRIDGE", "1"}},
+                        Path(""), std::chrono::seconds(60));
+    ASSERT_EQ(live.exitCode, 0) << Describe(live);
+    if (c.shown == nullptr) {
+      EXPECT_EQ(live.err.find("now playing"), std::string::npos) << Describe(live);
+    } else {
+      EXPECT_NE(live.err.find(std::string("now playing: Artist - ") + c.shown + "\n"), std::string::npos)
+          << Describe(live);
+      const size_t first = live.err.find("now playing");
+      EXPECT_EQ(live.err.find("now playing", first + 1), std::string::npos) << "one title\n"
+                                                                            << Describe(live);
+    }
+  }
+}
+
 }  // namespace
