@@ -439,6 +439,21 @@ TEST_F(LiveSound, WithoutASoundServerOneMessageAndMutedFilesStillShow) {
   ExpectOneBand(BarsOf("muted.png"), "5000 Hz from the muted file");
 }
 
+// A run for a user (no --frames, no script) that cannot start also says why in
+// a message dialog, which it waits for; closing it ends the run.
+TEST_F(LiveSound, AFatalErrorIsAlsoShownInADialog) {
+  const std::string none = "unix:" + Path("no-server").string();
+  const e2e::ProcessResult r = LiveWithSound(
+      std::string("'") + SELV_LIVE_BIN + "' --plugin-dir '" + Path("live").string() +
+          "' & sleep 2; w=$(xdotool search --onlyvisible --name '^Selvarinth$' | head -n 1); echo dialog=$w; "
+          "[ -n \"$w\" ] && xdotool windowfocus --sync $w key Return; wait $!; echo exit=$?",
+      none);
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(r.out.find("dialog=\n"), std::string::npos) << "no dialog on the screen\n" << Describe(r);
+  EXPECT_NE(r.out.find("exit=1\n"), std::string::npos) << Describe(r);
+  EXPECT_NE(r.err.find("is a sound server running?"), std::string::npos) << Describe(r);
+}
+
 // A source that the server does not have is told as such, with the sources
 // it has, not as a missing sound server.
 TEST_F(LiveSound, ASourceThatIsNotThereIsNamedWithTheOnesThatAre) {

@@ -25,6 +25,16 @@ std::string NoDisplay() {
   return "cannot open the display (is DISPLAY set?)";
 }
 
+// The error that ends the run, in a message dialog, until it is closed.
+void ShowFatal(const std::string& error) {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
+                                             "Selvarinth cannot run");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", error.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), "Selvarinth");
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,6 +63,9 @@ int main(int argc, char** argv) {
   }
   if (selv::live::RunLive(*options, error) != 0) {
     std::fprintf(stderr, "selvarinth-live: %s\n", error.c_str());
+    // Started from the desktop's menu nobody reads stderr: a run for a user
+    // (not one of a set length or a script's) also says it on the screen.
+    if (!options->frames && options->events.empty() && options->captures.empty()) ShowFatal(error);
     return 1;
   }
   return 0;
