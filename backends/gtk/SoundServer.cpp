@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -122,15 +123,9 @@ class Capture final : public ServerStream {
   bool Open(const std::string& source, std::string& error) {
     analyser_ = media::SpectrumAnalyser::Create(error);
     if (!analyser_) return false;
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, kCaptureRate, 2};
-    // Pieces of 10 ms: the latest spectrum is never older than that.
-    pa_buffer_attr attributes{};
-    attributes.maxlength = static_cast<uint32_t>(-1);
-    attributes.fragsize = static_cast<uint32_t>(kFramesPerRead * 4);
+    source_ = source;
     int code = 0;
-    stream_ = pa_simple_new(nullptr, "Selvarinth", PA_STREAM_RECORD,
-                            source.empty() ? "@DEFAULT_MONITOR@" : source.c_str(), "visualisation", &spec,
-                            nullptr, &attributes, &code);
+    stream_ = Connect(code);
     if (stream_ == nullptr && code == PA_ERR_NOENTITY && !source.empty()) {
       error = NoSuchSource(source);
       return false;
@@ -147,18 +142,50 @@ class Capture final : public ServerStream {
 
  private:
   static constexpr size_t kFramesPerRead = kCaptureRate / 100;
+  // While the server is away, how often it is looked for.
+  static constexpr int kRetryMs = 1000;
 
+  pa_simple* Connect(int& code) const {
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, kCaptureRate, 2};
+    // Pieces of 10 ms: the latest spectrum is never older than that.
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<uint32_t>(-1);
+    attributes.fragsize = static_cast<uint32_t>(kFramesPerRead * 4);
+    return pa_simple_new(nullptr, "Selvarinth", PA_STREAM_RECORD,
+                         source_.empty() ? "@DEFAULT_MONITOR@" : source_.c_str(), "visualisation", &spec,
+                         nullptr, &attributes, &code);
+  }
+
+  // The server's sound as it comes. When the server goes (it restarts, say)
+  // the window is shown silence while the server is looked for again; each
+  // going and coming back is told once.
   void Run() {
     std::vector<int16_t> samples(kFramesPerRead * 2);
+    const std::vector<int16_t> silence(kFramesPerRead * 2, 0);
     while (!stop_) {
       int code = 0;
-      if (pa_simple_read(stream_, samples.data(), samples.size() * sizeof(int16_t), &code) < 0) {
-        Fail(std::string("the sound server stopped: ") + pa_strerror(code));
-        return;
+      if (stream_ != nullptr &&
+          pa_simple_read(stream_, samples.data(), samples.size() * sizeof(int16_t), &code) >= 0) {
+        Analyse(samples.data(), kFramesPerRead, 2);
+        continue;
       }
-      Analyse(samples.data(), kFramesPerRead, 2);
+      if (stream_ != nullptr) {
+        pa_simple_free(stream_);
+        stream_ = nullptr;
+        std::fprintf(stderr, "selvarinth-live: the sound server went away (%s); waiting for it in silence\n",
+                     pa_strerror(code));
+      }
+      for (int waited = 0; waited < kRetryMs && !stop_; waited += 10) {
+        Analyse(silence.data(), kFramesPerRead, 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (stop_) break;
+      stream_ = Connect(code);
+      if (stream_ != nullptr) std::fprintf(stderr, "selvarinth-live: the sound server is back\n");
     }
   }
+
+  std::string source_;
 };
 
 class Playback final : public ServerStream {

@@ -454,6 +454,36 @@ TEST_F(LiveSound, AFatalErrorIsAlsoShownInADialog) {
   EXPECT_NE(r.err.find("is a sound server running?"), std::string::npos) << Describe(r);
 }
 
+// The sound server restarts under a running window: the window goes on in
+// silence, says once that the server went and once that it is back, and then
+// hears what is played again (a high tone's bars at the end).
+TEST_F(LiveSound, WhenTheSoundServerRestartsTheWindowWaitsAndHearsItAgain) {
+  const std::string command =
+      std::string(
+          "d=$(mktemp -d /tmp/selv-restart-XXXXXX); export PULSE_SERVER=unix:$d/native; "
+          "serve() { HOME=$d XDG_RUNTIME_DIR=$d pulseaudio -n --daemonize=no --exit-idle-time=-1 "
+          "--use-pid-file=false --disallow-module-loading -L 'module-null-sink sink_name=selvtest' "
+          "-L \"module-native-protocol-unix auth-anonymous=1 socket=$d/native\" >/dev/null 2>&1 & p=$!; "
+          "for i in $(seq 100); do [ -S $d/native ] && break; sleep 0.05; done; }; "
+          "serve; '") +
+      SELV_LIVE_BIN + "' --plugin-dir '" + Path("live").string() +
+      "' --frames 230 --capture-frame 230 --capture-file '" + Path("after.png").string() +
+      "' & l=$!; sleep 1.5; kill $p; wait $p; rm -f $d/native; sleep 1; serve; paplay '" +
+      Path("high.wav").string() + "' & a=$!; wait $l; rc=$?; kill $a $p; wait $p; rm -rf $d; exit $rc";
+  const e2e::ProcessResult r = LiveWithSound(command, SoundServer().Address());
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  const std::string gone = "selvarinth-live: the sound server went away (";
+  const size_t went = r.err.find(gone);
+  const size_t back = r.err.find("selvarinth-live: the sound server is back\n");
+  ASSERT_NE(went, std::string::npos) << Describe(r);
+  ASSERT_NE(back, std::string::npos) << Describe(r);
+  EXPECT_LT(went, back);
+  EXPECT_EQ(r.err.find(gone, went + 1), std::string::npos) << "said once\n" << Describe(r);
+  EXPECT_NE(r.err.find("); waiting for it in silence\n"), std::string::npos) << Describe(r);
+  const Bars high = BarsOf("after.png");
+  ExpectOneBand(high, "5000 Hz heard after the restart");
+}
+
 // A source that the server does not have is told as such, with the sources
 // it has, not as a missing sound server.
 TEST_F(LiveSound, ASourceThatIsNotThereIsNamedWithTheOnesThatAre) {
