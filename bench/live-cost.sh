@@ -5,14 +5,14 @@
 # the window hears, at the default update speed (30 ms, 33 frames a second)
 # and at 20 ms (50 frames a second); beside it the same figure for an idle
 # GTK window of the same size, and the window's resident memory.
-#   tools/live/cost.sh [SECONDS]    (after ./run build)
+#   bench/live-cost.sh [SECONDS]    (after ./run build)
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/.."
 seconds=${1:-60}
 live=build/native/selvarinth-live
 idle=build/native/tests/idle_window
 for program in "$live" "$idle"; do
-  [ -x "$program" ] || { echo "cost.sh: $program is not built (./run build)" >&2; exit 3; }
+  [ -x "$program" ] || { echo "live-cost.sh: $program is not built (./run build)" >&2; exit 3; }
 done
 
 work=$(mktemp -d /tmp/selv-cost-XXXXXX)
