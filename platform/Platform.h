@@ -232,8 +232,9 @@ class Platform {
 
   // Another window (the host's main window). False when it cannot be read.
   virtual bool WindowRect(NativeHandle window, Rect& rect) = 0;
-  // Its caption into buffer, cut to capacity - 1 characters and
-  // zero-terminated; returns the length (0 when it cannot be read).
+  // Its caption into buffer in UTF-8, cut to at most capacity - 1 bytes
+  // that end on a character's end, and zero-terminated; returns the length
+  // in bytes (0 when it cannot be read).
   virtual size_t WindowText(NativeHandle window, char* buffer, size_t capacity) = 0;
 
   // The primary screen's size in pixels.

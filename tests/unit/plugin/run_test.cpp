@@ -238,3 +238,27 @@ TEST_F(RunTest, SkinStyleWithoutSkinsFallsBackToSmooth) {
 
 }  // namespace
 }  // namespace selv
+
+namespace selv {
+namespace {
+
+// The host's caption is UTF-8; a frame reads it whole though its 255
+// characters take more than 255 bytes, and the banner is fed the title cut
+// by characters.
+TEST_F(RunTest, ACaptionInCyrillicGivesItsTitleWhole) {
+  std::string song;
+  for (int i = 0; i < 240; ++i) song += "\xd0\xaf";
+  Host().caption = "1. " + song + " - Winamp";
+  Start();
+  Frame();
+  EXPECT_EQ(state->banner.LastTitle, song);
+  // 240 characters without a glyph: six blank columns each.
+  EXPECT_EQ(state->banner.BannerRows[0], std::string(240 * 6, ' '));
+
+  Host().caption = "7. Bj\xc3\xb6rk - J\xc3\xb3ga - Winamp";
+  Frame();
+  EXPECT_EQ(state->banner.LastTitle, "Bj\xc3\xb6rk - J\xc3\xb3ga");
+}
+
+}  // namespace
+}  // namespace selv
