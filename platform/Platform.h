@@ -91,7 +91,9 @@ class Picture8 {
 
 // A picture of one byte a pixel that text is drawn into with a named font:
 // 0 where there is no ink, non-zero where there is. Empty (0 x 0) until
-// Prepare is called.
+// Prepare is called. Texts are UTF-8 (platform/Utf8.h): each character is
+// drawn with its own glyph, from another installed font where the chosen
+// one has none, and a byte that is not UTF-8 as its Windows-1252 character.
 class TextPicture {
  public:
   virtual ~TextPicture() = default;

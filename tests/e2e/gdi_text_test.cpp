@@ -175,6 +175,14 @@ TEST_F(GdiTextTest, Utf8TextIsDrawnCharacterByCharacter) {
     headless.Prepare(kWidth, kHeight, run.Text("face"), 18);
     EXPECT_NEAR(run.Number("width"), headless.TextWidth(c.text), 6) << run.Describe();
   }
+  // An ideograph of the CJK font that ./run setup installs is as wide as
+  // its em: 24 pixels at 18 points.
+  const ProbeRun cjk = Probe("WenQuanYi Micro Hei", "\\xe4\\xb8\\x8a\\xe6\\xb5\\xb7");
+  ASSERT_EQ(cjk.Text("face"), "WenQuanYi Micro Hei") << "no CJK font (fonts-wqy-microhei)\n"
+                                                     << cjk.Describe();
+  EXPECT_EQ(cjk.Number("width"), 48) << cjk.Describe();
+  EXPECT_GT(cjk.Number("ink"), 100) << cjk.Describe();
+
   const ProbeRun bytes = Probe("Arial", "Caf\\xe9");
   const ProbeRun utf8 = Probe("Arial", "Caf\\xc3\\xa9");
   EXPECT_EQ(bytes.Number("width"), utf8.Number("width")) << bytes.Describe();
