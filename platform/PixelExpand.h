@@ -6,7 +6,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -173,22 +172,13 @@ class ExpansionMemory {
       if (width < 16) {
         if (std::memcmp(row, kept, width) != 0) run(0, width);
       } else {
-        // Runs of 16 from the left, 32 at a time: which of them changed is
-        // gathered into a mask first and only those are visited, so that a
-        // row whose runs change here and there costs no guess per run.
-        // The last run ends at the row's end and may overlap the one before.
-        const size_t runs = width / 16;
-        for (size_t base = 0; base < runs; base += 32) {
-          const size_t count = std::min<size_t>(runs - base, 32);
-          uint32_t changed = 0;
-          for (size_t i = 0; i < count; ++i) {
-            const size_t at = (base + i) * 16;
-            changed |= uint32_t{!SameSixteen(row + at, kept + at)} << i;
-          }
-          for (; changed != 0; changed &= changed - 1)
-            run((base + static_cast<size_t>(std::countr_zero(changed))) * 16, 16);
+        // Runs of 16 from the left; the last one ends at the row's end and
+        // may overlap the one before.
+        size_t at = 0;
+        for (; at + 16 <= width; at += 16) {
+          if (!SameSixteen(row + at, kept + at)) run(at, 16);
         }
-        if (width % 16 != 0 && !SameSixteen(row + width - 16, kept + width - 16)) run(width - 16, 16);
+        if (at < width && !SameSixteen(row + width - 16, kept + width - 16)) run(width - 16, 16);
       }
       if (end == 0) continue;
       left = std::min(left, first);

@@ -156,10 +156,9 @@ TEST(PixelExpand, OnlyChangedRunsAreExpandedAndReported) {
   }
 }
 
-// A row of more than 32 runs (600 indexes: 37 runs from the left and the
-// last one at 584): the runs are looked at 32 at a time, and runs on either
-// side of that boundary, several in a row, and the last one are each
-// expanded alone; the area spans the first to the last of them.
+// A row of 600 indexes (37 runs of 16 from the left and the last one at
+// 584): runs far along the row, two side by side, two far apart and the last
+// one are each expanded alone; the area spans the first to the last of them.
 TEST(PixelExpand, ChangedRunsOfAWideRowAreExpandedAndReported) {
   constexpr int32_t kWidth = 600;
   constexpr int32_t kHeight = 2;
