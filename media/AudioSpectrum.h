@@ -41,12 +41,24 @@ int64_t SpectrumFrameCount(int64_t samples, int32_t sampleRate, int32_t delayMs)
 // The sample at which the audio of frame k ends (exclusive).
 int64_t SampleEndOfFrame(int64_t frame, int32_t sampleRate, int32_t delayMs);
 
+// How a reader decodes and analyses. With more than one thread the frames
+// are taken in segments of segmentFrames (0: about three seconds of audio),
+// each decoded by a thread's own decoder from the segment's lead-in (the
+// window's length before its first frame) and analysed from the filter state
+// the segments before it leave, so every frame is the one a single pass
+// gives. Files the library cannot seek to the exact sample (compressed
+// formats other than FLAC) are read in one pass whatever the plan.
+struct ReadPlan {
+  int32_t threads = 1;
+  int64_t segmentFrames = 0;
+};
+
 class AudioSpectrumReader {
  public:
   // Nothing, with a message, when the file is missing, is not audio the library reads, or
   // delayMs lies outside kMinDelayMs..kMaxDelayMs.
   static std::unique_ptr<AudioSpectrumReader> Open(const std::filesystem::path& file, int32_t delayMs,
-                                                   std::string& error);
+                                                   std::string& error, const ReadPlan& plan = {});
   ~AudioSpectrumReader();
   AudioSpectrumReader(const AudioSpectrumReader&) = delete;
   AudioSpectrumReader& operator=(const AudioSpectrumReader&) = delete;
@@ -68,6 +80,7 @@ class AudioSpectrumReader {
 
 // Every frame of the file at once, with the file's facts in info when given.
 std::optional<std::vector<SpectrumFrame>> AnalyseAudioFile(const std::filesystem::path& file, int32_t delayMs,
-                                                           AudioInfo* info, std::string& error);
+                                                           AudioInfo* info, std::string& error,
+                                                           const ReadPlan& plan = {});
 
 }  // namespace selv::media

@@ -2,6 +2,7 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -19,6 +20,31 @@ struct SpectrumAnalyser::Fft {
     fftw_free(input);
   }
 };
+
+namespace {
+
+// Step 1 for one sample; Push and AdvanceFilter share it, so both give the same bits.
+inline double Filtered(ChannelFilter& filter, double x) {
+  const double y = x - filter.previousInput + 0.99 * filter.previousOutput;
+  filter.previousInput = x;
+  filter.previousOutput = y;
+  return y;
+}
+
+}  // namespace
+
+uint8_t BinToValue(double re, double im) {
+  // The root of the sum of squares lies within a few units in the last place
+  // of the true magnitude, and so does hypot's result: the two truncate alike
+  // unless they lie that close to a multiple of 16, where hypot decides.
+  const double squared = re * re + im * im;
+  if (squared < 64.0) return 0;  // under 8 whatever the rounding
+  const double scaled = std::sqrt(squared) / 16.0;
+  if (scaled >= 256.0) return 255;
+  const double step = std::round(scaled);
+  if (std::abs(scaled - step) <= 1e-9 * (step + 1.0)) return MagnitudeToValue(std::hypot(re, im));
+  return static_cast<uint8_t>(std::min(scaled, 255.0));
+}
 
 uint8_t MagnitudeToValue(double magnitude) {
   const double scaled = magnitude / 16.0;
@@ -72,17 +98,31 @@ void SpectrumAnalyser::PushSamples(const int16_t* samples, size_t frames, int32_
   }
 }
 
+void SpectrumAnalyser::PushPairs(const int8_t* pairs, size_t frames) {
+  for (size_t i = 0; i < frames; ++i) Push(pairs[2 * i], pairs[2 * i + 1]);
+}
+
 void SpectrumAnalyser::Push(int8_t channel0, int8_t channel1) {
   const int8_t samples[kSpectrumChannels] = {channel0, channel1};
   for (size_t c = 0; c < kSpectrumChannels; ++c) {
     ChannelHistory& history = channels_[c];
-    const double x = samples[c];
-    const double y = x - history.previousInput + 0.99 * history.previousOutput;
-    history.previousInput = x;
-    history.previousOutput = y;
-    history.outputs[next_] = y;
+    history.outputs[next_] = Filtered(history.filter, samples[c]);
   }
   next_ = (next_ + 1) % kAnalysisWindow;
+}
+
+void SpectrumAnalyser::Restart(const FilterState& state) {
+  for (size_t c = 0; c < kSpectrumChannels; ++c) {
+    channels_[c].filter = state[c];
+    channels_[c].outputs.fill(0.0);
+  }
+  next_ = 0;
+}
+
+void SpectrumAnalyser::AdvanceFilter(FilterState& state, const int8_t* pairs, size_t frames) {
+  for (size_t i = 0; i < frames; ++i) {
+    for (size_t c = 0; c < kSpectrumChannels; ++c) Filtered(state[c], pairs[2 * i + c]);
+  }
 }
 
 void SpectrumAnalyser::Analyse(SpectrumFrame& frame) {
@@ -98,7 +138,7 @@ void SpectrumAnalyser::AnalyseChannel(const ChannelHistory& history, std::span<u
   }
   fftw_execute(fft_->plan);
   for (int32_t k = 0; k < kAnalysisValues; ++k) {
-    values_[k] = MagnitudeToValue(std::hypot(fft_->output[k][0], fft_->output[k][1]));
+    values_[k] = BinToValue(fft_->output[k][0], fft_->output[k][1]);
   }
   SpreadValues(values_, bins);
 }

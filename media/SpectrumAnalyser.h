@@ -33,9 +33,18 @@ constexpr int32_t kAnalysisValues = 256;
 
 // Step 3 for one magnitude.
 uint8_t MagnitudeToValue(double magnitude);
+// Step 3 for the bin re + i im: the same value as MagnitudeToValue(std::hypot(re, im)).
+uint8_t BinToValue(double re, double im);
 
 // Step 4: the 256 values spread over a channel's 576 bins.
 void SpreadValues(const std::array<uint8_t, kAnalysisValues>& values, std::span<uint8_t, kSpectrumBins> bins);
+
+// Step 1's state for one channel: the filter's previous input and output.
+struct ChannelFilter {
+  double previousInput = 0.0;
+  double previousOutput = 0.0;
+};
+using FilterState = std::array<ChannelFilter, kSpectrumChannels>;
 
 class SpectrumAnalyser {
  public:
@@ -52,6 +61,15 @@ class SpectrumAnalyser {
   // player hands them on: the top byte of the first two (a single one
   // doubled).
   void PushSamples(const int16_t* samples, size_t frames, int32_t channels);
+  // Sample frames already reduced to 8 bits, channel 0 and 1 interleaved.
+  void PushPairs(const int8_t* pairs, size_t frames);
+
+  // Starts again at a point of a stream: the filters at state, the window
+  // holding zeros. Once kAnalysisWindow sample frames have been pushed, the
+  // spectra are those of the stream analysed from its start.
+  void Restart(const FilterState& state);
+  // Runs state over `frames` pairs as Push would, keeping nothing else.
+  static void AdvanceFilter(FilterState& state, const int8_t* pairs, size_t frames);
 
   // Steps 2 to 4 on the samples pushed so far, into both channels of frame. Allocates nothing.
   void Analyse(SpectrumFrame& frame);
@@ -59,8 +77,7 @@ class SpectrumAnalyser {
  private:
   struct Fft;
   struct ChannelHistory {
-    double previousInput = 0.0;
-    double previousOutput = 0.0;
+    ChannelFilter filter;
     // Ring of the last kAnalysisWindow filter outputs; next is the oldest.
     std::array<double, kAnalysisWindow> outputs = {};
   };

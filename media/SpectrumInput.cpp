@@ -34,6 +34,7 @@ struct SpectrumInput::State {
   std::filesystem::path path;
   bool audio = false;
   int32_t delayMs = 0;
+  ReadPlan plan;
   FilePtr raw;
   std::unique_ptr<AudioSpectrumReader> reader;
   AudioInfo info;
@@ -80,7 +81,8 @@ struct SpectrumInput::State {
       }
       return true;
     }
-    reader = AudioSpectrumReader::Open(path, delayMs, error);
+    reader.reset();
+    reader = AudioSpectrumReader::Open(path, delayMs, error, plan);
     return reader != nullptr;
   }
 
@@ -174,15 +176,17 @@ std::unique_ptr<SpectrumInput> SpectrumInput::OpenSpectrumFile(const std::filesy
   return std::unique_ptr<SpectrumInput>(new SpectrumInput(std::move(state)));
 }
 
-std::unique_ptr<SpectrumInput> SpectrumInput::OpenAudioFile(const std::filesystem::path& file, int32_t delayMs,
-                                                            bool loop, const std::filesystem::path& spectrumOut,
-                                                            std::string& error) {
+std::unique_ptr<SpectrumInput> SpectrumInput::OpenAudioFile(const std::filesystem::path& file,
+                                                            int32_t delayMs, bool loop,
+                                                            const std::filesystem::path& spectrumOut,
+                                                            std::string& error, const ReadPlan& plan) {
   auto state = std::make_unique<State>();
-  state->reader = AudioSpectrumReader::Open(file, delayMs, error);
+  state->reader = AudioSpectrumReader::Open(file, delayMs, error, plan);
   if (!state->reader) return nullptr;
   state->audio = true;
   state->path = file;
   state->delayMs = delayMs;
+  state->plan = plan;
   state->info = state->reader->Info();
   state->count = state->reader->FrameCount();
   state->loop = loop;

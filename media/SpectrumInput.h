@@ -23,10 +23,11 @@ class SpectrumInput {
                                                          std::string& error);
   // An audio file, one frame every delayMs milliseconds; with spectrumOut
   // the frames made are also written there (through a temporary file, kept
-  // by Finish), all of them whatever the run takes.
+  // by Finish), all of them whatever the run takes. The plan says on how
+  // many threads the audio is decoded and analysed; the frames are the same.
   static std::unique_ptr<SpectrumInput> OpenAudioFile(const std::filesystem::path& file, int32_t delayMs,
                                                       bool loop, const std::filesystem::path& spectrumOut,
-                                                      std::string& error);
+                                                      std::string& error, const ReadPlan& plan = {});
   ~SpectrumInput();
   SpectrumInput(const SpectrumInput&) = delete;
   SpectrumInput& operator=(const SpectrumInput&) = delete;

@@ -91,7 +91,9 @@ class Picture8 {
 
 // A picture of one byte a pixel that text is drawn into with a named font:
 // 0 where there is no ink, non-zero where there is. Empty (0 x 0) until
-// Prepare is called.
+// Prepare is called. Texts are UTF-8 (platform/Utf8.h): each character is
+// drawn with its own glyph, from another installed font where the chosen
+// one has none, and a byte that is not UTF-8 as its Windows-1252 character.
 class TextPicture {
  public:
   virtual ~TextPicture() = default;
@@ -232,8 +234,9 @@ class Platform {
 
   // Another window (the host's main window). False when it cannot be read.
   virtual bool WindowRect(NativeHandle window, Rect& rect) = 0;
-  // Its caption into buffer, cut to capacity - 1 characters and
-  // zero-terminated; returns the length (0 when it cannot be read).
+  // Its caption into buffer in UTF-8, cut to at most capacity - 1 bytes
+  // that end on a character's end, and zero-terminated; returns the length
+  // in bytes (0 when it cannot be read).
   virtual size_t WindowText(NativeHandle window, char* buffer, size_t capacity) = 0;
 
   // The primary screen's size in pixels.

@@ -65,7 +65,7 @@ void Rebuild(BannerContext& ctx, std::string_view text) {
     }
     // No font service: the dot-matrix font stands in (see DrawBanner).
   }
-  AppendGlyphRows(b.BannerRows, text);
+  AppendGlyphRows(b.BannerRows, text, ctx.settings.CapsOnly);
 }
 
 // Outside the exit, in each cell row the grid's two pixel rows are the same

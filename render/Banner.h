@@ -59,7 +59,8 @@ struct BannerState {
 
 struct BannerContext {
   FrameBuffers& buffers;
-  // TrueText, Blur, AnalyserBar, TextColorIndex, yTextOffset.
+  // TrueText, Blur, AnalyserBar, TextColorIndex, yTextOffset; CapsOnly
+  // raises the base letters of letters with diacritics.
   const Settings& settings;
   // ExitRequested, StripHeight read; BannerFontChanged consumed.
   RunFlags& flags;

@@ -1,5 +1,7 @@
 #include "render/BannerGlyphs.h"
 
+#include "platform/Utf8.h"
+
 namespace selv {
 
 // The glyph tables, glyph by glyph: each row string is
@@ -238,10 +240,96 @@ std::string_view GlyphRow(uint8_t code, int32_t r) {
   return table->rows[r].substr(k * static_cast<size_t>(table->width), static_cast<size_t>(table->width));
 }
 
-void AppendGlyphRows(std::string (&rows)[kGlyphRows], std::string_view text) {
-  for (const char c : text) {
-    const uint8_t code = static_cast<uint8_t>(c);
+namespace {
+
+// Base letters of U+00C0..U+017F, one a code; '?' for none, '2' for a
+// ligature of two letters (kLigatures).
+constexpr std::string_view kLatinBase =
+    // U+00C0..U+00FF
+    "AAAAAA2CEEEEIIIIDNOOOOO?OUUUUY?2aaaaaa2ceeeeiiiidnooooo?ouuuuy?y"
+    // U+0100..U+017F
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi22JjKkkLlLlLlLl"
+    "LlNnNnNnnNnOoOoOo22RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+static_assert(kLatinBase.size() == 0x180 - 0xC0);
+
+struct Ligature {
+  uint32_t code;
+  std::string_view letters;
+};
+constexpr Ligature kLigatures[] = {
+    {0x00C6, "AE"}, {0x00DF, "ss"}, {0x00E6, "ae"}, {0x0132, "IJ"},
+    {0x0133, "ij"}, {0x0152, "OE"}, {0x0153, "oe"},
+};
+
+// Letters with diacritics of Latin Extended-B that the languages of the
+// region write (Romanian, Vietnamese's horned letters, Pinyin's caron vowels).
+constexpr Ligature kMoreLatin[] = {
+    {0x0180, "b"}, {0x0189, "D"}, {0x0191, "F"}, {0x0192, "f"}, {0x0197, "I"}, {0x019A, "l"}, {0x019F, "O"},
+    {0x01A0, "O"}, {0x01A1, "o"}, {0x01AF, "U"}, {0x01B0, "u"}, {0x01B5, "Z"}, {0x01B6, "z"}, {0x01CD, "A"},
+    {0x01CE, "a"}, {0x01CF, "I"}, {0x01D0, "i"}, {0x01D1, "O"}, {0x01D2, "o"}, {0x01D3, "U"}, {0x01D4, "u"},
+    {0x01D5, "U"}, {0x01D6, "u"}, {0x01D7, "U"}, {0x01D8, "u"}, {0x01D9, "U"}, {0x01DA, "u"}, {0x01DB, "U"},
+    {0x01DC, "u"}, {0x01E6, "G"}, {0x01E7, "g"}, {0x01E8, "K"}, {0x01E9, "k"}, {0x01EA, "O"}, {0x01EB, "o"},
+    {0x01F4, "G"}, {0x01F5, "g"}, {0x01F8, "N"}, {0x01F9, "n"}, {0x01FA, "A"}, {0x01FB, "a"}, {0x01FE, "O"},
+    {0x01FF, "o"}, {0x0218, "S"}, {0x0219, "s"}, {0x021A, "T"}, {0x021B, "t"},
+};
+
+}  // namespace
+
+std::string_view BaseLetters(uint32_t code) {
+  if (code >= 0xC0 && code < 0x180) {
+    const size_t k = code - 0xC0;
+    if (kLatinBase[k] == '?') return {};
+    if (kLatinBase[k] != '2') return kLatinBase.substr(k, 1);
+    for (const Ligature& l : kLigatures)
+      if (l.code == code) return l.letters;
+    return {};
+  }
+  for (const Ligature& l : kMoreLatin)
+    if (l.code == code) return l.letters;
+  // Latin Extended Additional, U+1E00..U+1EFF: pairs of capital and small
+  // letters with dots, hooks and tones (Vietnamese, Welsh, ...).
+  if (code >= 0x1E00 && code <= 0x1EFF) {
+    constexpr std::string_view kAdditional =
+        // U+1E00..U+1E9F, in pairs
+        "AaBbBbBbCcDdDdDdDdDdEeEeEeEeEeFfGgHhHhHhHhHhIiIiKkKkKkLlLlLlLlMmMmMmNnNnNnNnOoOoOoOoPpPpRrRrRrRr"
+        "SsSsSsSsSsTtTtTtTtUuUuUuUuUuVvVvWwWwWwWwWwXxXxYyZzZzZzhtwya?????"
+        // U+1EA0..U+1EFF
+        "AaAaAaAaAaAaAaAaAaAaAaAaEeEeEeEeEeEeEeEeIiIiOoOoOoOoOoOoOoOoOoOoOoOoUuUuUuUuUuUuUuYyYyYyYy??????";
+    static_assert(kAdditional.size() == 0x100);
+    const size_t k = code - 0x1E00;
+    return kAdditional[k] == '?' ? std::string_view{} : kAdditional.substr(k, 1);
+  }
+  return {};
+}
+
+bool IsCombiningMark(uint32_t code) {
+  return (code >= 0x0300 && code <= 0x036F) || (code >= 0x1AB0 && code <= 0x1AFF) ||
+         (code >= 0x1DC0 && code <= 0x1DFF) || (code >= 0x20D0 && code <= 0x20FF) ||
+         (code >= 0xFE20 && code <= 0xFE2F);
+}
+
+void AppendGlyphRows(std::string (&rows)[kGlyphRows], std::string_view text, bool raiseBaseLetters) {
+  const auto append = [&](uint8_t code) {
     for (int32_t r = 0; r < kGlyphRows; ++r) rows[r].append(GlyphRow(code, r));
+  };
+  for (size_t at = 0; at < text.size();) {
+    const Utf8Char c = DecodeUtf8(text, at);
+    at += c.length;
+    if (!c.valid || c.code < 0x80) {
+      // A byte that is not UTF-8 is a code above 126: six blanks.
+      append(static_cast<uint8_t>(c.code));
+      continue;
+    }
+    if (IsCombiningMark(c.code)) continue;
+    const std::string_view letters = BaseLetters(c.code);
+    if (letters.empty()) {
+      append(0xFF);
+      continue;
+    }
+    for (char letter : letters) {
+      if (raiseBaseLetters && letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+      append(static_cast<uint8_t>(letter));
+    }
   }
 }
 

@@ -6,14 +6,19 @@
 
 namespace selv {
 
+// The caption's characters looked at; the host's window text holds no more.
 constexpr size_t kMaxCaptionChars = 255;
+// The bytes those characters take at most in UTF-8.
+constexpr size_t kMaxCaptionBytes = 4 * kMaxCaptionChars;
 
 // A title is never longer than the caption it comes from.
-using TitleBuffer = char[kMaxCaptionChars + 1];
+using TitleBuffer = char[kMaxCaptionBytes + 1];
 
-// caption: the host window's text (at most 255 characters are looked at).
-// The title is written into buffer; the result views it. Allocates nothing,
-// as it runs every frame.
+// caption: the host window's text in UTF-8 (at most its first 255
+// characters are looked at). The cut counts characters, not bytes; a byte
+// that is not UTF-8 counts as one character and is kept as it is. The title
+// is written into buffer; the result views it. Allocates nothing, as it runs
+// every frame.
 std::string_view SongTitleFromCaption(std::string_view caption, bool capsOnly, TitleBuffer& buffer);
 
 }  // namespace selv

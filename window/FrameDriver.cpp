@@ -22,7 +22,8 @@ constexpr int32_t kFpsY = 43;
 // For a display bitmap the frame is not drawn in (rows of another
 // stride, as a DIB's): the frame copied in, row by row.
 void CopyFrameToBitmap(const FrameBuffers& buffers, Picture8& bitmap) {
-  for (int32_t y = 0; y < kFrameHeight; ++y) CopyRun(bitmap.Row(y), buffers.frame + y * kFrameWidth, kFrameWidth);
+  for (int32_t y = 0; y < kFrameHeight; ++y)
+    CopyRun(bitmap.Row(y), buffers.frame + y * kFrameWidth, kFrameWidth);
 }
 
 // The window shown the display bitmap with the frame-rate stamp over it. A
@@ -55,7 +56,7 @@ void DrawFrame(PluginState& state, TDisplay& display) {
     AnalyserContext context = AnalyserContextOf(state);
     DrawAnalyser(context);
     if (settings.Analyser == 0 && settings.Matrix) {
-      char caption[kMaxCaptionChars + 1];
+      char caption[kMaxCaptionBytes + 1];
       const size_t length = state.platform.WindowText(state.module.hwndParent, caption, sizeof(caption));
       TitleBuffer title;
       DrawBanner(banner, SongTitleFromCaption(std::string_view(caption, length), settings.CapsOnly, title));

@@ -1,5 +1,6 @@
 #include "backends/gtk/GtkDisplayWindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -13,6 +14,14 @@
 namespace selv::gtk {
 
 namespace {
+
+// The icon the installed program brings to the desktop's icon theme.
+constexpr const char* kIconName = "selvarinth-live";
+// The frame whose picture becomes the window's icon when none is installed:
+// about a second in, when the bars stand.
+constexpr uint64_t kIconFrame = 30;
+constexpr int kIconSize = 64;
+constexpr uint16_t kEscapeKey = 0x1B;
 
 Point EventPoint(double x, double y) {
   return Point{static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y))};
@@ -116,6 +125,14 @@ GtkDisplayWindow::GtkDisplayWindow(GtkPlatform& platform, WindowEvents& events)
   gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
   gtk_widget_set_app_paintable(window_, TRUE);
   gtk_window_set_default_size(GTK_WINDOW(window_), 275, 116);
+  // The picture has two sizes, and the core picks one: the size hints say
+  // so to the window manager, which then offers no resize.
+  gtk_widget_set_size_request(window_, 275, 116);
+  gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+  // The installed icon, else (run from the build) a frame of the picture.
+  GtkIconTheme* theme = gtk_icon_theme_get_default();
+  iconFromPicture_ = theme == nullptr || !gtk_icon_theme_has_icon(theme, kIconName);
+  if (!iconFromPicture_) gtk_window_set_icon_name(GTK_WINDOW(window_), kIconName);
   gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                      GDK_KEY_PRESS_MASK | GDK_STRUCTURE_MASK);
   g_signal_connect(window_, "draw", G_CALLBACK(OnDraw), this);
@@ -138,9 +155,9 @@ GtkDisplayWindow::~GtkDisplayWindow() {
 }
 
 void GtkDisplayWindow::SetToolWindowStyle() {
-  // Not in the task bar nor the pager, as a tool window is not.
-  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window_), TRUE);
-  gtk_window_set_skip_pager_hint(GTK_WINDOW(window_), TRUE);
+  // In a player the window is one of the player's tools; on the desktop it
+  // is the program itself, so it stays in the task bar and the window
+  // switcher, where a user finds it again.
 }
 
 void GtkDisplayWindow::Apply(int32_t x, int32_t y, int32_t width, int32_t height, bool move, bool size) {
@@ -219,6 +236,8 @@ void GtkDisplayWindow::Present(const Picture8& picture, bool stretch) {
       picture, colours, scale, reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_)),
       static_cast<size_t>(cairo_image_surface_get_stride(surface_)) / sizeof(uint32_t));
   cairo_surface_mark_dirty(surface_);
+  ++presents_;
+  if (iconFromPicture_ && (presents_ == 1 || presents_ == kIconFrame)) SetIconFromPicture();
   const bool scaled = stretch_ != stretch || client != surfaceSize_;
   stretch_ = stretch;
   // The window shows the pixels that stand; the desktop asks for the rest
@@ -228,6 +247,21 @@ void GtkDisplayWindow::Present(const Picture8& picture, bool stretch) {
   } else if (changed.Width() > 0 && changed.Height() > 0) {
     gtk_widget_queue_draw_area(window_, changed.left, changed.top, changed.Width(), changed.Height());
   }
+}
+
+void GtkDisplayWindow::SetIconFromPicture() {
+  GdkPixbuf* frame = gdk_pixbuf_get_from_surface(surface_, 0, 0, surfaceSize_.width, surfaceSize_.height);
+  if (frame == nullptr) return;
+  // The picture is wider than high: its middle square, fitted to the icon.
+  const int side = std::min(surfaceSize_.width, surfaceSize_.height);
+  GdkPixbuf* square = gdk_pixbuf_new_subpixbuf(frame, (surfaceSize_.width - side) / 2, 0, side, side);
+  GdkPixbuf* icon = gdk_pixbuf_scale_simple(square, kIconSize, kIconSize, GDK_INTERP_BILINEAR);
+  if (icon != nullptr) {
+    gtk_window_set_icon(GTK_WINDOW(window_), icon);
+    g_object_unref(icon);
+  }
+  g_object_unref(square);
+  g_object_unref(frame);
 }
 
 gboolean GtkDisplayWindow::OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
@@ -307,7 +341,13 @@ gboolean GtkDisplayWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer d
     self->events_.ContextMenu(Point{self->bounds_.left, self->bounds_.top});
     return TRUE;
   }
-  if (key != 0) self->events_.FormKeyDown(key, (event->state & GDK_CONTROL_MASK) != 0);
+  const bool ctrl = (event->state & GDK_CONTROL_MASK) != 0;
+  if (ctrl && (event->keyval == GDK_KEY_q || event->keyval == GDK_KEY_Q)) {
+    // The desktop's quit key ends the run as Esc does.
+    self->events_.FormKeyDown(kEscapeKey, false);
+    return TRUE;
+  }
+  if (key != 0) self->events_.FormKeyDown(key, ctrl);
   return TRUE;
 }
 
@@ -315,6 +355,13 @@ gboolean GtkDisplayWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpo
   auto* self = static_cast<GtkDisplayWindow*>(data);
   // Where the desktop put the window (after a move loop, say).
   const Size size{self->bounds_.Width(), self->bounds_.Height()};
+  // A resize from outside (a tool, a manager that ignores the size hints)
+  // is undone: the picture has the size the core chose.
+  if (gtk_widget_get_visible(self->window_) && size.width > 0 && size.height > 0 &&
+      (event->width != size.width || event->height != size.height)) {
+    gtk_window_resize(GTK_WINDOW(self->window_), size.width, size.height);
+    gdk_window_resize(gtk_widget_get_window(self->window_), size.width, size.height);
+  }
   if (event->send_event || gtk_widget_get_visible(self->window_)) {
     gint x = 0, y = 0;
     gtk_window_get_position(GTK_WINDOW(self->window_), &x, &y);

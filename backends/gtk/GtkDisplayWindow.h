@@ -66,6 +66,8 @@ class GtkDisplayWindow final : public DisplayWindow {
   // place first (its docking rules may change it).
   void Apply(int32_t x, int32_t y, int32_t width, int32_t height, bool move, bool size);
   bool PrepareSurface(int32_t width, int32_t height);
+  // The window's icon from the picture it shows.
+  void SetIconFromPicture();
 
   GtkPlatform& platform_;
   WindowEvents& events_;
@@ -78,6 +80,8 @@ class GtkDisplayWindow final : public DisplayWindow {
   bool stretch_ = false;
   bool dismissNextMenu_ = false;
   uint64_t paints_ = 0;
+  uint64_t presents_ = 0;
+  bool iconFromPicture_ = false;  // no icon installed in the icon theme
   // The last button press, for the desktop's move loop.
   guint32 lastPressTime_ = 0;
   Point lastPressRoot_;

@@ -62,7 +62,8 @@ std::string TitleOf(GVariant* metadata) {
   return artist.empty() ? title : artist + " - " + title;
 }
 
-// The title of the first player that plays, else of the first player.
+// The title of the first player that plays, else (when none plays) of the
+// first paused one with a title; a stopped player's never.
 std::string CurrentTitle(GDBusConnection* bus) {
   GVariant* reply = g_dbus_connection_call_sync(
       bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames", nullptr,
@@ -70,20 +71,27 @@ std::string CurrentTitle(GDBusConnection* bus) {
   if (reply == nullptr) return {};
   const std::vector<std::string> names = PlayerNames(reply);
   g_variant_unref(reply);
-  std::string first;
+  std::string paused;
+  bool untitledPlays = false;
   for (const std::string& name : names) {
+    GVariant* status = Property(bus, name, "PlaybackStatus");
+    const bool isPlaying = status != nullptr && g_variant_is_of_type(status, G_VARIANT_TYPE_STRING) &&
+                           std::string_view(g_variant_get_string(status, nullptr)) == "Playing";
+    const bool isPaused = status != nullptr && g_variant_is_of_type(status, G_VARIANT_TYPE_STRING) &&
+                          std::string_view(g_variant_get_string(status, nullptr)) == "Paused";
+    if (status != nullptr) g_variant_unref(status);
+    // A stopped player's track is not what is heard.
+    if (!isPlaying && !(isPaused && paused.empty())) continue;
     GVariant* metadata = Property(bus, name, "Metadata");
     const std::string title = TitleOf(metadata);
     if (metadata != nullptr) g_variant_unref(metadata);
-    if (title.empty()) continue;
-    GVariant* status = Property(bus, name, "PlaybackStatus");
-    const bool playing = status != nullptr && g_variant_is_of_type(status, G_VARIANT_TYPE_STRING) &&
-                         std::string_view(g_variant_get_string(status, nullptr)) == "Playing";
-    if (status != nullptr) g_variant_unref(status);
-    if (playing) return title;
-    if (first.empty()) first = title;
+    if (isPlaying && !title.empty()) return title;
+    if (isPlaying) untitledPlays = true;
+    if (isPaused) paused = title;
   }
-  return first;
+  // What plays is heard, though it has no title: a paused player's title
+  // would name another sound.
+  return untitledPlays ? std::string() : paused;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The song title of the running media player, from the desktop's
 // media-player interface (MPRIS on the session bus, through GDBus): the
-// first player that plays (else the first one there), "Artist - Title".
+// first player that plays (else the first paused one; never a stopped
+// one's), "Artist - Title".
 // Read once when asked, then followed by a thread of its own (a player that
 // is slow to answer never holds up the window), its changes handed to the
 // GLib main loop.

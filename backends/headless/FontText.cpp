@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
+
+#include "platform/Utf8.h"
 
 namespace selv::headless {
 
@@ -38,29 +41,14 @@ constexpr InkOfByte MakeInkOfByte() {
 }
 constexpr InkOfByte kInkOfByte = MakeInkOfByte();
 
-// Windows-1252 bytes 0x80..0x9F as Unicode; the five unassigned bytes keep
-// their own value, as the system's conversion does.
-constexpr uint16_t kWindows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
+// A face name's bytes are read as Windows-1252, as the system's font
+// records hold them.
 uint32_t CodePoint(uint8_t byte) {
   return byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte;
 }
 
-void AppendUtf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
+// Fonts that fill in glyphs the chosen face lacks are opened up to this many.
+constexpr size_t kMaxFallbackFaces = 24;
 
 // The face name as the system's font record keeps it: up to the first zero
 // byte and at most kMaxFaceName bytes.
@@ -102,19 +90,36 @@ struct FontText::Font {
   // The last request, so that preparing it again costs nothing.
   bool requested = false;
   std::string requestName;
+  std::string requestFamily;
   int32_t requestEm = 0;
 
-  // The face in use and the glyphs of all 256 bytes at its size.
+  // The face in use at its size.
   FT_Face face = nullptr;
   std::string faceFile;
   int faceIndex = 0;
   int32_t em = 0;
   int32_t ascender = 0;
-  Glyph glyphs[256];
+
+  // Faces that fill in the characters the face lacks: fontconfig's fonts
+  // for the family in its order of preference, read when a character first
+  // needs one, and those of them opened at the face's size.
+  bool fallbackSorted = false;
+  FcFontSet* fallbackFonts = nullptr;
+  struct Fallback {
+    int font;  // in fallbackFonts
+    FT_Face face;
+  };
+  std::vector<Fallback> fallbacks;
+
+  // The glyphs rendered so far: those of the first 256 codes in a table,
+  // the others by code point. Each is rendered when a text first holds it.
+  Glyph low[256];
+  bool lowRendered[256] = {};
+  std::unordered_map<uint32_t, Glyph> high;
   std::vector<uint8_t> bits;
 
   ~Font() {
-    if (face != nullptr) FT_Done_Face(face);
+    DropFace();
     if (library != nullptr) FT_Done_FreeType(library);
     if (config != nullptr) FcConfigDestroy(config);
   }
@@ -138,17 +143,28 @@ struct FontText::Font {
     return true;
   }
 
-  // The font file (and face index in it) that fontconfig offers for the name.
-  bool Match(const std::string& name, std::string& file, int& index) {
-    if (!LoadConfig()) return false;
-    std::string family;
-    for (char c : name) AppendUtf8(family, CodePoint(static_cast<uint8_t>(c)));
-    if (family.empty()) family = "sans-serif";
+  // The family's pattern as fontconfig completes it for matching; null when
+  // there is no configuration.
+  FcPattern* FamilyPattern(const std::string& family) {
+    if (!LoadConfig()) return nullptr;
     FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) return false;
+    if (pattern == nullptr) return nullptr;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
+    return pattern;
+  }
+
+  static std::string FamilyOf(const std::string& name) {
+    std::string family;
+    for (char c : name) AppendUtf8(family, CodePoint(static_cast<uint8_t>(c)));
+    return family.empty() ? "sans-serif" : family;
+  }
+
+  // The font file (and face index in it) that fontconfig offers for the name.
+  bool Match(const std::string& family, std::string& file, int& index) {
+    FcPattern* pattern = FamilyPattern(family);
+    if (pattern == nullptr) return false;
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
@@ -163,127 +179,220 @@ struct FontText::Font {
     return found;
   }
 
+  // Forgets every glyph rendered (the face or its size changed).
+  void DropGlyphs() {
+    bits.clear();
+    high.clear();
+    for (bool& rendered : lowRendered) rendered = false;
+  }
+
+  void DropFallbacks() {
+    for (const Fallback& f : fallbacks) FT_Done_Face(f.face);
+    fallbacks.clear();
+    if (fallbackFonts != nullptr) FcFontSetDestroy(fallbackFonts);
+    fallbackFonts = nullptr;
+    fallbackSorted = false;
+  }
+
   void DropFace() {
+    DropFallbacks();
     if (face != nullptr) FT_Done_Face(face);
     face = nullptr;
     faceFile.clear();
     em = 0;
     ascender = 0;
-    bits.clear();
-    for (Glyph& g : glyphs) g = Glyph{};
+    DropGlyphs();
   }
 
-  bool OpenFace(const std::string& file, int index) {
-    if (face != nullptr && file == faceFile && index == faceIndex) return true;
-    DropFace();
+  bool OpenFile(const std::string& file, int index, FT_Face& opened) {
     if (library == nullptr && FT_Init_FreeType(&library) != 0) {
       library = nullptr;
       return false;
     }
-    if (FT_New_Face(library, file.c_str(), index, &face) != 0) {
-      face = nullptr;
+    if (FT_New_Face(library, file.c_str(), index, &opened) != 0) {
+      opened = nullptr;
       return false;
     }
     // Unicode where the font has it; symbol fonts keep their own map.
-    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
+    if (FT_Select_Charmap(opened, FT_ENCODING_UNICODE) != 0) FT_Select_Charmap(opened, FT_ENCODING_MS_SYMBOL);
+    return true;
+  }
+
+  bool OpenFace(const std::string& file, int index) {
+    if (face != nullptr && file == faceFile && index == faceIndex) {
+      // The same face for another family name: its fallbacks may differ.
+      DropFallbacks();
+      DropGlyphs();
+      return true;
+    }
+    DropFace();
+    if (!OpenFile(file, index, face)) return false;
     faceFile = file;
     faceIndex = index;
     return true;
   }
 
-  bool SetSize(int32_t pixels) {
-    if (FT_IS_SCALABLE(face)) return FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) == 0;
+  static bool SetSize(FT_Face f, int32_t pixels) {
+    if (FT_IS_SCALABLE(f)) return FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(pixels)) == 0;
     // A bitmap-only font: the strike nearest the size.
-    if (face->num_fixed_sizes <= 0) return false;
+    if (f->num_fixed_sizes <= 0) return false;
     int best = 0;
-    for (int i = 1; i < face->num_fixed_sizes; ++i) {
-      if (std::abs(face->available_sizes[i].height - pixels) <
-          std::abs(face->available_sizes[best].height - pixels))
+    for (int i = 1; i < f->num_fixed_sizes; ++i) {
+      if (std::abs(f->available_sizes[i].height - pixels) <
+          std::abs(f->available_sizes[best].height - pixels))
         best = i;
     }
-    return FT_Select_Size(face, best) == 0;
+    return FT_Select_Size(f, best) == 0;
   }
 
-  FT_UInt GlyphIndex(uint8_t byte) const {
-    if (face->charmap != nullptr && face->charmap->encoding == FT_ENCODING_MS_SYMBOL) {
-      const FT_UInt index = FT_Get_Char_Index(face, 0xF000u + byte);
+  // The glyph of the code in the face; 0 when the face has none.
+  static FT_UInt GlyphIndex(FT_Face f, uint32_t code) {
+    if (f->charmap != nullptr && f->charmap->encoding == FT_ENCODING_MS_SYMBOL) {
+      if (code >= 256) return 0;
+      const FT_UInt index = FT_Get_Char_Index(f, 0xF000u + code);
       if (index != 0) return index;
-      return FT_Get_Char_Index(face, byte);
     }
-    return FT_Get_Char_Index(face, CodePoint(byte));
+    return FT_Get_Char_Index(f, code);
   }
 
-  // Renders the glyph of every byte once, so that measuring and drawing
-  // only read the table.
-  void RenderGlyphs() {
-    bits.clear();
-    for (int byte = 0; byte < 256; ++byte) {
-      Glyph& g = glyphs[byte];
-      g = Glyph{};
-      g.index = GlyphIndex(static_cast<uint8_t>(byte));
-      if (FT_Load_Glyph(face, g.index, FT_LOAD_TARGET_MONO) != 0) continue;
-      FT_GlyphSlot slot = face->glyph;
-      g.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
-      if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) continue;
-      const FT_Bitmap& bitmap = slot->bitmap;
-      const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
-      if ((!mono && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) || bitmap.width == 0 || bitmap.rows == 0)
-        continue;
-      g.left = slot->bitmap_left;
-      g.top = slot->bitmap_top;
-      g.width = static_cast<int32_t>(bitmap.width);
-      g.rows = static_cast<int32_t>(bitmap.rows);
-      g.pitch = (g.width + 7) / 8;
-      g.offset = bits.size();
-      bits.resize(bits.size() + static_cast<size_t>(g.pitch) * static_cast<size_t>(g.rows), 0);
-      const int32_t sourcePitch = std::abs(bitmap.pitch);
-      for (int32_t r = 0; r < g.rows; ++r) {
-        // A negative pitch stores the bottom row first.
-        const unsigned char* source =
-            bitmap.buffer +
-            static_cast<size_t>(bitmap.pitch < 0 ? g.rows - 1 - r : r) * static_cast<size_t>(sourcePitch);
-        uint8_t* target = bits.data() + g.offset + static_cast<size_t>(r) * static_cast<size_t>(g.pitch);
-        if (mono) {
-          std::memcpy(target, source, static_cast<size_t>(g.pitch));
-        } else {
-          // Embedded grey bitmaps: ink where the coverage reaches half.
-          for (int32_t c = 0; c < g.width; ++c)
-            if (source[c] >= 128) target[c >> 3] |= static_cast<uint8_t>(0x80 >> (c & 7));
-        }
+  // The first of fontconfig's fonts for the family, after the face, that
+  // has the code, opened at the face's size; null for none.
+  FT_Face FallbackFor(uint32_t code, FT_UInt& index) {
+    if (!fallbackSorted) {
+      fallbackSorted = true;
+      FcPattern* pattern = FamilyPattern(requestFamily);
+      if (pattern != nullptr) {
+        FcResult result = FcResultNoMatch;
+        fallbackFonts = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+        FcPatternDestroy(pattern);
       }
     }
+    for (const Fallback& f : fallbacks) {
+      if ((index = GlyphIndex(f.face, code)) != 0) return f.face;
+    }
+    if (fallbackFonts == nullptr || fallbacks.size() >= kMaxFallbackFaces) return nullptr;
+    for (int k = 0; k < fallbackFonts->nfont; ++k) {
+      FcPattern* font = fallbackFonts->fonts[k];
+      FcCharSet* chars = nullptr;
+      if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch || chars == nullptr ||
+          !FcCharSetHasChar(chars, code))
+        continue;
+      if (std::any_of(fallbacks.begin(), fallbacks.end(), [&](const Fallback& f) { return f.font == k; }))
+        continue;
+      FcChar8* path = nullptr;
+      if (FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch || path == nullptr) continue;
+      int fileIndex = 0;
+      if (FcPatternGetInteger(font, FC_INDEX, 0, &fileIndex) != FcResultMatch) fileIndex = 0;
+      const std::string file = reinterpret_cast<const char*>(path);
+      if (file == faceFile && fileIndex == faceIndex) continue;
+      FT_Face opened = nullptr;
+      if (!OpenFile(file, fileIndex, opened)) continue;
+      if (!SetSize(opened, em)) {
+        FT_Done_Face(opened);
+        continue;
+      }
+      fallbacks.push_back(Fallback{k, opened});
+      if ((index = GlyphIndex(opened, code)) != 0) return opened;
+      if (fallbacks.size() >= kMaxFallbackFaces) return nullptr;
+    }
+    return nullptr;
+  }
+
+  // Renders the glyph of the code: from the face when it has it, else from
+  // the first fallback that has it, else the face's missing-glyph shape.
+  void Render(uint32_t code, Glyph& g) {
+    g = Glyph{};
+    FT_Face f = face;
+    g.index = GlyphIndex(face, code);
+    if (g.index == 0) {
+      FT_UInt index = 0;
+      if (FT_Face fallback = FallbackFor(code, index); fallback != nullptr) {
+        f = fallback;
+        g.index = index;
+      }
+    }
+    if (FT_Load_Glyph(f, g.index, FT_LOAD_TARGET_MONO) != 0) return;
+    FT_GlyphSlot slot = f->glyph;
+    g.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+    if ((!mono && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) || bitmap.width == 0 || bitmap.rows == 0) return;
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.width = static_cast<int32_t>(bitmap.width);
+    g.rows = static_cast<int32_t>(bitmap.rows);
+    g.pitch = (g.width + 7) / 8;
+    g.offset = bits.size();
+    bits.resize(bits.size() + static_cast<size_t>(g.pitch) * static_cast<size_t>(g.rows), 0);
+    const int32_t sourcePitch = std::abs(bitmap.pitch);
+    for (int32_t r = 0; r < g.rows; ++r) {
+      // A negative pitch stores the bottom row first.
+      const unsigned char* source =
+          bitmap.buffer +
+          static_cast<size_t>(bitmap.pitch < 0 ? g.rows - 1 - r : r) * static_cast<size_t>(sourcePitch);
+      uint8_t* target = bits.data() + g.offset + static_cast<size_t>(r) * static_cast<size_t>(g.pitch);
+      if (mono) {
+        std::memcpy(target, source, static_cast<size_t>(g.pitch));
+      } else {
+        // Embedded grey bitmaps: ink where the coverage reaches half.
+        for (int32_t c = 0; c < g.width; ++c)
+          if (source[c] >= 128) target[c >> 3] |= static_cast<uint8_t>(0x80 >> (c & 7));
+      }
+    }
+  }
+
+  const Glyph& GlyphOf(uint32_t code) {
+    if (code < 256) {
+      if (!lowRendered[code]) {
+        Render(code, low[code]);
+        lowRendered[code] = true;
+      }
+      return low[code];
+    }
+    const auto found = high.find(code);
+    if (found != high.end()) return found->second;
+    Glyph& g = high[code];
+    Render(code, g);
+    return g;
   }
 
   void Prepare(const std::string& name, int32_t pixels) {
     if (requested && name == requestName && pixels == requestEm) return;
     requested = true;
     requestName = name;
+    requestFamily = FamilyOf(name);
     requestEm = pixels;
     std::string file;
     int index = 0;
-    if (!Match(name, file, index) || !OpenFace(file, index)) {
+    if (!Match(requestFamily, file, index) || !OpenFace(file, index)) {
       DropFace();
       return;
     }
     if (pixels == em) return;
-    if (!SetSize(pixels)) {
+    if (!SetSize(face, pixels)) {
       DropFace();
       return;
     }
     em = pixels;
     ascender = static_cast<int32_t>((face->size->metrics.ascender + 63) >> 6);
-    RenderGlyphs();
+    DropGlyphs();
   }
 
-  // Walks the text as it is set: calls visit(glyph, pen) for each byte with
-  // the pen position of its origin; returns the pen after the last glyph.
+  // Walks the UTF-8 text as it is set: calls visit(glyph, pen) for each
+  // character with the pen position of its origin; returns the pen after
+  // the last glyph. A byte that is not UTF-8 is its Windows-1252 character.
   // Glyphs follow their advances without kerning, as the system's text
-  // output on Windows sets them, so both platforms measure alike.
+  // output on Windows sets them, so both platforms measure alike; a
+  // combining mark has no advance in its font and lies over its letter.
   template <typename Visit>
-  int64_t Set(int64_t pen, std::string_view text, Visit visit) const {
+  int64_t Set(int64_t pen, std::string_view text, Visit visit) {
     if (face == nullptr) return pen;
-    for (char c : text.substr(0, kMaxTextBytes)) {
-      const Glyph& g = glyphs[static_cast<uint8_t>(c)];
+    text = text.substr(0, kMaxTextBytes);
+    for (size_t at = 0; at < text.size();) {
+      const Utf8Char c = DecodeUtf8(text, at);
+      at += c.length;
+      const Glyph& g = GlyphOf(DrawnCodePoint(c));
       visit(g, pen);
       pen += g.advance;
     }
@@ -314,7 +423,8 @@ std::vector<std::string> InstalledFamilyNames(const std::string& configFile) {
   if (config == nullptr) return names;
   FcPattern* pattern = FcPatternCreate();
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, nullptr);
-  FcFontSet* fonts = (pattern != nullptr && objects != nullptr) ? FcFontList(config, pattern, objects) : nullptr;
+  FcFontSet* fonts =
+      (pattern != nullptr && objects != nullptr) ? FcFontList(config, pattern, objects) : nullptr;
   if (fonts != nullptr) {
     std::vector<FamilyName> families;
     for (int i = 0; i < fonts->nfont; ++i) {
@@ -427,14 +537,15 @@ bool FontText::SetStrip(int32_t y, std::string_view text) {
   stripWidth_ = width;
   strip_.assign(static_cast<size_t>(width) * static_cast<size_t>(height_), 0);
   const int64_t baseline = int64_t{y} + font_->ascender;
-  const uint8_t* bits = font_->bits.data();
   font_->Set(stripOrigin_, text, [&](const Glyph& g, int64_t pen) {
     if (g.width <= 0 || g.rows <= 0) return;
+    const uint8_t* bits = font_->bits.data();
     const int64_t column = pen + g.left, top = baseline - g.top;
     const int64_t r0 = std::max<int64_t>(0, -top), r1 = std::min<int64_t>(g.rows, height_ - top);
     for (int64_t r = r0; r < r1; ++r) {
       const uint8_t* source = bits + g.offset + static_cast<size_t>(r) * static_cast<size_t>(g.pitch);
-      uint8_t* target = strip_.data() + static_cast<size_t>(top + r) * static_cast<size_t>(stripWidth_) + column;
+      uint8_t* target =
+          strip_.data() + static_cast<size_t>(top + r) * static_cast<size_t>(stripWidth_) + column;
       for (int64_t c = 0; c < g.width; ++c) {
         if (source[c >> 3] & (0x80 >> (c & 7))) target[c] = kInk;
       }
@@ -446,8 +557,9 @@ bool FontText::SetStrip(int32_t y, std::string_view text) {
 
 void FontText::DrawGlyphs(int32_t x, int32_t y, std::string_view text) {
   const int64_t baseline = int64_t{y} + font_->ascender;
-  const uint8_t* bits = font_->bits.data();
   font_->Set(x, text, [&](const Glyph& g, int64_t pen) {
+    // Rendering a glyph may move the bits: the pointer is taken per glyph.
+    const uint8_t* bits = font_->bits.data();
     const int64_t left = pen + g.left, top = baseline - g.top;
     // The part of the glyph's box inside the picture, in glyph coordinates.
     const int64_t c0 = std::max<int64_t>(0, -left), c1 = std::min<int64_t>(g.width, width_ - left);
@@ -460,7 +572,8 @@ void FontText::DrawGlyphs(int32_t x, int32_t y, std::string_view text) {
       int64_t c = c0;
       // Pixels are 0 or kInk (all ones), so ink is laid by an or, and
       // eight columns of a whole byte at once.
-      for (; c < c1 && (c & 7) != 0; ++c) target[c] |= static_cast<uint8_t>(-((source[c >> 3] >> (7 - (c & 7))) & 1));
+      for (; c < c1 && (c & 7) != 0; ++c)
+        target[c] |= static_cast<uint8_t>(-((source[c >> 3] >> (7 - (c & 7))) & 1));
       for (; c + 8 <= c1; c += 8) {
         const uint8_t byte = source[c >> 3];
         if (byte == 0) continue;

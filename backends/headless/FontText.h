@@ -1,6 +1,8 @@
 // Text with an installed font in a one-byte-a-pixel picture: fontconfig
 // chooses the font file for a face name, FreeType renders its glyphs
 // monochrome, so every pixel is 0 or 255 as with non-antialiased GDI text.
+// A character the face has no glyph for is drawn from the first of
+// fontconfig's fonts for the face name that has one.
 #pragma once
 
 #include <cstdint>

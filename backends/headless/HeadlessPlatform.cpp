@@ -16,6 +16,7 @@
 #include "backends/headless/RegularFile.h"
 #include "dialog/AboutBox.h"
 #include "platform/BlockCopy.h"
+#include "platform/Utf8.h"
 #include "window/Menu.h"
 
 namespace selv::headless {
@@ -318,7 +319,7 @@ size_t HeadlessPlatform::WindowText(NativeHandle window, char* buffer, size_t ca
   const auto it = hosts_.find(window);
   size_t n = 0;
   if (it != hosts_.end() && it->second.exists) {
-    n = it->second.caption.copy(buffer, capacity - 1);
+    n = Utf8Prefix(it->second.caption, capacity - 1).copy(buffer, capacity - 1);
   }
   buffer[n] = '\0';
   return n;

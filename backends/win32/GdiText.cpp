@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+
+#include "platform/Utf8.h"
 
 namespace selv::win32 {
 
@@ -40,7 +43,24 @@ std::string FaceNameRecord(std::string_view name) {
   return record.empty() ? std::string(kDefaultFace) : record;
 }
 
-int TextLength(std::string_view text) { return static_cast<int>(std::min(text.size(), kMaxTextBytes)); }
+// The UTF-8 text as UTF-16 for the wide text calls, up to kMaxTextBytes of
+// it: a byte that is not UTF-8 is its Windows-1252 character, as on the
+// headless platform; a character above U+FFFF is a surrogate pair.
+void WideText(std::string_view text, std::wstring& wide) {
+  text = text.substr(0, kMaxTextBytes);
+  wide.clear();
+  for (size_t at = 0; at < text.size();) {
+    const Utf8Char c = DecodeUtf8(text, at);
+    at += c.length;
+    const uint32_t code = DrawnCodePoint(c);
+    if (code < 0x10000) {
+      wide += static_cast<wchar_t>(code);
+    } else {
+      wide += static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
+      wide += static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    }
+  }
+}
 
 }  // namespace
 
@@ -62,6 +82,10 @@ struct GdiText::Gdi {
   size_t stripStride = 0;
   int32_t stripWidth = 0;
   std::string stripText;
+  // The last text converted for the wide calls and its UTF-16 form.
+  std::string wideSource;
+  std::wstring wide;
+  bool wideValid = false;
   int32_t stripY = 0;
   int32_t view = -1;
   bool cleared = false;
@@ -141,11 +165,27 @@ struct GdiText::Gdi {
     return made;
   }
 
+  // The text in UTF-16; the last one is kept, as a title is drawn each frame.
+  const std::wstring& Wide(std::string_view text) {
+    if (!wideValid || text != wideSource) {
+      WideText(text, wide);
+      wideSource.assign(text);
+      wideValid = true;
+    }
+    return wide;
+  }
+
   // The text's width in the font in use.
-  int32_t Measure(std::string_view text) const {
+  int32_t Measure(std::string_view text) {
     SIZE size{};
-    if (text.empty() || !GetTextExtentPoint32A(dc, text.data(), TextLength(text), &size)) return 0;
+    const std::wstring& w = Wide(text);
+    if (w.empty() || !GetTextExtentPoint32W(dc, w.data(), static_cast<int>(w.size()), &size)) return 0;
     return std::max<int32_t>(size.cx, 0);
+  }
+
+  void TextAt(int32_t x, int32_t y, std::string_view text) {
+    const std::wstring& w = Wide(text);
+    TextOutW(dc, x, y, w.data(), static_cast<int>(w.size()));
   }
 
   // The picture's own bitmap, selected; false when the system has none.
@@ -177,7 +217,7 @@ struct GdiText::Gdi {
     if (strip == nullptr) return false;
     std::memset(stripBits, 0, stripStride * static_cast<size_t>(height));
     SelectObject(dc, strip);
-    TextOutA(dc, 0, y, text.data(), TextLength(text));
+    TextAt(0, y, text);
     GdiFlush();
     SelectObject(dc, bitmap);
     stripText.assign(text);
@@ -267,7 +307,7 @@ void GdiText::DrawText(int32_t x, int32_t y, std::string_view text) {
                   static_cast<size_t>(width_));
     g.view = -1;
   }
-  TextOutA(g.dc, x, y, text.data(), TextLength(text));
+  g.TextAt(x, y, text);
   GdiFlush();
 }
 

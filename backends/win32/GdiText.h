@@ -1,7 +1,7 @@
 // Text with a system font in a one-byte-a-pixel picture: an 8-bit GDI
 // bitmap whose colour table is black at entry 0 and white everywhere else,
 // drawn on with a non-antialiased font in white, so ink is non-zero and
-// everything else 0.
+// everything else 0. Texts are UTF-8, drawn and measured with the wide calls.
 #pragma once
 
 #include <cstdint>

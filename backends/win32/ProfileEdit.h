@@ -21,27 +21,16 @@
 #include <utility>
 #include <vector>
 
+#include "backends/win32/ProfileText.h"
 #include "platform/Platform.h"
 
 namespace selv::win32 {
 
 namespace profile_edit_detail {
 
-inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-inline std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-// Names compare without regard to case, as the system looks them up.
-inline std::string Folded(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+using profile_text::Folded;
+using profile_text::IsBlank;
+using profile_text::Trim;
 
 // "[name]" gives name, the text up to the line's last closing bracket; a
 // line without a closing bracket is no section header.

@@ -16,6 +16,48 @@ namespace selv::win32 {
 
 namespace {
 
+// The UTF-16 units as UTF-8 into buffer, cut before the first character
+// that does not fit in capacity - 1 bytes, and zero-terminated; a surrogate
+// without its other half is U+FFFD. Returns the bytes written.
+size_t Utf16ToUtf8(const wchar_t* units, size_t count, char* buffer, size_t capacity) {
+  size_t length = 0;
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t code = static_cast<uint16_t>(units[i]);
+    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < count && static_cast<uint16_t>(units[i + 1]) >= 0xDC00 &&
+        static_cast<uint16_t>(units[i + 1]) <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<uint16_t>(units[i + 1]) - 0xDC00);
+      ++i;
+    } else if (code >= 0xD800 && code <= 0xDFFF) {
+      code = 0xFFFD;
+    }
+    char bytes[4];
+    size_t n = 0;
+    if (code < 0x80) {
+      bytes[n++] = static_cast<char>(code);
+    } else if (code < 0x800) {
+      bytes[n++] = static_cast<char>(0xC0 | (code >> 6));
+      bytes[n++] = static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      bytes[n++] = static_cast<char>(0xE0 | (code >> 12));
+      bytes[n++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      bytes[n++] = static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      bytes[n++] = static_cast<char>(0xF0 | (code >> 18));
+      bytes[n++] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      bytes[n++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      bytes[n++] = static_cast<char>(0x80 | (code & 0x3F));
+    }
+    if (length + n > capacity - 1) break;
+    for (size_t k = 0; k < n; ++k) buffer[length++] = bytes[k];
+  }
+  buffer[length] = '\0';
+  return length;
+}
+
+}  // namespace
+
+namespace {
+
 HINSTANCE g_instance = nullptr;
 
 // The system's text functions want zero-terminated strings.
@@ -138,8 +180,19 @@ size_t Win32Platform::WindowText(NativeHandle window, char* buffer, size_t capac
   buffer[0] = '\0';
   HWND hwnd = static_cast<HWND>(window);
   if (hwnd == nullptr || !IsWindow(hwnd)) return 0;
-  const int n = GetWindowTextA(hwnd, buffer, static_cast<int>(capacity));
-  return n > 0 ? static_cast<size_t>(n) : 0;
+  // The caption as UTF-16: a Unicode window's own characters; an ANSI
+  // window's text read in the system's ANSI code page, as the system shows it.
+  constexpr int kCaptionUnits = 256;
+  wchar_t wide[kCaptionUnits];
+  int units = 0;
+  if (IsWindowUnicode(hwnd)) {
+    units = GetWindowTextW(hwnd, wide, kCaptionUnits);
+  } else {
+    char ansi[kCaptionUnits];
+    const int n = GetWindowTextA(hwnd, ansi, kCaptionUnits);
+    if (n > 0) units = MultiByteToWideChar(CP_ACP, 0, ansi, n, wide, kCaptionUnits - 1);
+  }
+  return Utf16ToUtf8(wide, units > 0 ? static_cast<size_t>(units) : 0, buffer, capacity);
 }
 
 Size Win32Platform::ScreenSize() {

@@ -374,6 +374,13 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < std::min<size_t>(results.size(), 10); ++i) {
       std::printf("  %5.1f  %s\n", results[i].median, results[i].name.c_str());
     }
+    // The Skin style under Blur, where every lit pixel of the skin fades
+    // each frame and nearly the whole picture is expanded anew.
+    std::printf("Skin with Blur (ratio to one frame copy):\n");
+    for (const Result& r : results) {
+      if (r.name.find("Skin") != std::string::npos && r.name.find(" blur") != std::string::npos)
+        std::printf("  %5.1f  %s\n", r.median, r.name.c_str());
+    }
     std::printf("DLL worst frame: %.1f copies (%s); median frame: %.1f copies; %zu combinations\n",
                 results.front().median, results.front().name.c_str(), results[results.size() / 2].median,
                 results.size());

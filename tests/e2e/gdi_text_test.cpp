@@ -151,6 +151,44 @@ TEST_F(GdiTextTest, EightBitTextIsTheAnsiCodePage) {
   EXPECT_EQ(accented.Number("width"), plain.Number("width")) << accented.Describe();
 }
 
+// The text is UTF-8 and drawn with the wide calls: each character is one
+// glyph, measured as the headless platform measures the same face, and a
+// byte that is not UTF-8 is still its ANSI character.
+TEST_F(GdiTextTest, Utf8TextIsDrawnCharacterByCharacter) {
+  struct Case {
+    const char* escaped;  // for the probe's command line
+    std::string text;     // the same text
+  };
+  const Case cases[] = {
+      {"\\xd0\\x9c\\xd0\\xb8\\xd1\\x80 \\xd0\\xaf", "\xd0\x9c\xd0\xb8\xd1\x80 \xd0\xaf"},  // Cyrillic
+      {"\\xce\\xa9\\xce\\xb4\\xce\\xae", "\xce\xa9\xce\xb4\xce\xae"},                      // Greek
+      {"J\\xc3\\xb3ga \\xc5\\x81\\xc3\\xb3d\\xc5\\xba",
+       "J\xc3\xb3ga \xc5\x81\xc3\xb3"
+       "d\xc5\xba"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.escaped);
+    const ProbeRun run = Probe("Arial", c.escaped);
+    ASSERT_EQ(run.process.exitCode, 0) << run.Describe();
+    EXPECT_GT(run.Number("ink"), 50) << run.Describe();
+    selv::headless::FontText headless;
+    headless.Prepare(kWidth, kHeight, run.Text("face"), 18);
+    EXPECT_NEAR(run.Number("width"), headless.TextWidth(c.text), 6) << run.Describe();
+  }
+  // An ideograph of the CJK font that ./run setup installs is as wide as
+  // its em: 24 pixels at 18 points.
+  const ProbeRun cjk = Probe("WenQuanYi Micro Hei", "\\xe4\\xb8\\x8a\\xe6\\xb5\\xb7");
+  ASSERT_EQ(cjk.Text("face"), "WenQuanYi Micro Hei") << "no CJK font (fonts-wqy-microhei)\n"
+                                                     << cjk.Describe();
+  EXPECT_EQ(cjk.Number("width"), 48) << cjk.Describe();
+  EXPECT_GT(cjk.Number("ink"), 100) << cjk.Describe();
+
+  const ProbeRun bytes = Probe("Arial", "Caf\\xe9");
+  const ProbeRun utf8 = Probe("Arial", "Caf\\xc3\\xa9");
+  EXPECT_EQ(bytes.Number("width"), utf8.Number("width")) << bytes.Describe();
+  EXPECT_EQ(bytes.Number("ink"), utf8.Number("ink")) << bytes.Describe();
+}
+
 // Text partly or wholly outside the picture gives exactly the part of the same text drawn into a
 // larger picture that the picture covers.
 TEST_F(GdiTextTest, DrawingOutsideThePictureIsClipped) {

@@ -356,3 +356,67 @@ TEST_F(PluginRun, RightClickOpensThePopupMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// The banner box of the frame captured after 119 frames (every title
+// below is then shown whole) with the
+// caption given as host options (and True-Text switched on by its key when
+// asked), from a silent run so that only the title differs between runs.
+class PluginTitles : public PluginRun {
+ protected:
+  std::vector<e2e::Rgb> BannerBox(const std::vector<std::string>& caption, bool trueText,
+                                  const std::string& name) {
+    std::vector<std::string> args = caption;
+    const std::filesystem::path bmp = Path(name + ".bmp");
+    if (trueText) {
+      std::ofstream(Path(name + ".events")) << "1 key 84\n";
+      args = With(args, {"--events", e2e::WinPath(Path(name + ".events"))});
+    }
+    HostRun run = RunPlugin(With(
+        With(kHost, args), {"--frames", "120", "--capture-frame", "119", "--capture-file", e2e::WinPath(bmp)}));
+    EXPECT_EQ(run.process.exitCode, 0) << Describe(run);
+    e2e::Picture picture;
+    std::string error;
+    EXPECT_TRUE(e2e::ReadBmp24(bmp, picture, error)) << error;
+    std::vector<e2e::Rgb> box;
+    if (picture.width < 218 || picture.height < 74) return box;
+    for (int y = 42; y <= 73; ++y)
+      for (int x = 57; x <= 217; ++x) box.push_back(picture.At(x, y));
+    return box;
+  }
+};
+
+int InkIn(const std::vector<e2e::Rgb>& box) {
+  int ink = 0;
+  for (const e2e::Rgb& p : box) ink += p == e2e::Rgb{0, 205, 0};
+  return ink;
+}
+
+// The host's caption read in UTF-16 from a Unicode host window, and in the
+// ANSI code page from an ANSI one: the dot banner draws a letter with
+// diacritics as its base letter and Cyrillic as characters without a glyph
+// (where the ANSI reading of the caption gave question marks); True-Text
+// inks the box with the Cyrillic letters.
+TEST_F(PluginTitles, TitlesInAnyScriptFromTheHostsCaption) {
+  const std::vector<e2e::Rgb> plain = BannerBox({"--caption", "1. CAFE EE - Winamp"}, false, "plain");
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(BannerBox({"--unicode-caption", "1. CAF\\xc3\\x89 \\xc3\\x89\\xc4\\x9a - Winamp"}, false, "wide"),
+            plain)
+      << "E acute and E caron in a Unicode caption";
+  // An ANSI window's caption in the ANSI code page: the command line's e acute.
+  EXPECT_EQ(BannerBox({"--caption", "1. CAF\xc3\x89 EE - Winamp"}, false, "ansi"), plain)
+      << "E acute in an ANSI caption";
+
+  const std::vector<e2e::Rgb> spaces = BannerBox({"--caption", "1.     - Winamp"}, false, "spaces");
+  const std::string mir = "1. \\xd0\\x9c\\xd0\\xb8\\xd1\\x80! - Winamp";
+  const std::vector<e2e::Rgb> bang = BannerBox({"--caption", "1.    ! - Winamp"}, false, "bang");
+  EXPECT_NE(bang, spaces);
+  EXPECT_EQ(BannerBox({"--unicode-caption", mir}, false, "mir"), bang)
+      << "Cyrillic takes six blank columns a letter";
+
+  EXPECT_GT(InkIn(BannerBox({"--unicode-caption", mir}, true, "mir-truetext")), 100)
+      << "no True-Text ink for a Cyrillic title";
+}
+
+}  // namespace

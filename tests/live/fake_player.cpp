@@ -5,6 +5,8 @@
 //
 // Playing ARTIST - TITLE; after SECONDS, ARTIST2 - TITLE2 (the change told
 // as players tell it). Runs until it is killed or its bus goes.
+// FAKE_PLAYER_STATUS sets its playback status (default "Playing"),
+// FAKE_PLAYER_NAME the last part of its bus name (default "selvtest").
 #include <gio/gio.h>
 
 #include <cstdlib>
@@ -27,6 +29,7 @@ struct Player {
   std::string artist;
   std::string title;
   GDBusConnection* bus = nullptr;
+  std::string status = "Playing";
 };
 
 GVariant* Metadata(const Player& p) {
@@ -45,7 +48,7 @@ GVariant* GetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*
   const Player& p = *static_cast<Player*>(data);
   const std::string name = property;
   if (name == "Identity") return g_variant_new_string("Selvarinth test player");
-  if (name == "PlaybackStatus") return g_variant_new_string("Playing");
+  if (name == "PlaybackStatus") return g_variant_new_string(p.status.c_str());
   if (name == "Metadata") return Metadata(p);
   return nullptr;
 }
@@ -58,6 +61,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   static Player player{argv[1], argv[2], nullptr};
+  if (const char* status = std::getenv("FAKE_PLAYER_STATUS"); status != nullptr) player.status = status;
+  std::string busName = "org.mpris.MediaPlayer2.";
+  const char* name = std::getenv("FAKE_PLAYER_NAME");
+  busName += name != nullptr ? name : "selvtest";
   player.bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (player.bus == nullptr) {
     g_printerr("fake_player: no session bus\n");
@@ -69,8 +76,8 @@ int main(int argc, char** argv) {
     g_dbus_connection_register_object(player.bus, "/org/mpris/MediaPlayer2", node->interfaces[i], &table,
                                       &player, nullptr, nullptr);
   }
-  g_bus_own_name_on_connection(player.bus, "org.mpris.MediaPlayer2.selvtest", G_BUS_NAME_OWNER_FLAGS_NONE,
-                               nullptr, nullptr, nullptr, nullptr);
+  g_bus_own_name_on_connection(player.bus, busName.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr,
+                               nullptr, nullptr);
   if (argc == 6) {
     static std::string next[2] = {argv[4], argv[5]};
     g_timeout_add(

@@ -360,6 +360,77 @@ TEST_F(LiveWindow, LinksOpenWithTheDesktopsHandlerOrSayThereIsNone) {
   EXPECT_EQ(ReadAll(opened), "mailto:selvarinth@example.org");
 }
 
+// --help lists the options and every key of the window, with how to move it.
+TEST_F(LiveWindow, HelpListsTheOptionsAndTheKeys) {
+  const e2e::ProcessResult help = Live({"--help"});
+  ASSERT_EQ(help.exitCode, 0) << Describe(help);
+  for (const char* line :
+       {"usage: selvarinth-live [options]\n", "  --version               print the version and exit\n",
+        "  Esc, Ctrl+Q             quit (the settings are saved)\n", "  right button, Menu key  the menu\n",
+        "  P plug-in layout   A analyser style   G background   S skin   K peaks\n",
+        "  F frequency position   R volume response   U update speed\n",
+        "  H show text   O only caps   T True-Text   E True-Text font\n",
+        "  D flip drawing   Y slinky display   W weird blur effect\n",
+        "  Page Up, Page Down      the text a pixel lower, higher\n",
+        "  + -                     the next, previous palette\n",
+        "  *                       the palette's divisor   / the text colour\n",
+        "  Ctrl+A                  always on top\n", "  Ctrl+D                  double size\n",
+        "drag the strip at its top edge"}) {
+    EXPECT_NE(help.out.find(line), std::string::npos) << line << "\n" << Describe(help);
+  }
+}
+
+// No place for the settings (the desktop's configuration folder cannot hold
+// a "selvarinth" folder; a file in its way stands for a read-only folder,
+// which the tests' user may write into all the same): the run says so once,
+// with the system's reason, runs, and its normal end is no error.
+TEST_F(LiveWindow, WithoutAPlaceForTheSettingsItSaysSoOnceAndRuns) {
+  WriteSpectrum(5);
+  std::ofstream(Path("config")) << "not a folder\n";
+  const std::string command = std::string("XDG_CONFIG_HOME='") + Path("config").string() + "' exec '" +
+                              SELV_LIVE_BIN + "' --spectrum '" + Path("in.spectrum").string() +
+                              "' --frames 5 --capture-frame 5 --capture-file '" + Path("shown.png").string() +
+                              "'";
+  const e2e::ProcessResult run = e2e::RunProcess(
+      {"sh", "-c", command}, {{"DISPLAY", Server().Display()}, {"GDK_BACKEND", "x11"}, {"NO_AT_BRIDGE", "1"}},
+      Path(""), std::chrono::seconds(60));
+  EXPECT_EQ(run.exitCode, 0) << Describe(run);
+  const std::string said = "selvarinth-live: the settings cannot be kept: cannot make the folder " +
+                           (Path("config") / "selvarinth").string() +
+                           " (Not a directory); running without them\n";
+  EXPECT_EQ(run.err, said) << Describe(run);
+  EXPECT_TRUE(std::filesystem::exists(Path("shown.png"))) << "the window was there";
+  EXPECT_TRUE(std::filesystem::is_regular_file(Path("config")));
+}
+
+// A display that cannot be opened is named; a Wayland session without an X
+// server for X programs is told as such.
+TEST_F(LiveWindow, ADisplayThatCannotBeOpenedIsNamed) {
+  WriteSpectrum(2);
+  const struct {
+    const char* environment;
+    const char* message;
+  } cases[] = {
+      {"DISPLAY=:97 WAYLAND_DISPLAY=",
+       "selvarinth-live: cannot open the display :97 (is its X server running"},
+      {"DISPLAY= WAYLAND_DISPLAY=wayland-7 GDK_BACKEND=x11",
+       "selvarinth-live: cannot open the display: the Wayland session (wayland-7) has no X server for X "
+       "programs "
+       "(XWayland), and DISPLAY is not set\n"},
+      {"DISPLAY= WAYLAND_DISPLAY=", "selvarinth-live: cannot open the display (is DISPLAY set?)\n"},
+  };
+  for (const auto& c : cases) {
+    const e2e::ProcessResult r =
+        e2e::RunProcess({"sh", "-c",
+                         std::string("env ") + c.environment + " '" + SELV_LIVE_BIN + "' --spectrum '" +
+                             Path("in.spectrum").string() + "' --frames 2"},
+                        {{"GDK_BACKEND", "x11"}}, Path(""), std::chrono::seconds(30));
+    EXPECT_EQ(r.exitCode, 1) << c.environment << "\n" << Describe(r);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.environment << "\n" << Describe(r);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << Describe(r);
+  }
+}
+
 TEST_F(LiveWindow, BadCommandLinesAreRefusedWithAMessage) {
   WriteSpectrum(2);
   const std::string spectrum = Path("in.spectrum").string();
@@ -523,6 +594,66 @@ TEST_F(LiveSound, WithoutASoundServerOneMessageAndMutedFilesStillShow) {
   ExpectOneBand(BarsOf("muted.png"), "5000 Hz from the muted file");
 }
 
+// A run for a user (no --frames, no script) that cannot start also says why in
+// a message dialog, which it waits for; closing it ends the run.
+TEST_F(LiveSound, AFatalErrorIsAlsoShownInADialog) {
+  const std::string none = "unix:" + Path("no-server").string();
+  const e2e::ProcessResult r = LiveWithSound(
+      std::string("'") + SELV_LIVE_BIN + "' --plugin-dir '" + Path("live").string() +
+          "' & sleep 2; w=$(xdotool search --onlyvisible --name '^Selvarinth$' | head -n 1); echo dialog=$w; "
+          "[ -n \"$w\" ] && xdotool windowfocus --sync $w key Return; wait $!; echo exit=$?",
+      none);
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(r.out.find("dialog=\n"), std::string::npos) << "no dialog on the screen\n" << Describe(r);
+  EXPECT_NE(r.out.find("exit=1\n"), std::string::npos) << Describe(r);
+  EXPECT_NE(r.err.find("is a sound server running?"), std::string::npos) << Describe(r);
+}
+
+// The sound server restarts under a running window: the window goes on in
+// silence, says once that the server went and once that it is back, and then
+// hears what is played again (a high tone's bars at the end).
+TEST_F(LiveSound, WhenTheSoundServerRestartsTheWindowWaitsAndHearsItAgain) {
+  const std::string command =
+      std::string(
+          "d=$(mktemp -d /tmp/selv-restart-XXXXXX); export PULSE_SERVER=unix:$d/native; "
+          "serve() { HOME=$d XDG_RUNTIME_DIR=$d pulseaudio -n --daemonize=no --exit-idle-time=-1 "
+          "--use-pid-file=false --disallow-module-loading -L 'module-null-sink sink_name=selvtest' "
+          "-L \"module-native-protocol-unix auth-anonymous=1 socket=$d/native\" >/dev/null 2>&1 & p=$!; "
+          "for i in $(seq 100); do [ -S $d/native ] && break; sleep 0.05; done; }; "
+          "serve; '") +
+      SELV_LIVE_BIN + "' --plugin-dir '" + Path("live").string() +
+      "' --frames 230 --capture-frame 230 --capture-file '" + Path("after.png").string() +
+      "' & l=$!; sleep 1.5; kill $p; wait $p; rm -f $d/native; sleep 1; serve; paplay '" +
+      Path("high.wav").string() + "' & a=$!; wait $l; rc=$?; kill $a $p; wait $p; rm -rf $d; exit $rc";
+  const e2e::ProcessResult r = LiveWithSound(command, SoundServer().Address());
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  const std::string gone = "selvarinth-live: the sound server went away (";
+  const size_t went = r.err.find(gone);
+  const size_t back = r.err.find("selvarinth-live: the sound server is back\n");
+  ASSERT_NE(went, std::string::npos) << Describe(r);
+  ASSERT_NE(back, std::string::npos) << Describe(r);
+  EXPECT_LT(went, back);
+  EXPECT_EQ(r.err.find(gone, went + 1), std::string::npos) << "said once\n" << Describe(r);
+  EXPECT_NE(r.err.find("); waiting for it in silence\n"), std::string::npos) << Describe(r);
+  const Bars high = BarsOf("after.png");
+  ExpectOneBand(high, "5000 Hz heard after the restart");
+}
+
+// A source that the server does not have is told as such, with the sources
+// it has, not as a missing sound server.
+TEST_F(LiveSound, ASourceThatIsNotThereIsNamedWithTheOnesThatAre) {
+  const e2e::ProcessResult r =
+      LiveWithSound(LiveCommand("none.png", "--source nosuch"), SoundServer().Address());
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  EXPECT_NE(
+      r.err.find("selvarinth-live: cannot hear the source 'nosuch': the sound server has no such source; "
+                 "its sources are: selvtest.monitor\n"),
+      std::string::npos)
+      << Describe(r);
+  EXPECT_EQ(r.err.find("is a sound server running?"), std::string::npos) << Describe(r);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << Describe(r);
+}
+
 // ---------------------------------------------------------------------------
 // Real input: the pointer and the keys through the X server (xdotool), to a
 // window at (20, 30) on the screen.
@@ -642,6 +773,76 @@ TEST_F(LiveInput, AnInterruptClosesTheOpenDialogAndSaves) {
   EXPECT_TRUE(Saved("Snapper").has_value()) << "written by the end of the run";
 }
 
+// The window as the desktop sees it: a program of its own in the task bar and
+// the window switcher (no request to skip either), named "Selvarinth", with
+// an icon, and of a size the window manager is told it cannot change.
+TEST_F(LiveInput, TheWindowIsADesktopProgramWithANameAndAnIcon) {
+  WriteSpectrum(20);
+  WriteSettings("live", {});
+  const e2e::ProcessResult run =
+      Drive("",
+            "w=$(xdotool search --onlyvisible --name '^Selvarinth$' | head -n 1); echo window=$w; "
+            "xprop -id $w WM_NAME _NET_WM_NAME WM_CLASS _NET_WM_STATE WM_NORMAL_HINTS; "
+            "xprop -id $w -notype _NET_WM_ICON | head -c 60; echo",
+            150);
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_EQ(run.out.find("window=\n"), std::string::npos) << Describe(run);
+  EXPECT_NE(run.out.find("WM_NAME(STRING) = \"Selvarinth\""), std::string::npos) << Describe(run);
+  EXPECT_NE(run.out.find("_NET_WM_NAME(UTF8_STRING) = \"Selvarinth\""), std::string::npos) << Describe(run);
+  EXPECT_NE(run.out.find("WM_CLASS(STRING) = \"selvarinth-live\""), std::string::npos) << Describe(run);
+  EXPECT_EQ(run.out.find("SKIP_TASKBAR"), std::string::npos) << Describe(run);
+  EXPECT_EQ(run.out.find("SKIP_PAGER"), std::string::npos) << Describe(run);
+  // The icon's pixels: width, height, then ARGB values.
+  EXPECT_NE(run.out.find("_NET_WM_ICON = "), std::string::npos) << Describe(run);
+  EXPECT_NE(run.out.find("program specified minimum size: 275 by 116"), std::string::npos) << Describe(run);
+  EXPECT_NE(run.out.find("program specified maximum size: 275 by 116"), std::string::npos) << Describe(run);
+}
+
+// A resize from outside the program (a tool, a tiling window manager) does
+// not leave the picture in a corner of a larger window: the window keeps its
+// size, at normal and at double size, and shows the whole picture.
+TEST_F(LiveInput, AResizeFromOutsideKeepsTheWindowsSize) {
+  WriteSpectrum(20);
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    std::filesystem::remove_all(Path("live"));
+    WriteSettings("live", {{"DoubleSize", scale == 2 ? "1" : "0"}});
+    const e2e::ProcessResult run = Drive(
+        "--capture-frame 140 --capture-file '" + Path("resized.png").string() + "'",
+        "w=$(xdotool search --onlyvisible --name '^Selvarinth$' | head -n 1); xdotool windowsize $w 700 500; "
+        "sleep 1; xwininfo -id $w | grep -E 'Width|Height'",
+        150);
+    ASSERT_EQ(run.exitCode, 0) << Describe(run);
+    EXPECT_NE(run.out.find("Width: " + std::to_string(kWidth * scale) + "\n"), std::string::npos)
+        << Describe(run);
+    EXPECT_NE(run.out.find("Height: " + std::to_string(kHeight * scale) + "\n"), std::string::npos)
+        << Describe(run);
+    Picture shown;
+    std::string error;
+    ASSERT_TRUE(e2e::ReadPngAsRgb(Path("resized.png"), shown, error)) << error;
+    EXPECT_EQ(shown.width, kWidth * scale);
+    EXPECT_EQ(shown.height, kHeight * scale);
+  }
+}
+
+// Ctrl+Q, the desktop's quit key, ends the run as Esc does: after the exit
+// animation, long before the frames asked for, with the settings saved.
+TEST_F(LiveInput, CtrlQQuitsAsEscDoes) {
+  WriteSpectrum(20);
+  for (const char* key : {"Escape", "ctrl+q"}) {
+    SCOPED_TRACE(key);
+    std::filesystem::remove_all(Path("live"));
+    WriteSettings("live", {{"Blur", "1"}});
+    const e2e::ProcessResult run =
+        Drive("--capture-frame 900 --capture-file '" + Path("never.png").string() + "'",
+              std::string("xdotool mousemove 120 90; sleep 0.3; xdotool key ") + key, 1000);
+    EXPECT_EQ(run.exitCode, 1) << Describe(run);
+    EXPECT_NE(run.err.find("before frame 900 was captured"), std::string::npos) << Describe(run);
+    EXPECT_EQ(Saved("Blur"), "1");
+    EXPECT_TRUE(Saved("Snapper").has_value()) << "written by the end of the run";
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The song title.
 
@@ -677,6 +878,65 @@ TEST_F(LiveWindow, TheBannerShowsTheRunningPlayersTitleAndFollowsIt) {
   ASSERT_TRUE(e2e::ReadPngAsRgb(Path("first.png"), shown, error)) << error;
   ASSERT_TRUE(e2e::ReadPngAsRgb(Path("frames") / "frame-00002.png", drawn, error)) << error;
   EXPECT_TRUE(shown.pixels == drawn.pixels) << "the banner with the player's first title";
+}
+
+// Among several players the banner takes a playing one's title; a paused
+// one's only when none plays, and a stopped one's never.
+TEST_F(LiveWindow, ThePlayingPlayersTitleComesBeforeAPausedOnes) {
+  WriteSpectrum(10);
+  WriteSettings("live", {});
+  struct Player {
+    const char* name;
+    const char* status;
+    const char* title;
+  };
+  const struct {
+    const char* what;
+    std::vector<Player> players;  // started in this order
+    const char* shown;            // the title printed, or null for none
+  } cases[] = {
+      {"paused, then playing",
+       {{"a", "Paused", "Paused Song"}, {"b", "Playing", "Playing Song"}},
+       "Playing Song"},
+      {"playing, then paused",
+       {{"a", "Playing", "Playing Song"}, {"b", "Paused", "Paused Song"}},
+       "Playing Song"},
+      {"paused alone", {{"a", "Paused", "Paused Song"}}, "Paused Song"},
+      {"stopped, then paused",
+       {{"a", "Stopped", "Stopped Song"}, {"b", "Paused", "Paused Song"}},
+       "Paused Song"},
+      {"stopped alone", {{"a", "Stopped", "Stopped Song"}}, nullptr},
+      {"playing without a title, then paused",
+       {{"a", "Playing", ""}, {"b", "Paused", "Paused Song"}},
+       nullptr},
+      {"playing without a title, then playing",
+       {{"a", "Playing", ""}, {"b", "Playing", "Playing Song"}},
+       "Playing Song"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string command;
+    for (const Player& p : c.players) {
+      command += std::string("FAKE_PLAYER_NAME=") + p.name + " FAKE_PLAYER_STATUS=" + p.status + " '" +
+                 SELV_FAKE_PLAYER_BIN + "' Artist '" + p.title + "' & sleep 0.3; ";
+    }
+    command += std::string("exec '") + SELV_LIVE_BIN + "' --spectrum '" + Path("in.spectrum").string() +
+               "' --plugin-dir '" + Path("live").string() + "' --frames 10";
+    const e2e::ProcessResult live =
+        e2e::RunProcess({"dbus-run-session", "--", "sh", "-c", command},
+                        {{"DISPLAY", Server().Display()}, {"GDK_BACKEND", "x11"}, {"NO_AT_BRIDGE", "1"}},
+                        Path(""), std::chrono::seconds(60));
+    ASSERT_EQ(live.exitCode, 0) << Describe(live);
+    if (c.shown == nullptr) {
+      EXPECT_EQ(live.err.find("now playing"), std::string::npos) << Describe(live);
+    } else {
+      EXPECT_NE(live.err.find(std::string("now playing: Artist - ") + c.shown + "\n"), std::string::npos)
+          << Describe(live);
+      const size_t first = live.err.find("now playing");
+      EXPECT_EQ(live.err.find("now playing", first + 1), std::string::npos) << "one title\n"
+                                                                            << Describe(live);
+    }
+  }
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "backends/gtk/GtkDisplayWindow.h"
 #include "backends/gtk/GtkPlatform.h"
@@ -128,8 +130,9 @@ class LiveRun {
   // is heard; the caption follows the player when there is one to follow.
   LiveRun(const LiveOptions& o, std::vector<vishost::InputEvent> script,
           std::unique_ptr<media::SpectrumInput> file, std::unique_ptr<gtk::SoundSource> sound,
-          std::string caption, gtk::PlayerTitle* player)
+          std::string caption, gtk::PlayerTitle* player, bool settingsKept)
       : options_(o),
+        settingsKept_(settingsKept),
         script_(std::move(script)),
         file_(std::move(file)),
         sound_(std::move(sound)),
@@ -197,7 +200,8 @@ class LiveRun {
       error = error_;
       return 1;
     }
-    if (!platform.FailedProfileWrites().empty()) {
+    // Without a settings folder the writes fail as the run was told.
+    if (settingsKept_ && !platform.FailedProfileWrites().empty()) {
       error = "the settings were not saved: cannot write " + platform.FailedProfileWrites().front().string() +
               " (it is as it was)";
       return 1;
@@ -335,6 +339,7 @@ class LiveRun {
   }
 
   const LiveOptions& options_;
+  bool settingsKept_;
   std::vector<vishost::InputEvent> script_;
   size_t nextEvent_ = 0;
   bool stopped_ = false;
@@ -356,7 +361,20 @@ class LiveRun {
 }  // namespace
 
 int RunLive(const LiveOptions& o, std::string& error) {
-  if (!render::PrepareSettingsFolders(o.pluginDir, o.profileDir, error)) return 1;
+  // The settings folders, made when they are missing. One that cannot be
+  // made (a read-only ~/.config, say) leaves the run without a place for
+  // its settings: it says so once, with the system's reason, and runs.
+  bool settingsKept = true;
+  for (const std::filesystem::path& folder : {o.pluginDir, o.profileDir}) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!settingsKept || std::filesystem::is_directory(folder)) continue;
+    settingsKept = false;
+    std::fprintf(stderr,
+                 "selvarinth-live: the settings cannot be kept: cannot make the folder %s (%s); "
+                 "running without them\n",
+                 folder.c_str(), ec ? ec.message().c_str() : "a file has its name");
+  }
   std::vector<vishost::InputEvent> script;
   if (!o.events.empty()) {
     if (!vishost::LoadEventScript(o.events.string(), script, error)) return 1;
@@ -389,7 +407,7 @@ int RunLive(const LiveOptions& o, std::string& error) {
       std::fprintf(stderr, "selvarinth-live: now playing: %s\n", title.c_str());
     }
   }
-  LiveRun run(o, std::move(script), std::move(file), std::move(sound), caption, player.get());
+  LiveRun run(o, std::move(script), std::move(file), std::move(sound), caption, player.get(), settingsKept);
   return run.Run(error);
 }
 

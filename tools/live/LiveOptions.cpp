@@ -28,7 +28,21 @@ std::string LiveUsage() {
          "  --capture-file PATH     PNG file for the preceding --capture-frame (%d: frame number)\n"
          "  --events FILE           scripted input, one event a line: FRAME KIND ARGS (as the renderer's)\n"
          "  --print-menus           print each popup menu's items as it opens (on stderr)\n"
-         "  --version               print the version and exit\n";
+         "  --version               print the version and exit\n"
+         "keys in the window:\n"
+         "  Esc, Ctrl+Q             quit (the settings are saved)\n"
+         "  right button, Menu key  the menu\n"
+         "  P plug-in layout   A analyser style   G background   S skin   K peaks\n"
+         "  F frequency position   R volume response   U update speed\n"
+         "  H show text   O only caps   T True-Text   E True-Text font\n"
+         "  D flip drawing   Y slinky display   W weird blur effect\n"
+         "  Page Up, Page Down      the text a pixel lower, higher\n"
+         "  + -                     the next, previous palette\n"
+         "  *                       the palette's divisor   / the text colour\n"
+         "  Ctrl+A                  always on top\n"
+         "  Ctrl+D                  double size\n"
+         "the window has no frame: drag the strip at its top edge (it opens under the\n"
+         "pointer) to move it\n";
 }
 
 std::optional<LiveOptions> ParseLiveOptions(const std::vector<std::string>& args, std::string& error) {

@@ -1,8 +1,10 @@
 #include "tools/render/Renderer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "backends/headless/SystemPlatform.h"
@@ -148,10 +150,14 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
   module->nCh = 2;
   module->Init(module);
 
-  // The audio's spectra come one per frame period of the loaded settings.
+  // The audio's spectra come one per frame period of the loaded settings,
+  // decoded and analysed on as many threads as the frames are encoded on.
   const int32_t delayMs = module->delayMs;
   if (!o.audio.empty()) {
-    input = media::SpectrumInput::OpenAudioFile(o.audio, delayMs, o.loop, o.spectrumOut, error);
+    media::ReadPlan plan;
+    plan.threads =
+        o.jobs > 0 ? o.jobs : static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    input = media::SpectrumInput::OpenAudioFile(o.audio, delayMs, o.loop, o.spectrumOut, error, plan);
     if (!input) {
       module->Quit(module);
       return 1;

@@ -17,7 +17,9 @@ class HostWindow {
   HostWindow& operator=(const HostWindow&) = delete;
 
   // A visible overlapped window whose outer rectangle is `rect`. Closing it posts a quit message.
-  bool Create(const std::string& caption, const HostRect& rect, std::string& error);
+  // unicode: a Unicode window, its caption the UTF-8 text as UTF-16; otherwise an ANSI window
+  // with the caption's bytes.
+  bool Create(const std::string& caption, const HostRect& rect, bool unicode, std::string& error);
   void Destroy();
   HWND hwnd() const { return hwnd_; }
 

@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -77,6 +78,30 @@ Handler Text(std::string Options::*field, bool allowEmpty) {
     o.*field = std::string(value);
     return {};
   };
+}
+
+// UTF-8 text in which \xNN stands for the byte NN (a command line in the
+// ANSI code page cannot carry every character) and \\ for a backslash.
+std::string ParseUnicodeCaption(std::string_view value, Options& o, ParseState&) {
+  std::string text;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\') {
+      text += value[i];
+    } else if (i + 1 < value.size() && value[i + 1] == '\\') {
+      text += '\\';
+      ++i;
+    } else if (i + 3 < value.size() && value[i + 1] == 'x' &&
+               std::isxdigit(static_cast<unsigned char>(value[i + 2])) &&
+               std::isxdigit(static_cast<unsigned char>(value[i + 3]))) {
+      text += static_cast<char>(std::stoi(std::string(value.substr(i + 2, 2)), nullptr, 16));
+      i += 3;
+    } else {
+      return Arg(value) + " has a backslash that is neither \\\\ nor \\xNN";
+    }
+  }
+  o.caption = text;
+  o.unicodeCaption = true;
+  return {};
 }
 
 std::string ParseModule(std::string_view value, Options& o, ParseState&) {
@@ -194,6 +219,7 @@ const std::vector<OptionRow>& OptionTable() {
   static const std::vector<OptionRow> table = {
       {"--module", true, ParseModule},
       {"--caption", true, Text(&Options::caption, true)},
+      {"--unicode-caption", true, ParseUnicodeCaption},
       {"--host-rect", true, ParseHostRect},
       {"--spectrum", true, Text(&Options::spectrumPath, false)},
       {"--loop", false, Flag(&Options::loop)},
@@ -286,6 +312,8 @@ std::string UsageText() {
   return "usage: vishost [options] PLUGIN.dll\n"
          "  --module N              module number to run (default 0)\n"
          "  --caption TEXT          host window caption (default \"Winamp\")\n"
+         "  --unicode-caption TEXT  host window caption in UTF-8, \\xNN a byte, \\\\ a backslash;\n"
+         "                          the host window is then a Unicode window\n"
          "  --host-rect X,Y,W,H     host window outer rectangle (default 100,100,275,116)\n"
          "  --spectrum FILE         raw spectrum frames, 1152 bytes each (default: silence)\n"
          "  --loop                  start the spectrum file over at its end (default: silence)\n"

@@ -24,6 +24,9 @@ struct Options {
   std::string pluginPath;
   int module = 0;
   std::string caption = "Winamp";
+  // --unicode-caption: the caption in UTF-8, and the host window a Unicode
+  // window that holds it as UTF-16.
+  bool unicodeCaption = false;
   HostRect hostRect;
   std::string spectrumPath;  // empty: silence
   bool loop = false;

@@ -56,7 +56,7 @@ class Cycle {
     number_ = number;
     log_.Write("cycle n=" + std::to_string(number));
     std::string error;
-    if (!host_.Create(options_.caption, options_.hostRect, error)) {
+    if (!host_.Create(options_.caption, options_.hostRect, options_.unicodeCaption, error)) {
       Report(log_, error);
       return kExitHostFailure;
     }

@@ -381,6 +381,151 @@ TEST(FontTextTest, EightBitTextIsWindows1252) {
   picture.DrawText(-100, 2, all);
 }
 
+// A text of UTF-8 characters: each is drawn with its own glyph, from the
+// chosen face or, where it lacks one, from a font fontconfig offers in its
+// place. The cell of character k spans the widths of the text's first k and
+// k + 1 characters; every character that is not a space (nor a mark, which
+// lies over its letter) has ink in its own cell.
+struct TitleCase {
+  std::string_view name;
+  std::string_view face;
+  std::vector<std::string_view> chars;  // the text, a character each
+  bool needsCjkFont = false;
+};
+
+bool CjkFontInstalled() {
+  const std::vector<std::string> names = InstalledFamilyNames();
+  return std::find(names.begin(), names.end(), "WenQuanYi Micro Hei") != names.end();
+}
+
+std::string Joined(const std::vector<std::string_view>& chars) {
+  std::string text;
+  for (std::string_view c : chars) text += c;
+  return text;
+}
+
+// The picture of a text drawn alone at (0, 2).
+std::vector<uint8_t> PictureOf(FontText& picture, std::string_view text) {
+  picture.Clear();
+  picture.DrawText(0, 2, text);
+  return Pixels(picture);
+}
+
+TEST(FontTextTest, TitlesInAnyScriptHaveInkInEachCharactersCell) {
+  const TitleCase cases[] = {
+      {"ascii", "", {"S", "o", "n", "g", " ", "7"}},
+      {"latin", "", {"J", "\xc3\xb3", "g", "a", " ", "\xc3\x86", "\xc3\xb8", "\xc5\x81"}},
+      {"cyrillic", "", {"\xd0\x9c", "\xd0\xb8", "\xd1\x80", " ", "\xd0\xaf"}},
+      {"greek", "", {"\xce\xa9", "\xce\xb4", "\xce\xae"}},
+      {"cjk", "", {"\xe4\xb8\x8a", "\xe6\xb5\xb7", "\xe6\x9d\xb1"}, true},
+      {"mixed",
+       "Liberation Sans",
+       {"A", "\xc3\xa9", " ", "\xd0\x96", "\xce\xbb", " ", "\xe4\xb8\x8a", "1"},
+       true},
+      {"latin in a face without it", "Liberation Serif", {"\xc5\x90", "\xc8\x9b"}},
+  };
+  const bool cjk = CjkFontInstalled();
+  for (const TitleCase& c : cases) {
+    if (c.needsCjkFont && !cjk) {
+      ADD_FAILURE() << c.name << ": no CJK font installed (./run setup installs fonts-wqy-microhei)";
+      continue;
+    }
+    FontText picture;
+    picture.Prepare(1000, kHeight, c.face, kPoints);
+    const std::string text = Joined(c.chars);
+    const std::vector<uint8_t> pixels = PictureOf(picture, text);
+    std::string prefix;
+    for (size_t k = 0; k < c.chars.size(); ++k) {
+      const int32_t left = picture.TextWidth(prefix);
+      prefix += c.chars[k];
+      const int32_t right = picture.TextWidth(prefix);
+      EXPECT_GT(right, left) << c.name << " character " << k << " has no advance";
+      if (c.chars[k] == " ") continue;
+      int ink = 0;
+      for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = std::max(left, 0); x < right; ++x)
+          ink += pixels[static_cast<size_t>(y) * 1000 + x] != 0;
+      EXPECT_GT(ink, 8) << c.name << " character " << k << " has no ink in its cell";
+    }
+    EXPECT_EQ(picture.TextWidth(text), picture.TextWidth(prefix));
+  }
+}
+
+// A character the face lacks is drawn with another font's glyph, not the
+// face's missing-glyph shape, and one character takes one glyph (its bytes
+// are not read as Windows-1252 characters).
+TEST(FontTextTest, CharactersAreGlyphsOfTheirOwn) {
+  FontText picture;
+  picture.Prepare(kWidth, kHeight, "Liberation Sans", kPoints);
+  // A code of the private use plane: no font has it.
+  const std::vector<uint8_t> missing = PictureOf(picture, "\xf3\xbf\xbf\xbd");
+  struct Case {
+    std::string_view text;
+    std::string_view asBytes;  // the same bytes as Windows-1252 characters
+    bool cjk;
+  };
+  const Case cases[] = {
+      {"\xd0\xaf", "\xc3\x90\xc2\xaf", false},                  // Cyrillic ya
+      {"\xc3\xa9", "\xc3\x83\xc2\xa9", false},                  // e acute
+      {"\xe2\x82\xac", "\xc3\xa2\xe2\x80\x9a\xc2\xac", false},  // the euro sign
+      {"\xe4\xb8\x8a", "\xc3\xa4\xc2\xb8\xc5\xa0", true},       // CJK "up"
+  };
+  const bool cjk = CjkFontInstalled();
+  for (const Case& c : cases) {
+    if (c.cjk && !cjk) {
+      ADD_FAILURE() << "no CJK font installed";
+      continue;
+    }
+    const std::vector<uint8_t> drawn = PictureOf(picture, c.text);
+    EXPECT_GT(InkCount(drawn), 10) << c.text;
+    EXPECT_NE(drawn, missing) << c.text;
+    EXPECT_NE(drawn, PictureOf(picture, c.asBytes)) << c.text;
+    EXPECT_LT(picture.TextWidth(c.text), picture.TextWidth(c.asBytes)) << c.text;
+  }
+  if (cjk) {
+    // An ideograph of the CJK font is as wide as its em: 24 pixels at 18
+    // points, so two of them are 48.
+    EXPECT_EQ(picture.TextWidth("\xe4\xb8\x8a\xe6\xb5\xb7"), 48);
+  }
+}
+
+// A combining mark lies over its letter: no advance of its own, ink above
+// the letter's.
+TEST(FontTextTest, ACombiningMarkLiesOverItsLetter) {
+  FontText picture;
+  picture.Prepare(kWidth, kHeight, "DejaVu Sans", kPoints);
+  EXPECT_EQ(picture.TextWidth("e\xcc\x81"), picture.TextWidth("e"));
+  picture.Clear();
+  picture.DrawText(10, 2, "e");
+  const Ink plain = InkOf(picture);
+  picture.Clear();
+  picture.DrawText(10, 2, "e\xcc\x81");
+  const Ink marked = InkOf(picture);
+  EXPECT_GT(marked.count, plain.count);
+  EXPECT_LT(marked.top, plain.top);
+}
+
+// Bytes that are not UTF-8 never stop the text nor read past it: each is
+// drawn as its Windows-1252 character, and a sequence cut short at the end
+// of the text is its bytes.
+TEST(FontTextTest, BytesThatAreNotUtf8AreWindows1252) {
+  FontText picture;
+  picture.Prepare(kWidth, kHeight, "", kPoints);
+  EXPECT_EQ(PictureOf(picture, "Caf\xe9"), PictureOf(picture, "Caf\xc3\xa9"));
+  EXPECT_EQ(picture.TextWidth("A\xe6\xb5"), picture.TextWidth("A\xc3\xa6\xc2\xb5"));
+  const std::string cut = "Ab\xf0\x9f\x8e";
+  EXPECT_EQ(picture.TextWidth(std::string_view(cut.data(), cut.size())),
+            picture.TextWidth("Ab\xc3\xb0\xc5\xb8\xc5\xbd"));
+  // A caption of 64 KB of mixed bytes measures and draws.
+  std::string big;
+  for (int i = 0; big.size() < 64 * 1024; ++i)
+    big += i % 3 == 0 ? "\xd0\xaf" : i % 3 == 1 ? "\xe4\xb8\x8a" : "\xc3";
+  EXPECT_GT(picture.TextWidth(big), 1000);
+  picture.Clear();
+  picture.DrawText(-500, 2, big);
+  EXPECT_GT(InkOf(picture).count, 0);
+}
+
 TEST(FontTextTest, OverlongTextIsMeasuredWithoutOverflow) {
   FontText picture;
   picture.Prepare(kWidth, kHeight, "", kPoints);

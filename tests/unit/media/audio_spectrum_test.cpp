@@ -254,5 +254,118 @@ TEST(AudioSpectrumTest, AClaimOfWeeksInAFewBytesFailsWhereTheAudioEnds) {
   EXPECT_NE(error.find("cannot read audio file"), std::string::npos) << error;
 }
 
+// A stereo mix of two sines, a click every 0.1 s and noise, so every frame's
+// spectrum and the filter state at every sample are busy.
+std::vector<int16_t> BusyStereo(int64_t frames, int32_t rate) {
+  std::vector<int16_t> samples(static_cast<size_t>(2 * frames));
+  uint32_t noise = 12345;
+  for (int64_t n = 0; n < frames; ++n) {
+    noise = noise * 1664525u + 1013904223u;
+    const int32_t jitter = static_cast<int32_t>(noise >> 20) - 2048;
+    const bool click = n % (rate / 10) < 40;
+    samples[2 * n] = static_cast<int16_t>(BinSine(20, rate, n, 9000.0) + jitter + (click ? 12000 : 0));
+    samples[2 * n + 1] = static_cast<int16_t>(BinSine(61, rate, n, 7000.0) - 2 * jitter);
+  }
+  return samples;
+}
+
+bool WriteAudio(const std::filesystem::path& file, int format, int32_t rate,
+                const std::vector<int16_t>& samples) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = 2;
+  info.format = format;
+  SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &info);
+  if (!out) return false;
+  const sf_count_t frames = static_cast<sf_count_t>(samples.size()) / 2;
+  const bool written = sf_writef_short(out, samples.data(), frames) == frames;
+  return sf_close(out) == 0 && written;
+}
+
+// Analysed in segments on several threads, each segment from its own seek
+// point, a file gives exactly the frames of one pass: at segment lengths of
+// one frame, of odd counts, and longer than the file; with frames shorter
+// than the analysis window (their segments' lead-ins overlap), of a
+// fractional number of samples, and at a length that is no whole number of
+// frames.
+TEST(AudioSpectrumTest, SegmentedAnalysisGivesTheFramesOfOnePass) {
+  struct Case {
+    int format;
+    int32_t rate;
+    int64_t samples;
+    int32_t delayMs;
+    int64_t segmentFrames;
+    int32_t threads;
+  };
+  constexpr int kWav = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  constexpr int kFlac = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  const Case cases[] = {
+      {kWav, 44100, 3 * 44100 + 17, 20, 7, 4},   // 151 frames, the last one short of a period
+      {kFlac, 44100, 3 * 44100 + 17, 20, 7, 4},  //
+      {kFlac, 44100, 3 * 44100, 30, 13, 3},      // segment starts inside FLAC blocks
+      {kFlac, 44100, 2 * 44100 + 5, 25, 1, 5},   // 1102.5 samples a frame, one frame a segment
+      {kWav, 48000, 48000 + 1, 1, 50, 6},        // 48 samples a frame: lead-ins overlap
+      {kFlac, 22050, 22050, 3, 29, 2},           //
+      {kWav, 44100, 20000, 30, 1000, 4},         // shorter than one segment
+      {kFlac, 44100, 20000, 30, 1000, 4},        //
+      {kFlac, 44100, 1600, 20, 1, 3},            // the window of frame 1 reaches before the start
+      {kFlac, 48000, 4800, 1, 5, 3},             // the first segments all start at sample 0
+      {kFlac, 44100, 4 * 44100, 20, 0, 8},       // the default segment length
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const bool flac = (c.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
+    SCOPED_TRACE(std::string(flac ? "FLAC " : "WAV ") + std::to_string(c.samples) + " samples at " +
+                 std::to_string(c.rate) + " Hz, " + std::to_string(c.delayMs) + " ms, segments of " +
+                 std::to_string(c.segmentFrames));
+    const auto file = dir.path / (flac ? "busy.flac" : "busy.wav");
+    ASSERT_TRUE(WriteAudio(file, c.format, c.rate, BusyStereo(c.samples, c.rate)));
+    std::string error;
+    const auto onePass = AnalyseAudioFile(file, c.delayMs, nullptr, error);
+    ASSERT_TRUE(onePass) << error;
+    ASSERT_EQ(static_cast<int64_t>(onePass->size()), SpectrumFrameCount(c.samples, c.rate, c.delayMs));
+    const auto segmented =
+        AnalyseAudioFile(file, c.delayMs, nullptr, error, ReadPlan{c.threads, c.segmentFrames});
+    ASSERT_TRUE(segmented) << error;
+    ASSERT_EQ(segmented->size(), onePass->size());
+    size_t differing = 0;
+    for (size_t k = 0; k < onePass->size(); ++k) {
+      if ((*segmented)[k] != (*onePass)[k]) ++differing;
+    }
+    EXPECT_EQ(differing, 0u);
+    // The mix is busy: frames differ from silence and from each other.
+    EXPECT_FALSE(AllZero(onePass->back()));
+    if (onePass->size() > 2) {
+      EXPECT_NE((*onePass)[1], (*onePass)[2]);
+    }
+  }
+}
+
+// A FLAC file cut short of what its header says: the segmented read ends as
+// one pass does, with the frames before the cut and the same message.
+TEST(AudioSpectrumTest, SegmentedAnalysisOfACutFileFailsAsOnePassDoes) {
+  TempDir dir;
+  const auto file = dir.path / "cut.flac";
+  ASSERT_TRUE(WriteAudio(file, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, BusyStereo(5 * 44100, 44100)));
+  std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+  auto frames = [&](const ReadPlan& plan, std::string& error) {
+    std::vector<SpectrumFrame> got;
+    auto reader = AudioSpectrumReader::Open(file, 20, error, plan);
+    if (!reader) return got;
+    SpectrumFrame frame;
+    while (reader->Next(frame, error)) got.push_back(frame);
+    return got;
+  };
+  std::string onePassError;
+  const std::vector<SpectrumFrame> onePass = frames({}, onePassError);
+  ASSERT_GT(onePass.size(), 20u) << onePassError;
+  ASSERT_LT(onePass.size(), 250u);
+  EXPECT_NE(onePassError.find("cannot read audio file"), std::string::npos) << onePassError;
+  std::string segmentedError;
+  const std::vector<SpectrumFrame> segmented = frames(ReadPlan{4, 9}, segmentedError);
+  EXPECT_EQ(segmentedError, onePassError);
+  EXPECT_TRUE(segmented == onePass) << segmented.size() << " frames against " << onePass.size();
+}
+
 }  // namespace
 }  // namespace selv::media

@@ -43,6 +43,52 @@ TEST(MagnitudeToValueTest, DividesBySixteenTruncatesAndClamps) {
   }
 }
 
+TEST(BinToValueTest, MagnitudeOfTheBinDividedBySixteen) {
+  struct Case {
+    double re;
+    double im;
+    uint8_t value;
+  };
+  const Case cases[] = {
+      {0.0, 0.0, 0},           {16.0, 0.0, 1}, {0.0, -16.0, 1}, {std::nextafter(16.0, 0.0), 0.0, 0},
+      {48.0, 64.0, 5},          // 80
+      {-48.0, -64.0, 5},        //
+      {9.6, 12.8, 1},           // 16 (a 3-4-5 triangle in inexact decimals)
+      {2880.0, 2880.0, 254},    // 4072.9
+      {4080.0, 0.0, 255},       //
+      {2448.0, 3264.0, 255},    // 4080 exactly
+      {1.0e6, 1.0e6, 255},      //
+      {11.3, 11.3, 0},          // 15.98
+      {1.0e-170, 1.0e-170, 0},  // the squares vanish
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BinToValue(c.re, c.im), c.value) << c.re << " " << c.im;
+  }
+}
+
+// Next to every step of 16 and anywhere between, the bin's value is the
+// truncated hypot over 16, to the last bit.
+TEST(BinToValueTest, SameAsHypotAtAndBetweenTheSteps) {
+  uint64_t state = 88172645463325252ull;
+  auto uniform = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;
+  };
+  int64_t mismatches = 0;
+  for (int i = 0; i < 400000; ++i) {
+    const double angle = 2.0 * std::numbers::pi * uniform();
+    double radius = 16.0 * std::floor(uniform() * 258.0);
+    // Half lie within a few units in the last place of a step, the rest anywhere.
+    radius = i % 2 == 0 ? radius * (1.0 + (uniform() - 0.5) * 1e-15) : uniform() * 4200.0;
+    const double re = radius * std::cos(angle);
+    const double im = radius * std::sin(angle);
+    if (BinToValue(re, im) != MagnitudeToValue(std::hypot(re, im))) ++mismatches;
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 TEST(SpreadValuesTest, EachValueTwiceAfterTheAverageWithThePrevious) {
   std::array<uint8_t, kAnalysisValues> values{};
   values[0] = 10;

@@ -95,7 +95,8 @@ TEST(SpectrumInput, ABrokenRawFileIsRefusedBeforeAnyFrame) {
 
 // The audio's frames as the whole-file analysis makes them; the spectrum
 // output holds every one of them even when the run took only a few, and
-// exists only once the run has finished.
+// exists only once the run has finished; read in one pass or in segments on
+// several threads alike.
 TEST(SpectrumInput, AudioFramesMatchTheWholeAnalysisAndAreAllWrittenOut) {
   TempDir dir;
   std::vector<int16_t> samples;
@@ -109,21 +110,26 @@ TEST(SpectrumInput, AudioFramesMatchTheWholeAnalysisAndAreAllWrittenOut) {
   ASSERT_TRUE(whole) << error;
   ASSERT_GT(whole->size(), 64u);
 
-  auto input = SpectrumInput::OpenAudioFile(dir.path / "song.wav", 30, false, dir.path / "out.spectrum", error);
-  ASSERT_TRUE(input) << error;
-  EXPECT_EQ(input->FrameCount(), static_cast<int64_t>(whole->size()));
-  ASSERT_NE(input->Info(), nullptr);
-  EXPECT_EQ(input->Info()->tags.title, "Title");
-  SpectrumFrame frame;
-  for (size_t k = 0; k < 10; ++k) {
-    ASSERT_TRUE(input->Next(frame, error)) << error;
-    ASSERT_EQ(frame, (*whole)[k]) << k;
+  for (const ReadPlan& plan : {ReadPlan{}, ReadPlan{4, 5}}) {
+    SCOPED_TRACE(plan.threads);
+    std::filesystem::remove(dir.path / "out.spectrum");
+    auto input = SpectrumInput::OpenAudioFile(dir.path / "song.wav", 30, false, dir.path / "out.spectrum",
+                                              error, plan);
+    ASSERT_TRUE(input) << error;
+    EXPECT_EQ(input->FrameCount(), static_cast<int64_t>(whole->size()));
+    ASSERT_NE(input->Info(), nullptr);
+    EXPECT_EQ(input->Info()->tags.title, "Title");
+    SpectrumFrame frame;
+    for (size_t k = 0; k < 10; ++k) {
+      ASSERT_TRUE(input->Next(frame, error)) << error;
+      ASSERT_EQ(frame, (*whole)[k]) << k;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "out.spectrum"));
+    ASSERT_TRUE(input->Finish(error)) << error;
+    const std::string written = Slurp(dir.path / "out.spectrum");
+    ASSERT_EQ(written.size(), whole->size() * kSpectrumFrameBytes);
+    EXPECT_EQ(written, std::string(reinterpret_cast<const char*>(whole->data()), written.size()));
   }
-  EXPECT_FALSE(std::filesystem::exists(dir.path / "out.spectrum"));
-  ASSERT_TRUE(input->Finish(error)) << error;
-  const std::string written = Slurp(dir.path / "out.spectrum");
-  ASSERT_EQ(written.size(), whole->size() * kSpectrumFrameBytes);
-  EXPECT_EQ(written, std::string(reinterpret_cast<const char*>(whole->data()), written.size()));
 }
 
 TEST(SpectrumInput, LoopStartsTheAudioOver) {
@@ -134,14 +140,17 @@ TEST(SpectrumInput, LoopStartsTheAudioOver) {
   std::string error;
   const auto whole = AnalyseAudioFile(dir.path / "short.wav", 100, nullptr, error);
   ASSERT_TRUE(whole) << error;
-  auto input = SpectrumInput::OpenAudioFile(dir.path / "short.wav", 100, true, {}, error);
-  ASSERT_TRUE(input) << error;
-  SpectrumFrame frame;
-  for (size_t k = 0; k < 3 * whole->size() + 2; ++k) {
-    ASSERT_TRUE(input->Next(frame, error)) << error;
-    ASSERT_EQ(frame, (*whole)[k % whole->size()]) << k;
+  for (const ReadPlan& plan : {ReadPlan{}, ReadPlan{3, 2}}) {
+    SCOPED_TRACE(plan.threads);
+    auto input = SpectrumInput::OpenAudioFile(dir.path / "short.wav", 100, true, {}, error, plan);
+    ASSERT_TRUE(input) << error;
+    SpectrumFrame frame;
+    for (size_t k = 0; k < 3 * whole->size() + 2; ++k) {
+      ASSERT_TRUE(input->Next(frame, error)) << error;
+      ASSERT_EQ(frame, (*whole)[k % whole->size()]) << k;
+    }
+    EXPECT_TRUE(input->Finish(error)) << error;
   }
-  EXPECT_TRUE(input->Finish(error)) << error;
 }
 
 }  // namespace

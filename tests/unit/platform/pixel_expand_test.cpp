@@ -156,5 +156,63 @@ TEST(PixelExpand, OnlyChangedRunsAreExpandedAndReported) {
   }
 }
 
+// A row of 600 indexes (37 runs of 16 from the left and the last one at
+// 584): runs far along the row, two side by side, two far apart and the last
+// one are each expanded alone; the area spans the first to the last of them.
+TEST(PixelExpand, ChangedRunsOfAWideRowAreExpandedAndReported) {
+  constexpr int32_t kWidth = 600;
+  constexpr int32_t kHeight = 2;
+  headless::MemoryPicture picture(kWidth, kHeight);
+  PaletteEntry table[256];
+  for (int i = 0; i < 256; ++i) table[i] = PaletteEntry{0, 0, static_cast<uint8_t>(i), 0};
+  picture.SetColourTable(table);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) picture.Row(y)[x] = static_cast<uint8_t>(x + y);
+  uint32_t colours[256];
+  ScreenColours(picture.ColourTable(), colours);
+  constexpr uint32_t kMark = 0xDEADBEEF;
+
+  struct Span {
+    int32_t from, to;
+  };
+  struct Case {
+    std::vector<int32_t> changed;  // columns changed in row 1
+    std::vector<Span> written;     // the columns expanded again
+    Span area;                     // the columns reported
+  };
+  const Case cases[] = {
+      {{520}, {{512, 528}}, {512, 528}},
+      {{5, 530}, {{0, 16}, {528, 544}}, {0, 544}},
+      {{496, 512}, {{496, 528}}, {496, 528}},
+      {{597}, {{584, 600}}, {584, 600}},
+      // In the run before the last, which is kept first: the last one then
+      // stands.
+      {{590}, {{576, 592}}, {576, 592}},
+  };
+  for (const int32_t scale : {1, 2}) {
+    const size_t stride = static_cast<size_t>(kWidth * scale);
+    std::vector<uint32_t> out(stride * static_cast<size_t>(kHeight * scale), kMark);
+    ExpansionMemory memory;
+    memory.Expand(picture, colours, scale, out.data(), stride);
+    for (const Case& c : cases) {
+      std::fill(out.begin(), out.end(), kMark);
+      for (const int32_t x : c.changed) picture.Row(1)[x] = static_cast<uint8_t>(picture.Row(1)[x] + 100);
+      EXPECT_EQ(memory.Expand(picture, colours, scale, out.data(), stride),
+                (Rect{c.area.from * scale, scale, c.area.to * scale, 2 * scale}))
+          << "first change at " << c.changed[0] << ", scale " << scale;
+      for (int32_t y = 0; y < kHeight * scale; ++y) {
+        for (int32_t x = 0; x < kWidth * scale; ++x) {
+          const bool inside = y / scale == 1 && std::any_of(c.written.begin(), c.written.end(), [&](Span w) {
+                                return x >= w.from * scale && x < w.to * scale;
+                              });
+          const uint32_t want = inside ? uint32_t{picture.Row(1)[x / scale]} : kMark;
+          ASSERT_EQ(out[static_cast<size_t>(y) * stride + static_cast<size_t>(x)], want)
+              << "first change at " << c.changed[0] << "; at " << x << "," << y << ", scale " << scale;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace selv

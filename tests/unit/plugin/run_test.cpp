@@ -238,3 +238,79 @@ TEST_F(RunTest, SkinStyleWithoutSkinsFallsBackToSmooth) {
 
 }  // namespace
 }  // namespace selv
+
+namespace selv {
+namespace {
+
+// The host's caption is UTF-8; a frame reads it whole though its 255
+// characters take more than 255 bytes, and the banner is fed the title cut
+// by characters.
+TEST_F(RunTest, ACaptionInCyrillicGivesItsTitleWhole) {
+  std::string song;
+  for (int i = 0; i < 240; ++i) song += "\xd0\xaf";
+  Host().caption = "1. " + song + " - Winamp";
+  Start();
+  Frame();
+  EXPECT_EQ(state->banner.LastTitle, song);
+  // 240 characters without a glyph: six blank columns each.
+  EXPECT_EQ(state->banner.BannerRows[0], std::string(240 * 6, ' '));
+
+  Host().caption = "7. Bj\xc3\xb6rk - J\xc3\xb3ga - Winamp";
+  Frame();
+  EXPECT_EQ(state->banner.LastTitle, "Bj\xc3\xb6rk - J\xc3\xb3ga");
+}
+
+}  // namespace
+}  // namespace selv
+
+namespace selv {
+namespace {
+
+// A whole frame with the title "\u00c9\u00d8" (E acute, O with stroke): the
+// dot banner shows the glyphs of E and O, typed in after 24 frames. In the
+// Smooth style with the text colour 64 a lit dot's top-left pixel is
+// 64 + 138 = 202, a dark one's the grid's 30; text column j, row r lies at
+// x = 57 + 3j, y = 51 + 3r.
+TEST_F(RunTest, ADotBannerOfLettersWithDiacriticsShowsTheirBaseLetters) {
+  Host().caption = "1. \xc3\x89\xc3\x98 - Winamp";
+  Start();
+  for (int i = 0; i < 30; ++i) Frame();
+  const char* const rows[6] = {
+      // E      O
+      "#####..###..",
+      "#.....#...#.",
+      "####..#...#.",
+      "#.....#...#.",
+      "#####..###..",
+      "............",
+  };
+  for (int32_t r = 0; r < 6; ++r) {
+    for (int32_t j = 1; j <= 12; ++j) {
+      const int expected = rows[r][j - 1] == '#' ? 202 : 30;
+      EXPECT_EQ(state->buffers.Frame(57 + 3 * j, 51 + 3 * r), expected) << "row " << r << " column " << j;
+    }
+  }
+}
+
+// True-Text inks the box with the title's characters in any script: the
+// ink is 64 + 128 = 192 in the Smooth style.
+TEST_F(RunTest, TrueTextInksTheBoxForTitlesInAnyScript) {
+  const char* const titles[] = {
+      "\xd0\x9c\xd0\xb8\xd1\x80",  // Cyrillic
+      "\xce\xa9\xce\xb4\xce\xae",  // Greek
+      "\xe4\xb8\x8a\xe6\xb5\xb7",  // CJK
+  };
+  SetOption("TrueText", "1");
+  Start();
+  for (const char* title : titles) {
+    Host().caption = std::string("1. ") + title + " - Winamp";
+    for (int i = 0; i < 3; ++i) Frame();
+    int ink = 0;
+    for (int32_t y = 42; y <= 73; ++y)
+      for (int32_t x = 57; x <= 217; ++x) ink += state->buffers.Frame(x, y) == 192;
+    EXPECT_GT(ink, 60) << title;
+  }
+}
+
+}  // namespace
+}  // namespace selv

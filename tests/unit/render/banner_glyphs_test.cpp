@@ -363,6 +363,80 @@ TEST(BannerGlyphsTest, TextsGiveTheirGlyphsColumnsInOrder) {
   }
 }
 
+// The text is UTF-8: a letter with diacritics is drawn as its base letter,
+// a combining mark takes no columns, and every other character without a
+// glyph (Cyrillic, CJK, a byte that is not UTF-8) takes six blank columns.
+TEST(BannerGlyphsTest, LettersWithDiacriticsAreTheirBaseLetters) {
+  const Rows e = DotRows({"#####.", "#.....", "####..", "#.....", "#####.", "......"});
+  const Rows o = DotRows({"......", ".###..", "#...#.", "#...#.", ".###..", "......"});
+  const Rows blank6 = DotRows({"......", "......", "......", "......", "......", "......"});
+  EXPECT_EQ(RowsOf("\xc3\x89"), e);               // E acute
+  EXPECT_EQ(RowsOf("\xc4\x9a"), e);               // E caron
+  EXPECT_EQ(RowsOf("\xe1\xbb\x86"), e);           // E circumflex and dot below
+  EXPECT_EQ(RowsOf("E\xcc\x81"), e);              // E and a combining acute
+  EXPECT_EQ(RowsOf("E\xcc\x81\xcc\xa3"), e);      // two combining marks
+  EXPECT_EQ(RowsOf("\xc3\xb8"), o);               // o with stroke
+  EXPECT_EQ(RowsOf("\xc3\xb6"), o);               // o diaeresis
+  EXPECT_EQ(RowsOf("\xd0\xaf"), blank6);          // Cyrillic ya
+  EXPECT_EQ(RowsOf("\xe4\xb8\x8a"), blank6);      // CJK
+  EXPECT_EQ(RowsOf("\xf0\x9f\x8e\xb5"), blank6);  // a character of four bytes
+  EXPECT_EQ(RowsOf("\xc3\x97"), blank6);          // the multiplication sign: no letter
+  EXPECT_EQ(RowsOf("\xcc\x81"), RowsOf(""));      // a mark on its own
+  EXPECT_EQ(RowsOf("\xe9"), blank6);              // a byte that is not UTF-8
+
+  struct Case {
+    std::string_view text;
+    std::string_view same;  // the ASCII text whose glyphs it shows
+  };
+  const Case cases[] = {
+      {"Bj\xc3\xb6rk", "Bjork"},
+      {"\xc3\x86on fl\xc3\xbcx", "AEon flux"},
+      {"Stra\xc3\x9f"
+       "e",
+       "Strasse"},
+      {"\xc5\x81\xc3\xb3"
+       "d\xc5\xba",
+       "Lodz"},
+      {"Bucure\xc8\x99ti", "Bucuresti"},
+      {"Ti\xe1\xba\xbfng Vi\xe1\xbb\x87t", "Tieng Viet"},
+      {"Cafe\xcc\x81", "Cafe"},
+      // Cyrillic, CJK and bytes that are not UTF-8 are each one character
+      // without a glyph; a code above 126 draws the same six blanks.
+      {"\xd0\x9c\xd0\xb8\xd1\x80 1", "\xff\xff\xff 1"},
+      {"\xe6\x9d\xb1\xe4\xba\xac-7", "\xff\xff-7"},
+      {"A\xe6\xb5", "A\xff\xff"},                // a sequence cut short: two bytes, two characters
+      {"\xc0\xaf!", "\xff\xff!"},                // an overlong slash is not a slash
+      {"\xed\xa0\x80", "\xff\xff\xff"},          // a surrogate is three bytes that are not UTF-8
+      {"\xf4\x90\x80\x80", "\xff\xff\xff\xff"},  // above U+10FFFF
+  };
+  for (const Case& c : cases) EXPECT_EQ(RowsOf(c.text), RowsOf(c.same)) << c.text;
+}
+
+// "(O)nly CAPS" raises a..z of the title; the base letters of the letters
+// with diacritics are raised with them.
+TEST(BannerGlyphsTest, CapitalsRaiseTheBaseLetters) {
+  std::string rows[kGlyphRows];
+  AppendGlyphRows(rows, "CAF\xc3\xa9 \xc3\xa6", true);
+  Rows joined;
+  for (int32_t r = 0; r < kGlyphRows; ++r) joined[r] = rows[r];
+  EXPECT_EQ(joined, RowsOf("CAFE AE"));
+}
+
+// A long text of any bytes gives six blank-or-lit rows of equal length and
+// reads nothing past its end: the last byte is a lead byte cut short.
+TEST(BannerGlyphsTest, AnyBytesGiveRowsOfEqualLength) {
+  std::string text;
+  for (int i = 0; i < 64 * 1024; ++i) text += static_cast<char>((i * 131 + 7) & 0xFF);
+  text += '\xf0';
+  const std::string copy = text;
+  const Rows rows = RowsOf(std::string_view(copy.data(), copy.size()));
+  for (const std::string& row : rows) {
+    EXPECT_EQ(row.size(), rows[0].size());
+    EXPECT_EQ(row.find_first_not_of(" 1"), std::string::npos);
+  }
+  EXPECT_GE(rows[0].size(), 6u);
+}
+
 TEST(BannerGlyphsTest, AppendingKeepsWhatTheRowsHold) {
   std::string rows[kGlyphRows];
   AppendGlyphRows(rows, "7");

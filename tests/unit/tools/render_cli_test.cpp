@@ -491,3 +491,81 @@ TEST_F(RenderCli, AnimationsGoIntoPipesAsStreamsAndFilesGetTheUsualMode) {
 
 }  // namespace
 }  // namespace selv::render
+
+namespace selv::render {
+namespace {
+
+// Titles in any script through the renderer's --title, which sets the
+// player's caption, over silence. The dot banner's text column j, row r lies
+// at x = 57 + 3j, y = 51 + 3r; in the Smooth style with the text colour 64 a
+// lit dot's top-left pixel is 64 + 138 = 202 and a dark one's 30, and
+// True-Text ink is 64 + 128 = 192.
+class RenderTitles : public RenderCli {
+ protected:
+  Png Frame29(const std::string& title, bool trueText, const std::string& name) {
+    std::filesystem::create_directories(P(name + "-cfg"));
+    headless::WriteIniString(P(name + "-cfg") / "plugin.ini", "Selvarinth", "TrueText", trueText ? "1" : "0");
+    std::ofstream(P(name + ".title"), std::ios::binary) << title;
+    // The title from a file, so that no shell quoting touches its bytes.
+    std::ofstream(P("silence.spectrum"), std::ios::binary) << std::string(1152 * 30, '\0');
+    EXPECT_EQ(
+        Run("--spectrum " + P("silence.spectrum").string() + " --plugin-dir " + P(name + "-cfg").string() +
+            " --title \"$(cat " + P(name + ".title").string() + ")\" --out " + P(name).string()),
+        0)
+        << stderrText;
+    return ReadPng(P(name) / "frame-00029.png");
+  }
+};
+
+TEST_F(RenderTitles, TheDotBannerDrawsLettersWithDiacriticsAsTheirBaseLetters) {
+  const Png png = Frame29("1. \xc3\x89\xc3\x98 - Winamp", false, "eo");
+  ASSERT_EQ(png.width, 275);
+  const char* const rows[6] = {
+      // E      O
+      "#####..###..", "#.....#...#.", "####..#...#.", "#.....#...#.", "#####..###..", "............",
+  };
+  for (int r = 0; r < 6; ++r) {
+    for (int j = 1; j <= 12; ++j) {
+      EXPECT_EQ(png.indexes[static_cast<size_t>((51 + 3 * r) * 275 + 57 + 3 * j)],
+                rows[r][j - 1] == '#' ? 202 : 30)
+          << "row " << r << " column " << j;
+    }
+  }
+}
+
+TEST_F(RenderTitles, TrueTextInksTheBoxInEveryScript) {
+  std::string big = "1. ";
+  while (big.size() < 64 * 1024) big += "\xd0\x96\xe4\xb8\x8a\xff";
+  big += " - Winamp";
+  const struct {
+    const char* name;
+    std::string title;
+    bool ink;
+  } cases[] = {
+      {"ascii", "1. Song - Winamp", true},
+      {"latin", "1. J\xc3\xb3ga \xc3\x86\xc3\xb8 - Winamp", true},
+      {"cyrillic", "1. \xd0\x9c\xd0\xb8\xd1\x80 - Winamp", true},
+      {"greek", "1. \xce\xa9\xce\xb4\xce\xae - Winamp", true},
+      {"cjk", "1. \xe4\xb8\x8a\xe6\xb5\xb7 - Winamp", true},
+      {"mixed", "1. A\xc3\xa9 \xd0\x96 \xe4\xb8\x8a - Winamp", true},
+      {"combining", "1. e\xcc\x81\xcc\xa3 - Winamp", true},
+      {"invalid", "1. \xff\xfe\xe6\xb5 - Winamp", true},
+      {"big", big, true},
+      {"empty", "Winamp", false},
+  };
+  for (const auto& c : cases) {
+    const Png png = Frame29(c.title, true, c.name);
+    ASSERT_EQ(png.width, 275) << c.name;
+    int ink = 0;
+    for (int y = 42; y <= 73; ++y)
+      for (int x = 57; x <= 217; ++x) ink += png.indexes[static_cast<size_t>(y * 275 + x)] == 192;
+    if (c.ink) {
+      EXPECT_GT(ink, 40) << c.name;
+    } else {
+      EXPECT_EQ(ink, 0) << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace selv::render
