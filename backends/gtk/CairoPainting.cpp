@@ -35,6 +35,10 @@ PangoFontDescription* DescriptionOf(const ControlFont& font) {
   return d;
 }
 
+std::string DrawingFamilies(const std::string& face) {
+  return face == "MS Sans Serif" ? face + ",Liberation Sans,Arimo,Arial" : face;
+}
+
 // The preview's 8-bit picture through its colour table, one pixel a pixel.
 void PaintPicture(cairo_t* cr, const Picture8& picture) {
   const int32_t w = picture.Width(), h = picture.Height();

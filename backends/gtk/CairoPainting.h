@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "dialog/ExtendedSpeedButton.h"
@@ -19,6 +20,11 @@ Rgb SystemRgb(SystemColour c);
 void SetSource(cairo_t* cr, Rgb c);
 // The font's face and size (points, or a character height in pixels).
 PangoFontDescription* DescriptionOf(const ControlFont& font);
+
+// The faces to draw a face in: the face itself, and for the Windows dialog
+// face a desktop lacks ("MS Sans Serif") the faces of Arial's metrics after
+// it, which fit its captions where the desktop's default face is too wide.
+std::string DrawingFamilies(const std::string& face);
 
 // The glow button's off-screen picture: a cairo image the button's size,
 // painted onto the widget when complete.
@@ -39,6 +45,7 @@ class CairoGlowCanvas final : public GlowCanvas {
 
   void SetFont(const ControlFont& font) override {
     PangoFontDescription* d = DescriptionOf(font);
+    pango_font_description_set_family(d, DrawingFamilies(font.Face).c_str());
     pango_layout_set_font_description(layout_, d);
     pango_font_description_free(d);
     PangoAttrList* attrs = pango_attr_list_new();

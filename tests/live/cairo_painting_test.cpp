@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backends/gtk/CairoPainting.h"
+#include "dialog/ExtendedSpeedButton.h"
 
 namespace {
 
@@ -94,6 +95,26 @@ TEST(CairoPicture, EachByteShowsItsTableEntry) {
   EXPECT_EQ(target.At(0, 0), (Rgb{200, 100, 50}));
   EXPECT_EQ(target.At(1, 0), (Rgb{1, 2, 3}));
   EXPECT_EQ(target.At(2, 0), (Rgb{200, 100, 50}));
+}
+
+// The palette page's glow buttons in MS Sans Serif, 8 points, the face the
+// desktop does not have: their captions fit in the buttons whole, as on
+// Windows, where the plain caption's box runs from 4 pixels in to 1 pixel
+// short of the button's right edge.
+TEST(CairoGlowCanvas, ThePalettePagesCaptionsFitTheirButtonsWhole) {
+  struct Case {
+    const char* caption;
+    int32_t buttonWidth;
+  };
+  const Case cases[] = {{"Step-by-Step", 73}, {"First-to-Last", 73}, {"Save Preset", 73}, {"Load Preset", 72},
+                        {"Darker", 49},       {"Lighter", 49},       {"Mirror", 57},      {"Default", 49}};
+  Target target(80, 17);
+  selv::gtk::CairoGlowCanvas canvas(target.cr(), 80, 17);
+  canvas.SetFont(selv::ControlFont{});
+  for (const Case& c : cases) {
+    EXPECT_EQ(selv::EllipsisFit(c.caption, c.buttonWidth - 5, canvas), c.caption)
+        << "width " << canvas.TextExtent(c.caption).width;
+  }
 }
 
 }  // namespace

@@ -771,6 +771,8 @@ TEST_F(LiveInput, AnInterruptClosesTheOpenDialogAndSaves) {
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(Saved("Blur"), "1");
   EXPECT_TRUE(Saved("Snapper").has_value()) << "written by the end of the run";
+  // The frame timer the dialog's frame ended is not removed a second time.
+  EXPECT_EQ(run.err.find("CRITICAL"), std::string::npos) << run.err;
 }
 
 // The window as the desktop sees it: a program of its own in the task bar and

@@ -242,7 +242,11 @@ class LiveRun {
 
   static gboolean OnFrame(gpointer data) {
     auto* self = static_cast<LiveRun*>(data);
-    return self->Frame() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    const guint running = self->frameTimer_;
+    if (self->Frame()) return G_SOURCE_CONTINUE;
+    // This timer ends here; unless a new one was armed, none is left to remove.
+    if (self->frameTimer_ == running) self->frameTimer_ = 0;
+    return G_SOURCE_REMOVE;
   }
 
   // One host frame; false when the timer is done (re-armed or stopped).
