@@ -67,14 +67,13 @@ bool SeeksExactly(int format) {
   }
 }
 
-// The top byte of the first two channels (a single one doubled), as the analyser takes them.
+// The samples as the analyser takes them, a pair a sample frame (PairOf).
 void ToPairs(const int16_t* samples, size_t frames, int32_t channels, int8_t* pairs) {
   const size_t step = static_cast<size_t>(channels);
   for (size_t i = 0; i < frames; ++i) {
-    const int16_t* s = samples + i * step;
-    const auto first = static_cast<int8_t>(s[0] >> 8);
-    pairs[2 * i] = first;
-    pairs[2 * i + 1] = channels > 1 ? static_cast<int8_t>(s[1] >> 8) : first;
+    const SamplePair pair = PairOf(samples + i * step, channels);
+    pairs[2 * i] = pair[0];
+    pairs[2 * i + 1] = pair[1];
   }
 }
 

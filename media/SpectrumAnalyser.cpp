@@ -92,9 +92,8 @@ SpectrumAnalyser::~SpectrumAnalyser() = default;
 void SpectrumAnalyser::PushSamples(const int16_t* samples, size_t frames, int32_t channels) {
   const size_t step = static_cast<size_t>(channels);
   for (size_t i = 0; i < frames; ++i) {
-    const int16_t* s = samples + i * step;
-    const auto first = static_cast<int8_t>(s[0] >> 8);
-    Push(first, channels > 1 ? static_cast<int8_t>(s[1] >> 8) : first);
+    const SamplePair pair = PairOf(samples + i * step, channels);
+    Push(pair[0], pair[1]);
   }
 }
 

@@ -46,6 +46,14 @@ struct ChannelFilter {
 };
 using FilterState = std::array<ChannelFilter, kSpectrumChannels>;
 
+// The two 8-bit samples the analyser takes from a frame of 16-bit samples,
+// `channels` of them: the top byte of the first two (a single one doubled).
+using SamplePair = std::array<int8_t, kSpectrumChannels>;
+inline SamplePair PairOf(const int16_t* frame, int32_t channels) {
+  const auto first = static_cast<int8_t>(frame[0] >> 8);
+  return {first, channels > 1 ? static_cast<int8_t>(frame[1] >> 8) : first};
+}
+
 class SpectrumAnalyser {
  public:
   // Plans the FFT once; nothing, with a message, if the FFT library cannot plan it. Planning

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "state/BandTable.h"
-#include "state/SettingsFile.h"
+#include "state/Settings.h"
 
 namespace selv {
 

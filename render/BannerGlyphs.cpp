@@ -252,18 +252,19 @@ constexpr std::string_view kLatinBase =
     "LlNnNnNnnNnOoOoOo22RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
 static_assert(kLatinBase.size() == 0x180 - 0xC0);
 
-struct Ligature {
+// A character and the letters the table draws for it.
+struct DrawnAs {
   uint32_t code;
   std::string_view letters;
 };
-constexpr Ligature kLigatures[] = {
+constexpr DrawnAs kLigatures[] = {
     {0x00C6, "AE"}, {0x00DF, "ss"}, {0x00E6, "ae"}, {0x0132, "IJ"},
     {0x0133, "ij"}, {0x0152, "OE"}, {0x0153, "oe"},
 };
 
 // Letters with diacritics of Latin Extended-B that the languages of the
 // region write (Romanian, Vietnamese's horned letters, Pinyin's caron vowels).
-constexpr Ligature kMoreLatin[] = {
+constexpr DrawnAs kMoreLatin[] = {
     {0x0180, "b"}, {0x0189, "D"}, {0x0191, "F"}, {0x0192, "f"}, {0x0197, "I"}, {0x019A, "l"}, {0x019F, "O"},
     {0x01A0, "O"}, {0x01A1, "o"}, {0x01AF, "U"}, {0x01B0, "u"}, {0x01B5, "Z"}, {0x01B6, "z"}, {0x01CD, "A"},
     {0x01CE, "a"}, {0x01CF, "I"}, {0x01D0, "i"}, {0x01D1, "O"}, {0x01D2, "o"}, {0x01D3, "U"}, {0x01D4, "u"},
@@ -280,11 +281,11 @@ std::string_view BaseLetters(uint32_t code) {
     const size_t k = code - 0xC0;
     if (kLatinBase[k] == '?') return {};
     if (kLatinBase[k] != '2') return kLatinBase.substr(k, 1);
-    for (const Ligature& l : kLigatures)
+    for (const DrawnAs& l : kLigatures)
       if (l.code == code) return l.letters;
     return {};
   }
-  for (const Ligature& l : kMoreLatin)
+  for (const DrawnAs& l : kMoreLatin)
     if (l.code == code) return l.letters;
   // Latin Extended Additional, U+1E00..U+1EFF: pairs of capital and small
   // letters with dots, hooks and tones (Vietnamese, Welsh, ...).

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/PixelExpand.h"
+
 namespace selv::gtk {
 
 // The system's drawing colours as the dialog's face shows them.
@@ -39,23 +41,17 @@ std::string DrawingFamilies(const std::string& face) {
   return face == "MS Sans Serif" ? face + ",Liberation Sans,Arimo,Arial" : face;
 }
 
-// The preview's 8-bit picture through its colour table, one pixel a pixel.
+// The preview's 8-bit picture through its colour table, expanded as the
+// display window's frames are.
 void PaintPicture(cairo_t* cr, const Picture8& picture) {
   const int32_t w = picture.Width(), h = picture.Height();
   if (w <= 0 || h <= 0) return;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   cairo_surface_flush(s);
-  unsigned char* data = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  const PaletteEntry* table = picture.ColourTable();
-  for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* row = picture.Row(y);
-    auto* out = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-    for (int32_t x = 0; x < w; ++x) {
-      const PaletteEntry& e = table[row[x]];
-      out[x] = (static_cast<uint32_t>(e.red) << 16) | (static_cast<uint32_t>(e.green) << 8) | e.blue;
-    }
-  }
+  uint32_t colours[256];
+  ScreenColours(picture.ColourTable(), colours);
+  ExpandPicture(picture, colours, 1, reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s)),
+                static_cast<size_t>(cairo_image_surface_get_stride(s)) / sizeof(uint32_t));
   cairo_surface_mark_dirty(s);
   cairo_set_source_surface(cr, s, 0, 0);
   cairo_paint(cr);

@@ -11,6 +11,7 @@
 #include "backends/win32/ProfileWrite.h"
 #include "backends/win32/Win32Dialog.h"
 #include "backends/win32/Win32Window.h"
+#include "platform/Utf8.h"
 
 namespace selv::win32 {
 
@@ -30,23 +31,8 @@ size_t Utf16ToUtf8(const wchar_t* units, size_t count, char* buffer, size_t capa
     } else if (code >= 0xD800 && code <= 0xDFFF) {
       code = 0xFFFD;
     }
-    char bytes[4];
-    size_t n = 0;
-    if (code < 0x80) {
-      bytes[n++] = static_cast<char>(code);
-    } else if (code < 0x800) {
-      bytes[n++] = static_cast<char>(0xC0 | (code >> 6));
-      bytes[n++] = static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      bytes[n++] = static_cast<char>(0xE0 | (code >> 12));
-      bytes[n++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      bytes[n++] = static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      bytes[n++] = static_cast<char>(0xF0 | (code >> 18));
-      bytes[n++] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      bytes[n++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      bytes[n++] = static_cast<char>(0x80 | (code & 0x3F));
-    }
+    char bytes[4] = {};
+    const size_t n = EncodeUtf8(code, bytes);
     if (length + n > capacity - 1) break;
     for (size_t k = 0; k < n; ++k) buffer[length++] = bytes[k];
   }
