@@ -16,16 +16,18 @@
 #include <tuple>
 #include <utility>
 
-#include "backends/win32/ProfileText.h"
 #include "platform/Platform.h"
+#include "platform/ProfileText.h"
 
 namespace selv::win32 {
 
 namespace profile_rewrite_detail {
 
-using profile_text::Folded;
-using profile_text::IsBlank;
 using profile_text::Trim;
+
+// A name as the system looks it up: without the blanks around it and
+// without regard to case.
+inline std::string Folded(std::string_view s) { return profile_text::Folded(Trim(s)); }
 
 // Section, key and value of every key line. A rewrite may drop comments and
 // blank lines, so only these are compared.
