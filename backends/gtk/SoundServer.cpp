@@ -5,6 +5,7 @@
 #include <pulse/introspect.h>
 #include <pulse/mainloop.h>
 #include <pulse/simple.h>
+#include <pulse/stream.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -118,74 +120,181 @@ class ServerStream : public SoundSource {
   std::string error_;
 };
 
-class Capture final : public ServerStream {
+// What a source of the server carries, read on the window's own thread: the
+// server's pieces wait in the connection until the next frame asks for the
+// latest spectrum, which takes them all in one pass of the connection's
+// loop. So hearing costs the window no wake-up and no thread of its own
+// between frames.
+class Capture final : public SoundSource {
  public:
+  ~Capture() override {
+    Disconnect();
+    if (loop_ != nullptr) pa_mainloop_free(loop_);
+  }
+
   bool Open(const std::string& source, std::string& error) {
     analyser_ = media::SpectrumAnalyser::Create(error);
     if (!analyser_) return false;
     source_ = source;
-    int code = 0;
-    stream_ = Connect(code);
-    if (stream_ == nullptr && code == PA_ERR_NOENTITY && !source.empty()) {
+    loop_ = pa_mainloop_new();
+    if (loop_ == nullptr) {
+      error = "cannot start the sound server's connection";
+      return false;
+    }
+    Connect();
+    // The first connection is waited for, so that a missing server or
+    // source is told at once.
+    const auto deadline = std::chrono::steady_clock::now() + kFirstWait;
+    while (State() == Link::Connecting && std::chrono::steady_clock::now() < deadline) {
+      if (pa_mainloop_prepare(loop_, 100'000) < 0 || pa_mainloop_poll(loop_) < 0 ||
+          pa_mainloop_dispatch(loop_) < 0)
+        break;
+    }
+    if (State() == Link::Ready) return true;
+    const int code = State() == Link::Connecting ? static_cast<int>(PA_ERR_TIMEOUT) : Code();
+    Disconnect();
+    if (code == PA_ERR_NOENTITY && !source.empty()) {
       error = NoSuchSource(source);
       return false;
     }
-    if (stream_ == nullptr) {
-      error = NoServer(
-          "hear " + (source.empty() ? std::string("the default output") : "the source '" + source + "'"),
-          code);
-      return false;
+    error = NoServer(
+        "hear " + (source.empty() ? std::string("the default output") : "the source '" + source + "'"), code);
+    return false;
+  }
+
+  bool Latest(media::SpectrumFrame& frame, std::string&) override {
+    // Everything the server sent since the last frame, without waiting.
+    for (int pass = 0; pass < kPassesAFrame && pa_mainloop_iterate(loop_, 0, nullptr) > 0; ++pass) {
     }
-    worker_ = std::thread([this] { Run(); });
+    switch (State()) {
+      case Link::Ready:
+        if (away_) std::fprintf(stderr, "selvarinth-live: the sound server is back\n");
+        away_ = false;
+        break;
+      case Link::Broken:
+        // The server went (it restarts, say): silence while it is looked
+        // for again, once a second; each going and coming back is told once.
+        if (up_) {
+          std::fprintf(stderr, "selvarinth-live: the sound server went away (%s); waiting for it in silence\n",
+                       pa_strerror(Code()));
+          analyser_->Restart({});
+          away_ = true;
+        }
+        Disconnect();
+        retryAt_ = std::chrono::steady_clock::now() + kRetry;
+        break;
+      case Link::None:
+        if (std::chrono::steady_clock::now() >= retryAt_) Connect();
+        break;
+      case Link::Connecting:
+        break;
+    }
+    analyser_->Analyse(frame);
     return true;
   }
 
  private:
-  static constexpr size_t kFramesPerRead = kCaptureRate / 100;
-  // While the server is away, how often it is looked for.
-  static constexpr int kRetryMs = 1000;
+  // The connection: none (until the next try), being made, up, or broken
+  // (it failed, or it went after it was up).
+  enum class Link { None, Connecting, Ready, Broken };
 
-  pa_simple* Connect(int& code) const {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, kCaptureRate, 2};
-    // Pieces of 10 ms: the latest spectrum is never older than that.
-    pa_buffer_attr attributes{};
-    attributes.maxlength = static_cast<uint32_t>(-1);
-    attributes.fragsize = static_cast<uint32_t>(kFramesPerRead * 4);
-    return pa_simple_new(nullptr, "Selvarinth", PA_STREAM_RECORD,
-                         source_.empty() ? "@DEFAULT_MONITOR@" : source_.c_str(), "visualisation", &spec,
-                         nullptr, &attributes, &code);
+  static constexpr std::chrono::seconds kFirstWait{10};
+  static constexpr std::chrono::seconds kRetry{1};
+  // Enough passes for what a few seconds of a held frame leave waiting.
+  static constexpr int kPassesAFrame = 256;
+  static constexpr size_t kBytesPerFrame = 4;
+
+  void Connect() {
+    up_ = false;
+    context_ = pa_context_new(pa_mainloop_get_api(loop_), "Selvarinth");
+    if (context_ == nullptr) return;
+    pa_context_set_state_callback(
+        context_, [](pa_context* context, void* data) {
+          if (pa_context_get_state(context) == PA_CONTEXT_READY) static_cast<Capture*>(data)->Record();
+        },
+        this);
+    pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr);
   }
 
-  // The server's sound as it comes. When the server goes (it restarts, say)
-  // the window is shown silence while the server is looked for again; each
-  // going and coming back is told once.
-  void Run() {
-    std::vector<int16_t> samples(kFramesPerRead * 2);
-    const std::vector<int16_t> silence(kFramesPerRead * 2, 0);
-    while (!stop_) {
-      int code = 0;
-      if (stream_ != nullptr &&
-          pa_simple_read(stream_, samples.data(), samples.size() * sizeof(int16_t), &code) >= 0) {
-        Analyse(samples.data(), kFramesPerRead, 2);
-        continue;
+  // The record stream once the connection is up: 44.1 kHz stereo in pieces
+  // of 10 ms, so the latest spectrum is never older than that.
+  void Record() {
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, kCaptureRate, 2};
+    stream_ = pa_stream_new(context_, "visualisation", &spec, nullptr);
+    if (stream_ == nullptr) return;
+    pa_stream_set_read_callback(
+        stream_, [](pa_stream*, size_t, void* data) { static_cast<Capture*>(data)->Take(); }, this);
+    pa_stream_set_state_callback(
+        stream_, [](pa_stream* stream, void* data) {
+          if (pa_stream_get_state(stream) == PA_STREAM_READY) static_cast<Capture*>(data)->up_ = true;
+        },
+        this);
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<uint32_t>(-1);
+    attributes.fragsize = static_cast<uint32_t>(kCaptureRate / 100 * kBytesPerFrame);
+    pa_stream_connect_record(stream_, source_.empty() ? "@DEFAULT_MONITOR@" : source_.c_str(), &attributes,
+                             PA_STREAM_NOFLAGS);
+  }
+
+  // The pieces that arrived, through the analyser in whole sample frames.
+  void Take() {
+    const void* data = nullptr;
+    size_t bytes = 0;
+    while (pa_stream_peek(stream_, &data, &bytes) == 0 && bytes > 0) {
+      // A hole (data lost by the server) has no samples.
+      if (data != nullptr) {
+        const auto* from = static_cast<const char*>(data);
+        pending_.insert(pending_.end(), from, from + bytes);
       }
-      if (stream_ != nullptr) {
-        pa_simple_free(stream_);
-        stream_ = nullptr;
-        std::fprintf(stderr, "selvarinth-live: the sound server went away (%s); waiting for it in silence\n",
-                     pa_strerror(code));
-      }
-      for (int waited = 0; waited < kRetryMs && !stop_; waited += 10) {
-        Analyse(silence.data(), kFramesPerRead, 2);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      if (stop_) break;
-      stream_ = Connect(code);
-      if (stream_ != nullptr) std::fprintf(stderr, "selvarinth-live: the sound server is back\n");
+      pa_stream_drop(stream_);
     }
+    const size_t frames = pending_.size() / kBytesPerFrame;
+    if (frames == 0) return;
+    samples_.resize(frames * 2);
+    std::memcpy(samples_.data(), pending_.data(), frames * kBytesPerFrame);
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(frames * kBytesPerFrame));
+    analyser_->PushSamples(samples_.data(), frames, 2);
+  }
+
+  Link State() const {
+    if (context_ == nullptr) return Link::None;
+    const pa_context_state_t context = pa_context_get_state(context_);
+    const pa_stream_state_t stream = stream_ != nullptr ? pa_stream_get_state(stream_) : PA_STREAM_UNCONNECTED;
+    if (context == PA_CONTEXT_READY && stream == PA_STREAM_READY) return Link::Ready;
+    if (PA_CONTEXT_IS_GOOD(context) && (stream_ == nullptr || PA_STREAM_IS_GOOD(stream))) return Link::Connecting;
+    return Link::Broken;
+  }
+
+  int Code() const { return context_ != nullptr ? pa_context_errno(context_) : PA_ERR_CONNECTIONREFUSED; }
+
+  void Disconnect() {
+    if (stream_ != nullptr) {
+      pa_stream_set_read_callback(stream_, nullptr, nullptr);
+      pa_stream_set_state_callback(stream_, nullptr, nullptr);
+      pa_stream_disconnect(stream_);
+      pa_stream_unref(stream_);
+      stream_ = nullptr;
+    }
+    if (context_ != nullptr) {
+      pa_context_set_state_callback(context_, nullptr, nullptr);
+      pa_context_disconnect(context_);
+      pa_context_unref(context_);
+      context_ = nullptr;
+    }
+    pending_.clear();
   }
 
   std::string source_;
+  std::unique_ptr<media::SpectrumAnalyser> analyser_;
+  pa_mainloop* loop_ = nullptr;
+  pa_context* context_ = nullptr;
+  pa_stream* stream_ = nullptr;
+  // This connection's stream was up; the server is away since one was.
+  bool up_ = false;
+  bool away_ = false;
+  std::chrono::steady_clock::time_point retryAt_{};
+  std::vector<char> pending_;
+  std::vector<int16_t> samples_;
 };
 
 class Playback final : public ServerStream {

@@ -2,8 +2,10 @@
 // window's input: what the desktop plays, heard on a source of the server
 // (by default the monitor of the default output, which carries what any
 // player plays), or an audio file played through it. Either way the samples
-// pass the renderer's analyser on a thread of their own, and the window
-// takes the spectrum of the latest sound at each frame.
+// pass the renderer's analyser, and the window takes the spectrum of the
+// latest sound at each frame. What a source carries is read at each frame on
+// the window's thread, so between frames hearing costs nothing; a file is
+// played on a thread of its own, which keeps the server's buffer full.
 #pragma once
 
 #include <filesystem>

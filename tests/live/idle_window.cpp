@@ -7,6 +7,9 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+  // Without OpenGL, as selvarinth-live runs, so the two figures differ only
+  // by what the live window does.
+  g_setenv("GDK_GL", "disable", FALSE);
   if (argc != 3 || !gtk_init_check(nullptr, nullptr)) {
     g_printerr("usage: idle_window WIDTH HEIGHT (on a display)\n");
     return 2;

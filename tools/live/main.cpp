@@ -57,6 +57,10 @@ int main(int argc, char** argv) {
   // entry's) and the name it shows.
   g_set_prgname("selvarinth-live");
   g_set_application_name("Selvarinth");
+  // The window paints with cairo on X11 and never needs OpenGL, but GDK loads
+  // the system's GL driver at start-up to choose its visuals; on a software
+  // driver that is 50 MB of memory. A user's own GDK_GL setting is kept.
+  g_setenv("GDK_GL", "disable", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "selvarinth-live: %s\n", NoDisplay().c_str());
     return 1;
