@@ -399,9 +399,11 @@ MenuItem* GtkDisplayWindow::TrackPopupMenu(MenuItem& root, Point) {
         },
         &run);
   }
+  openMenu_ = menu;
   platform_.EnterModalLoop();
   if (gtk_widget_get_visible(menu)) g_main_loop_run(run.loop);
   platform_.LeaveModalLoop();
+  openMenu_ = nullptr;
   // A menu that never showed is not waited for, nor closed later.
   if (run.dismiss != 0) g_source_remove(run.dismiss);
   g_main_loop_unref(run.loop);
@@ -409,6 +411,10 @@ MenuItem* GtkDisplayWindow::TrackPopupMenu(MenuItem& root, Point) {
   gtk_widget_destroy(menu);
   g_object_unref(menu);
   return run.chosen;
+}
+
+void GtkDisplayWindow::CloseMenu() {
+  if (openMenu_ != nullptr) gtk_menu_shell_cancel(GTK_MENU_SHELL(openMenu_));
 }
 
 void GtkDisplayWindow::WarpPointer(Point screen) {

@@ -46,6 +46,8 @@ class GtkDisplayWindow final : public DisplayWindow {
   // The next popup menu closes as soon as it is shown, with nothing chosen
   // (a scripted right click, as the test host dismisses its menu).
   void DismissNextMenu() { dismissNextMenu_ = true; }
+  // Closes the open popup menu as Esc does; nothing when none is open.
+  void CloseMenu();
   // Paints the last presented picture now and waits until the display has
   // it, so that it can be read back from the screen.
   void PaintNow();
@@ -79,6 +81,7 @@ class GtkDisplayWindow final : public DisplayWindow {
   ExpansionMemory expansion_;  // what surface_ holds
   bool stretch_ = false;
   bool dismissNextMenu_ = false;
+  GtkWidget* openMenu_ = nullptr;
   uint64_t paints_ = 0;
   uint64_t presents_ = 0;
   bool iconFromPicture_ = false;  // no icon installed in the icon theme

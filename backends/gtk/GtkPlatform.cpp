@@ -84,7 +84,9 @@ std::unique_ptr<DialogWindow> GtkPlatform::CreateDialogWindow(TAboutBoxDlg& dial
   return std::make_unique<LiveDialog>(*this, dialog);
 }
 
-void GtkPlatform::CloseDialog() {
+void GtkPlatform::CloseModalLoops() {
+  if (messageBox_ != nullptr) gtk_dialog_response(GTK_DIALOG(messageBox_), GTK_RESPONSE_DELETE_EVENT);
+  if (window_ != nullptr) window_->CloseMenu();
   if (dialog_ != nullptr) dialog_->CloseNow();
 }
 
@@ -142,9 +144,12 @@ void GtkPlatform::ShowMessage(std::string_view text, std::string_view caption, M
       window_ == nullptr ? nullptr : GTK_WINDOW(window_->Widget()), GTK_DIALOG_MODAL,
       icon == MessageIcon::Error ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", body.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), std::string(caption).c_str());
+  GtkWidget* outer = messageBox_;
+  messageBox_ = dialog;
   EnterModalLoop();
   gtk_dialog_run(GTK_DIALOG(dialog));
   LeaveModalLoop();
+  messageBox_ = outer;
   gtk_widget_destroy(dialog);
 }
 

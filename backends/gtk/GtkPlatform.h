@@ -8,6 +8,8 @@
 // Everything runs on the thread that runs the GLib main loop.
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -42,9 +44,10 @@ class GtkPlatform final : public headless::HeadlessPlatform {
   using LiveDialogDriver = std::function<void(LiveDialog& dialog)>;
   void SetLiveDialogDriver(LiveDialogDriver driver) { gtkDriver_ = std::move(driver); }
   int LiveDialogsLeftOpen() const { return dialogsLeftOpenLive_; }
-  // Closes the open configuration dialog as its close box does (the run is
-  // ending); nothing when none is open.
-  void CloseDialog();
+  // The run is ending: closes what runs a modal loop, innermost first (a
+  // message box as its close box does, a popup menu as Esc does, the
+  // configuration dialog as its close box does); nothing when none is open.
+  void CloseModalLoops();
 
   // The display window, while it exists.
   GtkDisplayWindow* LiveWindow() const { return window_; }
@@ -53,6 +56,11 @@ class GtkPlatform final : public headless::HeadlessPlatform {
   // wait meanwhile, as a host's frame loop waits for the window's modal
   // loops on the system the plug-in comes from.
   bool InModalLoop() const { return modalLoops_ > 0; }
+  // Told when the first of the modal loops begins (true) and when the last
+  // ends (false), so the host can go on ticking while its frames wait.
+  void SetModalLoopHandler(std::function<void(bool)> handler) { modalHandler_ = std::move(handler); }
+  // The configuration dialog is open and no script plays it.
+  bool DialogLeftToTheUser() const { return dialog_ != nullptr && !gtkDriver_; }
 
   // Platform
   Size ScreenSize() override;
@@ -75,15 +83,21 @@ class GtkPlatform final : public headless::HeadlessPlatform {
   void WindowGone(GtkDisplayWindow* window);
   void CloseRequested();
   // Around a modal loop.
-  void EnterModalLoop() { ++modalLoops_; }
-  void LeaveModalLoop() { --modalLoops_; }
+  void EnterModalLoop() {
+    if (modalLoops_++ == 0 && modalHandler_) modalHandler_(true);
+  }
+  void LeaveModalLoop() {
+    if (--modalLoops_ == 0 && modalHandler_) modalHandler_(false);
+  }
 
   std::function<void()> quit_;
+  std::function<void(bool)> modalHandler_;
   bool showDialogs_ = true;
   bool printMenus_ = false;
   GtkDisplayWindow* window_ = nullptr;
   int modalLoops_ = 0;
   LiveDialog* dialog_ = nullptr;
+  GtkWidget* messageBox_ = nullptr;
   LiveDialogDriver gtkDriver_;
   int dialogsLeftOpenLive_ = 0;
   // Expires with the platform, for answers that come after it.

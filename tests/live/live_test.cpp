@@ -639,6 +639,30 @@ TEST_F(LiveSound, WhenTheSoundServerRestartsTheWindowWaitsAndHearsItAgain) {
   ExpectOneBand(high, "5000 Hz heard after the restart");
 }
 
+// A file played through a sound server that stops while the dialog is open
+// for the user: the run ends with the server's message, the dialog closed as
+// its close box does and the settings saved.
+TEST_F(LiveSound, ASoundServerThatStopsUnderTheOpenDialogEndsTheRun) {
+  std::ofstream(Path("open.txt")) << "2 menu mAbout\n";
+  const std::string command =
+      std::string(
+          "d=$(mktemp -d /tmp/selv-stop-XXXXXX); export PULSE_SERVER=unix:$d/native; "
+          "HOME=$d XDG_RUNTIME_DIR=$d pulseaudio -n --daemonize=no --exit-idle-time=-1 "
+          "--use-pid-file=false --disallow-module-loading -L 'module-null-sink sink_name=selvtest' "
+          "-L \"module-native-protocol-unix auth-anonymous=1 socket=$d/native\" >/dev/null 2>&1 & p=$!; "
+          "for i in $(seq 100); do [ -S $d/native ] && break; sleep 0.05; done; '") +
+      SELV_LIVE_BIN + "' --plugin-dir '" + Path("live").string() + "' --audio '" + Path("high.wav").string() +
+      "' --loop --frames 3000 --events '" + Path("open.txt").string() +
+      "' & l=$!; xdotool search --sync --name 'About Selvarinth' >/dev/null; kill $p; wait $p; "
+      "wait $l; rc=$?; rm -rf $d; exit $rc";
+  const e2e::ProcessResult r = LiveWithSound(command, SoundServer().Address());
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_NE(r.err.find("selvarinth-live: the sound server stopped: "), std::string::npos) << Describe(r);
+  EXPECT_TRUE(selv::headless::ReadIniValue(Path("live") / "plugin.ini", "Selvarinth", "Snapper").has_value())
+      << "written by the end of the run";
+}
+
 // A source that the server does not have is told as such, with the sources
 // it has, not as a missing sound server.
 TEST_F(LiveSound, ASourceThatIsNotThereIsNamedWithTheOnesThatAre) {
@@ -744,7 +768,8 @@ TEST_F(LiveInput, TheDialogTakesRealPointerClicks) {
   for (const auto& [x, y] : {std::pair{162, 86}, {44, 129}, {196, 112}, {196, 176}, {205, 244}})
     input += Replaced(Replaced(click, "%1", std::to_string(x)), "%2", std::to_string(y));
   input += "true";
-  const e2e::ProcessResult run = Drive("--events '" + Path("open.txt").string() + "'", input, 10);
+  // The dialog's ticks count towards the frames: enough for the clicks.
+  const e2e::ProcessResult run = Drive("--events '" + Path("open.txt").string() + "'", input, 400);
   ASSERT_EQ(run.exitCode, 0) << Describe(run);
   std::ofstream(Path("render.txt"))
       << "2 menu mAbout\n2 dlg click Configure\n2 dlg select SystemFonts 1\n2 dlg click AddFontBtn\n"
@@ -773,6 +798,35 @@ TEST_F(LiveInput, AnInterruptClosesTheOpenDialogAndSaves) {
   EXPECT_TRUE(Saved("Snapper").has_value()) << "written by the end of the run";
   // The frame timer the dialog's frame ended is not removed a second time.
   EXPECT_EQ(run.err.find("CRITICAL"), std::string::npos) << run.err;
+}
+
+// A run of a set length ends even while the dialog is open for the user: the
+// host's frames wait, but its ticks count, and at the end the dialog closes
+// as its close box does and the settings are saved.
+TEST_F(LiveInput, TheFramesAskedForEndTheRunWhileTheDialogIsOpen) {
+  WriteSpectrum(20);
+  WriteSettings("live", {{"Blur", "1"}});
+  std::ofstream(Path("open.txt")) << "2 menu mAbout\n";
+  const e2e::ProcessResult run = Drive("--events '" + Path("open.txt").string() + "'", "true", 60);
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(Saved("Blur"), "1");
+  EXPECT_TRUE(Saved("Snapper").has_value()) << "written by the end of the run";
+  EXPECT_EQ(run.err.find("CRITICAL"), std::string::npos) << run.err;
+}
+
+// Ctrl+C while the user holds the menu open closes it as Esc does and ends
+// the run as ever.
+TEST_F(LiveInput, AnInterruptClosesTheOpenMenuAndSaves) {
+  WriteSpectrum(20);
+  WriteSettings("live", {{"Blur", "1"}});
+  const e2e::ProcessResult run =
+      Drive("--print-menus", "xdotool mousemove 120 90 click 3; sleep 1; kill -INT $!", 3000);
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_NE(run.err.find("menu: About Selvarinth..."), std::string::npos) << "the menu was open\n" << Describe(run);
+  EXPECT_EQ(Saved("Blur"), "1");
+  EXPECT_TRUE(Saved("Snapper").has_value()) << "written by the end of the run";
 }
 
 // The window as the desktop sees it: a program of its own in the task bar and

@@ -167,6 +167,7 @@ class LiveRun {
     state_ = &plugin.state;
     loop_ = g_main_loop_new(nullptr, FALSE);
     platform.SetQuitHandler([this] { Stop(); });
+    platform.SetModalLoopHandler([this](bool begins) { HoldFrames(begins); });
 
     // Ctrl+C and a polite kill end the run as closing the window does: the
     // settings are saved.
@@ -191,6 +192,7 @@ class LiveRun {
     g_main_loop_run(loop_);
     if (frameTimer_ != 0) g_source_remove(frameTimer_);
     frameTimer_ = 0;
+    HoldFrames(false);
     EndRun(plugin);
     g_source_remove(interrupt);
     g_source_remove(terminate);
@@ -223,8 +225,8 @@ class LiveRun {
  private:
   void Stop() {
     stopped_ = true;
-    // A dialog open for the user closes as its close box does.
-    if (platform_ != nullptr) platform_->CloseDialog();
+    // A dialog, menu or message box open for the user closes.
+    if (platform_ != nullptr) platform_->CloseModalLoops();
     g_main_loop_quit(loop_);
   }
 
@@ -249,9 +251,44 @@ class LiveRun {
     return G_SOURCE_REMOVE;
   }
 
+  // While a menu, a message box or the dialog runs its loop the host's
+  // frames wait, but the host goes on ticking at the update speed: what the
+  // sound server sends is still taken (and a file whose server stopped ends
+  // the run). While the configuration dialog is open for the user (not
+  // played by the script) each tick counts towards --frames, so a run of a
+  // set length still ends, closing the dialog as its close box does.
+  void HoldFrames(bool begins) {
+    if (heldTimer_ != 0) g_source_remove(heldTimer_);
+    heldTimer_ = begins ? g_timeout_add(static_cast<guint>(armedDelay_), &LiveRun::OnHeldFrame, this) : 0;
+  }
+
+  static gboolean OnHeldFrame(gpointer data) {
+    auto* self = static_cast<LiveRun*>(data);
+    if (self->HeldFrame()) return G_SOURCE_CONTINUE;
+    self->heldTimer_ = 0;
+    return G_SOURCE_REMOVE;
+  }
+
+  bool HeldFrame() {
+    if (sound_) {
+      media::SpectrumFrame unused;
+      std::string error;
+      if (!sound_->Latest(unused, error)) {
+        if (error_.empty()) error_ = error;
+        heldTimer_ = 0;
+        Stop();
+        return false;
+      }
+    }
+    if (!options_.frames || !platform_->DialogLeftToTheUser()) return true;
+    if (frames_ + ++heldFrames_ < *options_.frames) return true;
+    heldTimer_ = 0;
+    Stop();
+    return false;
+  }
+
   // One host frame; false when the timer is done (re-armed or stopped).
   bool Frame() {
-    // While a menu or a message box is open the host's frames wait.
     if (platform_->InModalLoop()) return true;
     // The script's events of this frame, before it is drawn.
     while (nextEvent_ < script_.size() && script_[nextEvent_].frame == frames_) {
@@ -270,7 +307,7 @@ class LiveRun {
       if (!CaptureTo(options_.captures[next_].file)) return false;
       ++next_;
     }
-    if (options_.frames && frames_ >= *options_.frames) {
+    if (options_.frames && frames_ + heldFrames_ >= *options_.frames) {
       frameTimer_ = 0;
       Stop();
       return false;
@@ -356,6 +393,9 @@ class LiveRun {
   PluginState* state_ = nullptr;
   GMainLoop* loop_ = nullptr;
   guint frameTimer_ = 0;
+  guint heldTimer_ = 0;
+  // Ticks of the host while its frames waited, counted towards --frames.
+  int64_t heldFrames_ = 0;
   int32_t armedDelay_ = 0;
   int64_t frames_ = 0;
   size_t next_ = 0;
