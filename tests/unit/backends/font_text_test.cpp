@@ -10,9 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include "TempDir.h"
 #include "backends/headless/FontText.h"
 #include "backends/headless/HeadlessPlatform.h"
+#include "platform/Utf8.h"
 
 namespace selv::headless {
 namespace {
@@ -449,6 +453,82 @@ TEST(FontTextTest, TitlesInAnyScriptHaveInkInEachCharactersCell) {
     }
     EXPECT_EQ(picture.TextWidth(text), picture.TextWidth(prefix));
   }
+}
+
+// The golden picture of a title in each script family, set by hand from the
+// fonts' own glyph images (as FreeType renders them, monochrome, at the
+// 24-pixel em of 18 points): the glyphs side by side at their rounded
+// advances without kerning, from the cell's top-left at (0, 2), each glyph's
+// image at its bearing from the pen on a baseline the requested face's
+// ascender below the cell's top. A character the face lacks comes from the
+// font named for it, the one installed font that has it. The fonts are the
+// Debian packages the set-up installs.
+struct GoldenFont {
+  FT_Face face = nullptr;
+  explicit GoldenFont(FT_Library library, const char* file) {
+    if (FT_New_Face(library, file, 0, &face) != 0 || FT_Set_Pixel_Sizes(face, 0, 24) != 0) face = nullptr;
+  }
+  ~GoldenFont() {
+    if (face != nullptr) FT_Done_Face(face);
+  }
+};
+
+TEST(FontTextTest, EachScriptsTitleIsItsFontsGlyphsSideBySide) {
+  constexpr const char* kLiberation = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+  constexpr const char* kWenQuanYi = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+  struct Case {
+    std::string_view name;
+    std::vector<char32_t> text;
+    const char* lackingFromFile;  // the font of the characters the face lacks
+  };
+  const Case cases[] = {
+      {"latin with accents", {U'J', U'\u00f3', U'g', U'a', U' ', U'\u00c6', U'\u00f8', U'\u0141'}, nullptr},
+      {"cyrillic", {U'\u041c', U'\u0438', U'\u0440', U' ', U'\u042f'}, nullptr},
+      {"greek", {U'\u03a9', U'\u03b4', U'\u03ae'}, nullptr},
+      {"cjk", {U'\u4e0a', U'\u6d77', U'\u6771'}, kWenQuanYi},
+  };
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  constexpr int32_t kGoldenWidth = 200;
+  for (const Case& c : cases) {
+    GoldenFont main(library, kLiberation);
+    ASSERT_NE(main.face, nullptr) << kLiberation << " (./run setup installs fonts-liberation)";
+    std::unique_ptr<GoldenFont> lacking;
+    if (c.lackingFromFile != nullptr) {
+      lacking = std::make_unique<GoldenFont>(library, c.lackingFromFile);
+      ASSERT_NE(lacking->face, nullptr) << c.lackingFromFile << " (./run setup installs fonts-wqy-microhei)";
+    }
+    std::vector<uint8_t> golden(static_cast<size_t>(kGoldenWidth) * kHeight, 0);
+    const int32_t baseline = 2 + static_cast<int32_t>((main.face->size->metrics.ascender + 63) >> 6);
+    int32_t pen = 0;
+    std::string utf8;
+    for (char32_t code : c.text) {
+      selv::AppendUtf8(utf8, static_cast<uint32_t>(code));
+      FT_Face face = FT_Get_Char_Index(main.face, code) != 0 ? main.face : nullptr;
+      if (face == nullptr && lacking && FT_Get_Char_Index(lacking->face, code) != 0) face = lacking->face;
+      ASSERT_NE(face, nullptr) << c.name << ": no font named has U+" << std::hex << static_cast<uint32_t>(code);
+      ASSERT_EQ(FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0);
+      const FT_GlyphSlot slot = face->glyph;
+      const FT_Bitmap& bitmap = slot->bitmap;
+      ASSERT_EQ(bitmap.pixel_mode, FT_PIXEL_MODE_MONO) << c.name;
+      for (int32_t r = 0; r < static_cast<int32_t>(bitmap.rows); ++r) {
+        for (int32_t col = 0; col < static_cast<int32_t>(bitmap.width); ++col) {
+          const unsigned char byte = bitmap.buffer[r * bitmap.pitch + col / 8];
+          if ((byte & (0x80 >> (col % 8))) == 0) continue;
+          const int32_t x = pen + slot->bitmap_left + col, y = baseline - slot->bitmap_top + r;
+          if (x >= 0 && x < kGoldenWidth && y >= 0 && y < kHeight)
+            golden[static_cast<size_t>(y) * kGoldenWidth + static_cast<size_t>(x)] = 255;
+        }
+      }
+      pen += static_cast<int32_t>((slot->advance.x + 32) >> 6);
+    }
+    EXPECT_GT(InkCount(golden), 40) << c.name;
+    FontText picture;
+    picture.Prepare(kGoldenWidth, kHeight, "Liberation Sans", kPoints);
+    EXPECT_EQ(picture.TextWidth(utf8), pen) << c.name;
+    EXPECT_EQ(Render("Liberation Sans", utf8, 0, 2, kGoldenWidth), golden) << c.name;
+  }
+  FT_Done_FreeType(library);
 }
 
 // A character the face lacks is drawn with another font's glyph, not the
