@@ -52,6 +52,10 @@ struct FrameSlot {
 // Bytes of output the frames on their way may hold at most together.
 constexpr size_t kQueuedOutputBytes = size_t{256} << 20;
 
+// Frames an encoding thread takes at a time: the drawing thread wakes a
+// sleeping one once per this many frames, not for every frame.
+constexpr size_t kFramesPerHandOut = 4;
+
 // The outputs that every shown frame goes to. The frames are drawn in order
 // on the calling thread; the PNG files are written, and the GIF and video
 // frames encoded, on the encoding threads; the GIF and video frames are then
