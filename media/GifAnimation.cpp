@@ -72,14 +72,14 @@ bool GifFrameEncoder::Encode(const IndexedImage& image, int64_t frame, std::vect
   const int32_t delay = GifFrameDelay(frame, s.format.rate);
   const int32_t width = s.format.ScaledWidth();
   const int32_t height = s.format.ScaledHeight();
-  const uint8_t head[] = {
-      // The graphic control extension: the frame stays in place when the
-      // next is drawn (disposal 1), its delay, no transparent colour.
-      0x21, 0xF9, 4, 1 << 2, Low(delay), High(delay), 0xFF, 0,
-      // The image descriptor at (0, 0): a local colour table of 256
-      // entries, not interlaced.
-      0x2C, 0, 0, 0, 0, Low(width), High(width), Low(height), High(height), 0x80 | 7};
-  out.assign(std::begin(head), std::end(head));
+  // The graphic control extension: the frame stays in place when the next
+  // is drawn (disposal 1), its delay, no transparent colour.
+  const uint8_t control[] = {0x21, 0xF9, 4, 1 << 2, Low(delay), High(delay), 0xFF, 0};
+  // The image descriptor at (0, 0): a local colour table of 256 entries,
+  // not interlaced.
+  const uint8_t header[] = {0x2C, 0, 0, 0, 0, Low(width), High(width), Low(height), High(height), 0x80 | 7};
+  out.assign(std::begin(control), std::end(control));
+  out.insert(out.end(), std::begin(header), std::end(header));
   for (const PaletteEntry& colour : image.palette) {
     out.insert(out.end(), {colour.red, colour.green, colour.blue});
   }

@@ -112,7 +112,11 @@ void FrameOutputs::Encode(FrameSlot& slot, FrameEncoders& encoders) {
   const media::IndexedImage image = slot.Image();
   std::string error;
   bool ok = true;
-  if (frames_) ok = media::WriteIndexedPng(frames_->PathOf(slot.number), image, error);
+  if (frames_) {
+    ok = media::EncodeIndexedPng(image, encoders.png, error);
+    if (!ok) error = media::Concat("cannot write '", frames_->PathOf(slot.number).string(), "': ", error);
+    ok = ok && frames_->Write(slot.number, encoders.png, error);
+  }
   if (ok && encoders.gif && !encoders.gif->Encode(image, slot.number, slot.gif, error)) {
     error = media::Concat("cannot add frame ", slot.number, " to '", options_->gif.string(), "': ", error);
     ok = false;

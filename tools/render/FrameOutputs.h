@@ -29,6 +29,7 @@ std::string FrameName(int64_t k);
 struct FrameEncoders {
   std::unique_ptr<media::GifFrameEncoder> gif;
   std::unique_ptr<media::Y4mFrameEncoder> video;
+  std::vector<uint8_t> png;  // the PNG file being written
 };
 
 // A shown frame on its way to the outputs: its pixels and colours as the

@@ -43,13 +43,14 @@ TEST(GifCodeStreamTest, OnePixelByHand) {
 std::vector<uint8_t> GiflibFrame(const OwnedImage& image, int32_t scale, int32_t delay) {
   std::vector<uint8_t> bytes;
   int code = 0;
-  GifFileType* gif = EGifOpen(&bytes,
-                              [](GifFileType* g, const GifByteType* data, int length) {
-                                auto* out = static_cast<std::vector<uint8_t>*>(g->UserData);
-                                out->insert(out->end(), data, data + length);
-                                return length;
-                              },
-                              &code);
+  GifFileType* gif = EGifOpen(
+      &bytes,
+      [](GifFileType* g, const GifByteType* data, int length) {
+        auto* out = static_cast<std::vector<uint8_t>*>(g->UserData);
+        out->insert(out->end(), data, data + length);
+        return length;
+      },
+      &code);
   EXPECT_NE(gif, nullptr);
   EGifSetGifVersion(gif, true);
   const int width = image.width * scale;
@@ -71,7 +72,8 @@ std::vector<uint8_t> GiflibFrame(const OwnedImage& image, int32_t scale, int32_t
   EXPECT_EQ(EGifPutImageDesc(gif, 0, 0, width, height, false, colours), GIF_OK);
   std::vector<GifByteType> line(static_cast<size_t>(width));
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) line[static_cast<size_t>(x)] = image.indexes[static_cast<size_t>(y / scale * image.width + x / scale)];
+    for (int x = 0; x < width; ++x)
+      line[static_cast<size_t>(x)] = image.indexes[static_cast<size_t>(y / scale * image.width + x / scale)];
     EXPECT_EQ(EGifPutLine(gif, line.data(), width), GIF_OK);
   }
   const std::vector<uint8_t> frame = bytes;
@@ -109,7 +111,8 @@ TEST(GifCodeStreamTest, FramesAreGiflibsBytes) {
     const int64_t frame = 1;
     const FrameRate rate = FrameRateForDelay(25);
     std::string error;
-    auto encoder = GifFrameEncoder::Open(AnimationFormat{c.image.width, c.image.height, c.scale, rate}, error);
+    auto encoder =
+        GifFrameEncoder::Open(AnimationFormat{c.image.width, c.image.height, c.scale, rate}, error);
     ASSERT_TRUE(encoder) << error;
     std::vector<uint8_t> ours;
     ASSERT_TRUE(encoder->Encode(c.image.View(), frame, ours, error)) << error;
