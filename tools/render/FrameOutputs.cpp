@@ -70,7 +70,7 @@ bool FrameOutputs::Write(int64_t k, const headless::WindowModel& window, std::st
   FrameSlot& slot = slots_[static_cast<size_t>(k) % slots_.size()];
   if (inFlight_ == slots_.size() && !Complete(error)) return false;
   slot.number = k;
-  CopyBlock(slot.pixels.data(), window.presentedPixels.data(), slot.pixels.size());
+  StreamBlock(slot.pixels.data(), window.presentedPixels.data(), slot.pixels.size());
   std::memcpy(slot.colours, window.presentedColours, sizeof slot.colours);
   slot.done = false;
   ++inFlight_;
