@@ -158,7 +158,6 @@ class SegmentedReader {
         segmentFrames_(segmentFrames),
         segmentCount_((frameCount + segmentFrames - 1) / segmentFrames),
         slots_(2 * analysers.size()) {
-    for (Slot& slot : slots_) slot.frames.resize(static_cast<size_t>(segmentFrames_));
     try {
       for (auto& analyser : analysers) {
         threads_.emplace_back([this, a = std::move(analyser)] { Work(*a); });
@@ -260,6 +259,11 @@ class SegmentedReader {
       const int64_t to = Finish(segment);
       bool read = false;
       try {
+        // The segment's slot is free once it is taken. Its frames are made
+        // on first use by the thread that fills it, so the threads set up
+        // their slots' memory side by side, not the opening thread all of it.
+        slots_[static_cast<size_t>(segment) % slots_.size()].frames.resize(
+            static_cast<size_t>(segmentFrames_));
         read = Decode(file, from, to, chunk, pairs);
       } catch (const std::exception&) {
         read = false;

@@ -1,7 +1,10 @@
 #include "media/FrameFolder.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -57,14 +60,56 @@ std::unique_ptr<FrameFolder> FrameFolder::Open(std::filesystem::path folder, Nam
     error = message;
     return nullptr;
   }
+  f->stagingFd_ = ::open(f->staging_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (f->stagingFd_ < 0) {
+    f->Discard();
+    error = message;
+    return nullptr;
+  }
   return f;
 }
 
 FrameFolder::~FrameFolder() {
   if (!committed_) Discard();
+  CloseStaging();
+}
+
+void FrameFolder::CloseStaging() {
+  if (stagingFd_ >= 0) ::close(stagingFd_);
+  stagingFd_ = -1;
+}
+
+bool FrameFolder::Write(int64_t k, std::span<const uint8_t> bytes, std::string& error) const {
+  const std::string name = name_(k);
+  // Opened from the folder itself: the threads writing frames do not all
+  // walk the same path down to it.
+  const int fd = ::openat(stagingFd_, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = Concat("cannot create '", (staging_ / name).string(), "': ", std::strerror(errno));
+    return false;
+  }
+  bool written = true;
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      written = false;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  const int writeErrno = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed) {
+    error = Concat("cannot write '", (staging_ / name).string(),
+                   "': ", std::strerror(written ? errno : writeErrno));
+    return false;
+  }
+  return true;
 }
 
 bool FrameFolder::Commit(int64_t count, std::string& error) {
+  CloseStaging();
   std::error_code ec;
   if (!inside_) {
     std::filesystem::rename(staging_, folder_, ec);
@@ -90,6 +135,7 @@ bool FrameFolder::Commit(int64_t count, std::string& error) {
 }
 
 void FrameFolder::Discard() {
+  CloseStaging();
   std::error_code ignored;
   if (!staging_.empty() && !ownFolder_) std::filesystem::remove_all(staging_, ignored);
   for (int64_t k = 0; k < placed_; ++k) std::filesystem::remove(folder_ / name_(k), ignored);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace selv::media {
@@ -32,6 +33,11 @@ class FrameFolder {
   // Where file k is written before the commit. Safe to call from any thread.
   std::filesystem::path PathOf(int64_t k) const { return staging_ / name_(k); }
 
+  // Writes file k, straight under its name: the run's own folder is not
+  // read by anyone before the commit, so it needs no temporary name. False,
+  // with one message, when that fails. Safe to call from any thread.
+  [[nodiscard]] bool Write(int64_t k, std::span<const uint8_t> bytes, std::string& error) const;
+
   // Moves files 0 .. count - 1 into the folder, each replacing a file of its
   // name there. False, with one message, when that fails; Discard then takes
   // back what was moved.
@@ -43,12 +49,15 @@ class FrameFolder {
 
  private:
   FrameFolder(std::filesystem::path folder, NameOf name);
+  void CloseStaging();
 
   std::filesystem::path folder_;
   NameOf name_;
   // The run's own folder: inside the folder when it was there already,
   // beside it (to be renamed into its place) when it was not.
   std::filesystem::path staging_;
+  // The run's own folder, open while the run writes into it.
+  int stagingFd_ = -1;
   bool inside_ = false;
   // The topmost of the folders above the folder that the run made; empty
   // for none.

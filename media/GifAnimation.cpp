@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "media/Concat.h"
+#include "media/GifCodeStream.h"
 #include "media/TempFile.h"
 
 namespace selv::media {
@@ -42,69 +43,15 @@ namespace {
 // Bytes gathered before one write to the file.
 constexpr size_t kWriteChunk = 1 << 16;
 
-// Writes the extension and the image of one frame into gif, which carries
-// them to wherever its output goes. False, with giflib's message, on failure.
-bool PutFrame(GifFileType* gif, ColorMapObject* colours, std::vector<GifByteType>& scaledRow,
-              const AnimationFormat& format, const IndexedImage& image, int64_t frame, std::string& error) {
-  for (size_t i = 0; i < kPaletteEntries; ++i) {
-    colours->Colors[i] = GifColorType{image.palette[i].red, image.palette[i].green, image.palette[i].blue};
-  }
-  GraphicsControlBlock control{};
-  control.DisposalMode = DISPOSE_DO_NOT;
-  control.UserInputFlag = false;
-  control.DelayTime = GifFrameDelay(frame, format.rate);
-  control.TransparentColor = NO_TRANSPARENT_COLOR;
-  GifByteType controlBytes[4];
-  const size_t controlLength = EGifGCBToExtension(&control, controlBytes);
-  if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(controlLength), controlBytes) ==
-          GIF_ERROR ||
-      EGifPutImageDesc(gif, 0, 0, format.ScaledWidth(), format.ScaledHeight(), false, colours) == GIF_ERROR) {
-    error = GifError(gif->Error);
-    return false;
-  }
-  const size_t width = static_cast<size_t>(image.width);
-  for (int32_t y = 0; y < image.height; ++y) {
-    const auto row = image.indexes.subspan(static_cast<size_t>(y) * width, width);
-    // At scale 1 the row is handed over as it is.
-    GifByteType* line = scaledRow.data();
-    if (format.scale == 1) {
-      std::memcpy(line, row.data(), width);
-    } else {
-      ScaleRow(row, format.scale, scaledRow);
-    }
-    for (int32_t copy = 0; copy < format.scale; ++copy) {
-      if (EGifPutLine(gif, line, format.ScaledWidth()) == GIF_ERROR) {
-        error = GifError(gif->Error);
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-// giflib's output into a byte vector.
-int AppendToVector(GifFileType* gif, const GifByteType* bytes, int length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
-  out->insert(out->end(), bytes, bytes + length);
-  return length;
-}
+uint8_t Low(int32_t value) { return static_cast<uint8_t>(value & 0xFF); }
+uint8_t High(int32_t value) { return static_cast<uint8_t>((value >> 8) & 0xFF); }
 
 }  // namespace
 
 struct GifFrameEncoder::State {
-  ~State() {
-    if (gif) {
-      int ignored = 0;
-      EGifCloseFile(gif, &ignored);
-    }
-    if (colours) GifFreeMapObject(colours);
-  }
   AnimationFormat format;
-  GifFileType* gif = nullptr;
-  ColorMapObject* colours = nullptr;
-  std::vector<GifByteType> scaledRow;
-  // Where gif's output goes.
-  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> scaledRow;
+  GifCodeStream codes;
 };
 
 std::unique_ptr<GifFrameEncoder> GifFrameEncoder::Open(const AnimationFormat& format, std::string& error) {
@@ -112,20 +59,6 @@ std::unique_ptr<GifFrameEncoder> GifFrameEncoder::Open(const AnimationFormat& fo
   auto state = std::make_unique<State>();
   state->format = format;
   state->scaledRow.resize(static_cast<size_t>(format.ScaledWidth()));
-  state->colours = GifMakeMapObject(static_cast<int>(kPaletteEntries), nullptr);
-  int code = 0;
-  if (state->colours) state->gif = EGifOpen(&state->bytes, AppendToVector, &code);
-  if (!state->gif) {
-    error = state->colours ? GifError(code) : "out of memory";
-    return nullptr;
-  }
-  // The animation's start, as the writer puts it, so that the frames are
-  // put as they are in it; these bytes are the writer's, not a frame's.
-  EGifSetGifVersion(state->gif, true);
-  if (EGifPutScreenDesc(state->gif, format.ScaledWidth(), format.ScaledHeight(), 8, 0, nullptr) == GIF_ERROR) {
-    error = GifError(state->gif->Error);
-    return nullptr;
-  }
   return std::unique_ptr<GifFrameEncoder>(new GifFrameEncoder(std::move(state)));
 }
 
@@ -136,11 +69,34 @@ bool GifFrameEncoder::Encode(const IndexedImage& image, int64_t frame, std::vect
                              std::string& error) {
   State& s = *state_;
   if (!CheckAnimationFrame(s.format, image, "animation", error)) return false;
-  s.bytes.swap(out);
-  s.bytes.clear();
-  const bool put = PutFrame(s.gif, s.colours, s.scaledRow, s.format, image, frame, error);
-  s.bytes.swap(out);
-  return put;
+  const int32_t delay = GifFrameDelay(frame, s.format.rate);
+  const int32_t width = s.format.ScaledWidth();
+  const int32_t height = s.format.ScaledHeight();
+  // The graphic control extension: the frame stays in place when the next
+  // is drawn (disposal 1), its delay, no transparent colour.
+  const uint8_t control[] = {0x21, 0xF9, 4, 1 << 2, Low(delay), High(delay), 0xFF, 0};
+  // The image descriptor at (0, 0): a local colour table of 256 entries,
+  // not interlaced.
+  const uint8_t header[] = {0x2C, 0, 0, 0, 0, Low(width), High(width), Low(height), High(height), 0x80 | 7};
+  out.assign(std::begin(control), std::end(control));
+  out.insert(out.end(), std::begin(header), std::end(header));
+  for (const PaletteEntry& colour : image.palette) {
+    out.insert(out.end(), {colour.red, colour.green, colour.blue});
+  }
+  s.codes.Start(out);
+  const size_t sourceWidth = static_cast<size_t>(image.width);
+  for (int32_t y = 0; y < image.height; ++y) {
+    const auto row = image.indexes.subspan(static_cast<size_t>(y) * sourceWidth, sourceWidth);
+    // At scale 1 the row is taken as it is.
+    if (s.format.scale == 1) {
+      s.codes.Add(row);
+      continue;
+    }
+    ScaleRow(row, s.format.scale, s.scaledRow);
+    for (int32_t copy = 0; copy < s.format.scale; ++copy) s.codes.Add(s.scaledRow);
+  }
+  s.codes.Finish();
+  return true;
 }
 
 namespace {
@@ -188,15 +144,14 @@ struct GifAnimationWriter::State {
       int ignored = 0;
       EGifCloseFile(gif, &ignored);
     }
-    if (colours) GifFreeMapObject(colours);
   }
 
   TempFile temp;
   AnimationFormat format;
   FileSink file;
   GifFileType* gif = nullptr;
-  ColorMapObject* colours = nullptr;
-  std::vector<GifByteType> scaledRow;
+  std::unique_ptr<GifFrameEncoder> encoder;
+  std::vector<uint8_t> frame;
   int64_t frames = 0;
   // Set when a write failed half-way: the file is then unusable and is never committed.
   bool broken = false;
@@ -212,10 +167,9 @@ std::unique_ptr<GifAnimationWriter> GifAnimationWriter::Open(const std::filesyst
   }
   auto state = std::make_unique<State>(file);
   state->format = format;
-  state->scaledRow.resize(static_cast<size_t>(format.ScaledWidth()));
-  state->colours = GifMakeMapObject(static_cast<int>(kPaletteEntries), nullptr);
-  if (!state->colours) {
-    error = Concat(where, "out of memory");
+  state->encoder = GifFrameEncoder::Open(format, error);
+  if (!state->encoder) {
+    error = Concat(where, error);
     return nullptr;
   }
   int code = 0;
@@ -269,17 +223,11 @@ bool GifAnimationWriter::AddFrame(const IndexedImage& image, std::string& error)
     error = Concat(AddingFrame(s.frames, s.temp.Target()), "an earlier write failed");
     return false;
   }
-  if (!CheckAnimationFrame(s.format, image, "animation", error)) {
+  if (!s.encoder->Encode(image, s.frames, s.frame, error)) {
     error = Concat(AddingFrame(s.frames, s.temp.Target()), error);
     return false;
   }
-  if (!PutFrame(s.gif, s.colours, s.scaledRow, s.format, image, s.frames, error)) {
-    error = Concat(AddingFrame(s.frames, s.temp.Target()), error);
-    s.broken = true;
-    return false;
-  }
-  ++s.frames;
-  return true;
+  return AddEncodedFrame(s.frame, error);
 }
 
 bool GifAnimationWriter::AddEncodedFrame(std::span<const uint8_t> bytes, std::string& error) {

@@ -26,7 +26,7 @@ int32_t GifFrameDelay(int64_t frame, FrameRate rate);
 // be encoded on several threads (an encoder each) and added in order.
 class GifFrameEncoder {
  public:
-  // Nothing, with a message, for an unusable format or without memory.
+  // Nothing, with a message, for an unusable format.
   static std::unique_ptr<GifFrameEncoder> Open(const AnimationFormat& format, std::string& error);
   ~GifFrameEncoder();
   GifFrameEncoder(const GifFrameEncoder&) = delete;

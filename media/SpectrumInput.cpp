@@ -117,7 +117,11 @@ struct SpectrumInput::State {
         if (!ReadFrame(frame, error)) return End(error);
         if (pass == 0) Keep(frame);
         std::unique_lock<std::mutex> lock(mutex);
-        taken.wait(lock, [&] { return stopping || produced - consumed < ring.size(); });
+        // A full ring is filled again once half of it was taken, so the
+        // drawing thread wakes this one once per half ring, not per frame.
+        if (produced - consumed == ring.size()) {
+          taken.wait(lock, [&] { return stopping || produced - consumed <= ring.size() / 2; });
+        }
         if (stopping) {
           if (pass == 0 && outFile) continue;
           return;
@@ -217,8 +221,9 @@ bool SpectrumInput::Next(SpectrumFrame& frame, std::string& error) {
   if (s.produced > s.consumed) {
     frame = s.ring[s.consumed % s.ring.size()];
     ++s.consumed;
+    const bool halfTaken = s.produced - s.consumed <= s.ring.size() / 2;
     lock.unlock();
-    s.taken.notify_one();
+    if (halfTaken) s.taken.notify_one();
     return true;
   }
   if (!s.failure.empty()) {

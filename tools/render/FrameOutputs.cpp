@@ -42,8 +42,8 @@ bool FrameOutputs::Open(const RenderOptions& o, int32_t delayMs, std::string& er
   const size_t scaled =
       static_cast<size_t>(format.ScaledWidth()) * static_cast<size_t>(format.ScaledHeight());
   const size_t perFrame = 275 * 116 + (gif_ ? 2 * scaled : 0) + (video_ ? 3 * scaled : 0);
-  const size_t slots =
-      std::clamp<size_t>(kQueuedOutputBytes / perFrame, 2, 2 * static_cast<size_t>(jobs) + 2);
+  const size_t slots = std::clamp<size_t>(kQueuedOutputBytes / perFrame, 2,
+                                          (static_cast<size_t>(jobs) + 1) * kFramesPerHandOut);
   slots_.resize(jobs == 1 ? 1 : slots);
   for (FrameSlot& slot : slots_) slot.pixels.resize(275 * 116);
   encoders_.resize(static_cast<size_t>(jobs));
@@ -70,7 +70,7 @@ bool FrameOutputs::Write(int64_t k, const headless::WindowModel& window, std::st
   FrameSlot& slot = slots_[static_cast<size_t>(k) % slots_.size()];
   if (inFlight_ == slots_.size() && !Complete(error)) return false;
   slot.number = k;
-  CopyBlock(slot.pixels.data(), window.presentedPixels.data(), slot.pixels.size());
+  StreamBlock(slot.pixels.data(), window.presentedPixels.data(), slot.pixels.size());
   std::memcpy(slot.colours, window.presentedColours, sizeof slot.colours);
   slot.done = false;
   ++inFlight_;
@@ -78,11 +78,13 @@ bool FrameOutputs::Write(int64_t k, const headless::WindowModel& window, std::st
     Encode(slot, encoders_.front());
     return Complete(error);
   }
+  bool wake = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(&slot);
+    wake = queue_.size() == kFramesPerHandOut;
   }
-  work_.notify_one();
+  if (wake) work_.notify_one();
   return true;
 }
 
@@ -110,7 +112,11 @@ void FrameOutputs::Encode(FrameSlot& slot, FrameEncoders& encoders) {
   const media::IndexedImage image = slot.Image();
   std::string error;
   bool ok = true;
-  if (frames_) ok = media::WriteIndexedPng(frames_->PathOf(slot.number), image, error);
+  if (frames_) {
+    ok = media::EncodeIndexedPng(image, encoders.png, error);
+    if (!ok) error = media::Concat("cannot write '", frames_->PathOf(slot.number).string(), "': ", error);
+    ok = ok && frames_->Write(slot.number, encoders.png, error);
+  }
   if (ok && encoders.gif && !encoders.gif->Encode(image, slot.number, slot.gif, error)) {
     error = media::Concat("cannot add frame ", slot.number, " to '", options_->gif.string(), "': ", error);
     ok = false;
@@ -127,7 +133,11 @@ bool FrameOutputs::Complete(std::string& error) {
   FrameSlot& slot = slots_[static_cast<size_t>(nextToWrite_) % slots_.size()];
   if (!threads_.empty()) {
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return slot.done; });
+    if (!slot.done) {
+      // Frames short of a hand-out wait for no more: a thread takes them now.
+      if (!queue_.empty()) work_.notify_one();
+      done_.wait(lock, [&] { return slot.done; });
+    }
   }
   --inFlight_;
   ++nextToWrite_;
@@ -142,20 +152,29 @@ bool FrameOutputs::Complete(std::string& error) {
 
 void FrameOutputs::Work(FrameEncoders& encoders) {
   for (;;) {
-    FrameSlot* slot = nullptr;
+    FrameSlot* taken[kFramesPerHandOut] = {};
+    size_t count = 0;
+    bool more = false;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) return;
-      slot = queue_.front();
-      queue_.pop_front();
+      for (; count < kFramesPerHandOut && !queue_.empty(); ++count) {
+        taken[count] = queue_.front();
+        queue_.pop_front();
+      }
+      more = !queue_.empty();
     }
-    Encode(*slot, encoders);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      slot->done = true;
+    // Frames left for another hand-out go to a thread that sleeps.
+    if (more) work_.notify_one();
+    for (size_t i = 0; i < count; ++i) {
+      Encode(*taken[i], encoders);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        taken[i]->done = true;
+      }
+      done_.notify_all();
     }
-    done_.notify_all();
   }
 }
 

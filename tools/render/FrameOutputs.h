@@ -29,6 +29,7 @@ std::string FrameName(int64_t k);
 struct FrameEncoders {
   std::unique_ptr<media::GifFrameEncoder> gif;
   std::unique_ptr<media::Y4mFrameEncoder> video;
+  std::vector<uint8_t> png;  // the PNG file being written
 };
 
 // A shown frame on its way to the outputs: its pixels and colours as the
@@ -51,6 +52,10 @@ struct FrameSlot {
 
 // Bytes of output the frames on their way may hold at most together.
 constexpr size_t kQueuedOutputBytes = size_t{256} << 20;
+
+// Frames an encoding thread takes at a time: the drawing thread wakes a
+// sleeping one once per this many frames, not for every frame.
+constexpr size_t kFramesPerHandOut = 4;
 
 // The outputs that every shown frame goes to. The frames are drawn in order
 // on the calling thread; the PNG files are written, and the GIF and video

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,8 +44,16 @@ std::vector<std::string> Tree(const std::filesystem::path& root) {
   return entries;
 }
 
+std::span<const uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
 void WriteFrames(const FrameFolder& folder, int64_t count) {
-  for (int64_t k = 0; k < count; ++k) std::ofstream(folder.PathOf(k)) << "frame " << k;
+  for (int64_t k = 0; k < count; ++k) {
+    const std::string text = "frame " + std::to_string(k);
+    std::string error;
+    ASSERT_TRUE(folder.Write(k, Bytes(text), error)) << error;
+  }
 }
 
 // A folder that holds files already: the run's files join them at the
@@ -123,6 +132,22 @@ TEST(FrameFolderTest, MissingFolderIsMadeWholeAtTheCommit) {
       }
     }
   }
+}
+
+// A file written again holds only its new bytes; one that cannot be
+// written gives a message that names it.
+TEST(FrameFolderTest, WriteReplacesAFileOrSaysWhichFailed) {
+  TempDir dir;
+  std::string error;
+  auto folder = FrameFolder::Open(dir.path / "out", &Name, error);
+  ASSERT_TRUE(folder) << error;
+  for (const char* text : {"a longer first text", "second"}) {
+    ASSERT_TRUE(folder->Write(0, Bytes(text), error)) << error;
+  }
+  EXPECT_EQ(Read(folder->PathOf(0)), "second");
+  std::filesystem::create_directory(folder->PathOf(1));
+  EXPECT_FALSE(folder->Write(1, Bytes("second"), error));
+  EXPECT_NE(error.find(folder->PathOf(1).string()), std::string::npos) << error;
 }
 
 TEST(FrameFolderTest, FileInPlaceOfTheFolderIsRefused) {
