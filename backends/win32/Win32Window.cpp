@@ -320,25 +320,27 @@ void Win32Window::FreeScreenPicture() {
 }
 
 void Win32Window::Present(const Picture8& picture, bool stretch) {
-  const bool shown = Show(picture, stretch, [&](const uint32_t(&colours)[256], int32_t scale, size_t stride) {
-    return expansion_.Expand(picture, colours, scale, screenBits_, stride);
-  });
+  const bool shown =
+      ShowExpanded(picture, stretch, [&](const uint32_t(&colours)[256], int32_t scale, size_t stride) {
+        return expansion_.Expand(picture, colours, scale, screenBits_, stride);
+      });
   if (!shown) PresentEightBit(picture, stretch);
 }
 
 void Win32Window::PresentFrame(Picture8& picture, const uint8_t* frame, size_t frameStride, bool stretch) {
   // Each run of the frame is compared with the picture, which holds what
   // was expanded last, and copied and expanded only where it changed.
-  const bool shown = Show(picture, stretch, [&](const uint32_t(&colours)[256], int32_t scale, size_t stride) {
-    return expansion_.ExpandCopy(frame, frameStride, picture, colours, scale, screenBits_, stride);
-  });
+  const bool shown =
+      ShowExpanded(picture, stretch, [&](const uint32_t(&colours)[256], int32_t scale, size_t stride) {
+        return expansion_.ExpandCopy(frame, frameStride, picture, colours, scale, screenBits_, stride);
+      });
   if (shown) return;
   CopyIntoPicture(picture, frame, frameStride);
   PresentEightBit(picture, stretch);
 }
 
 template <typename Expand>
-bool Win32Window::Show(const Picture8& picture, bool stretch, Expand expand) {
+bool Win32Window::ShowExpanded(const Picture8& picture, bool stretch, Expand expand) {
   const auto& dib = static_cast<const DibPicture&>(picture);
   if (hwnd_ == nullptr || windowDc_ == nullptr || dib.Dc() == nullptr) return false;
   const Size source{dib.Width(), dib.Height()};

@@ -45,7 +45,7 @@ class Win32Window final : public DisplayWindow {
   // stride), which returns the part it wrote, and that copied into the
   // window; false when there is no window or no 32-bit picture.
   template <typename Expand>
-  bool Show(const Picture8& picture, bool stretch, Expand expand);
+  bool ShowExpanded(const Picture8& picture, bool stretch, Expand expand);
   // The 8-bit picture copied into the window by the system.
   void PresentEightBit(const Picture8& picture, bool stretch);
   // The 32-bit picture the palette picture is expanded into, of this size.
