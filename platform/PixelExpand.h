@@ -116,6 +116,12 @@ inline bool SameSixteen(const uint8_t* a, const uint8_t* b) {
 // a frame stands from one frame to the next; what moves are the bars and
 // the banner). Any change of size, scale or colours, or Forget, expands
 // everything again.
+//
+// The indexes last expanded are kept in one of two places: a copy of its
+// own (Expand, for a picture that is drawn in place), or the picture itself
+// when the frame is copied into it here (ExpandCopy): each run is then
+// compared, copied and expanded in one pass, without a copy of the whole
+// frame before it or one of the picture kept aside.
 class ExpansionMemory {
  public:
   // The picture into `out`, as ExpandPicture would leave it, given that
@@ -124,42 +130,93 @@ class ExpansionMemory {
   Rect Expand(const Picture8& picture, const uint32_t (&colours)[256], int32_t scale, uint32_t* out,
               size_t stride) {
     const size_t width = static_cast<size_t>(picture.Width());
-    const size_t height = static_cast<size_t>(picture.Height());
-    const bool same = valid_ && width == width_ && height == height_ && scale == scale_ &&
-                      stride == stride_ && out == out_ &&
-                      std::memcmp(colours, colours_, sizeof(colours_)) == 0;
-    valid_ = true;
+    const bool same = Same(picture, colours, scale, out, stride) && keptCurrent_;
+    keptCurrent_ = true;
     if (!same) {
-      indices_.resize(width * height);
-      std::memcpy(colours_, colours, sizeof(colours_));
-      width_ = width;
-      height_ = height;
-      scale_ = scale;
-      stride_ = stride;
-      out_ = out;
-      for (size_t y = 0; y < height; ++y)
+      indices_.resize(width * height_);
+      for (size_t y = 0; y < height_; ++y)
         std::memcpy(indices_.data() + y * width, picture.Row(static_cast<int32_t>(y)), width);
-      ExpandPicture(picture, colours, scale, out, stride);
-      return Rect{0, 0, static_cast<int32_t>(width) * scale, static_cast<int32_t>(height) * scale};
+      return ExpandWhole(picture, colours, out);
     }
-    return scale == 2 ? ExpandChanged<2>(picture, colours, out) : ExpandChanged<1>(picture, colours, out);
+    const auto source = [&](size_t y) { return picture.Row(static_cast<int32_t>(y)); };
+    const auto kept = [&](size_t y) { return indices_.data() + y * width; };
+    return scale == 2 ? ExpandChanged<2>(source, kept, colours, out)
+                      : ExpandChanged<1>(source, kept, colours, out);
+  }
+
+  // The frame, rows of the picture's width `frameStride` bytes apart,
+  // copied into the picture and the picture into `out`, as copying the rows
+  // and then calling Expand would leave both, given that `out` still holds
+  // what the last call wrote there and the picture what was expanded then.
+  // Returns the part of `out` that was written.
+  Rect ExpandCopy(const uint8_t* frame, size_t frameStride, Picture8& picture, const uint32_t (&colours)[256],
+                  int32_t scale, uint32_t* out, size_t stride) {
+    const size_t width = static_cast<size_t>(picture.Width());
+    const bool same = Same(picture, colours, scale, out, stride);
+    // The copy of its own no longer holds what `out` shows.
+    keptCurrent_ = false;
+    if (!same) {
+      for (size_t y = 0; y < height_; ++y)
+        std::memcpy(picture.Row(static_cast<int32_t>(y)), frame + y * frameStride, width);
+      return ExpandWhole(picture, colours, out);
+    }
+    const auto source = [&](size_t y) { return frame + y * frameStride; };
+    const auto kept = [&](size_t y) { return picture.Row(static_cast<int32_t>(y)); };
+    return scale == 2 ? ExpandChanged<2>(source, kept, colours, out)
+                      : ExpandChanged<1>(source, kept, colours, out);
   }
 
   // The next expansion writes every row (the target was drawn over).
   void Forget() { valid_ = false; }
 
  private:
-  // The runs of 16 indexes that changed since the last call, expanded at
-  // `Scale`; the rectangle they cover in `out`.
-  template <int32_t Scale>
-  Rect ExpandChanged(const Picture8& picture, const uint32_t (&colours)[256], uint32_t* out) {
+  // Whether `out` holds an expansion of this picture at this size, scale
+  // and colours; if not, those are recorded for the whole expansion that
+  // follows.
+  bool Same(const Picture8& picture, const uint32_t (&colours)[256], int32_t scale, const uint32_t* out,
+            size_t stride) {
+    const size_t width = static_cast<size_t>(picture.Width());
+    const size_t height = static_cast<size_t>(picture.Height());
+    const uint8_t* rows = height > 0 ? picture.Row(0) : nullptr;
+    const bool same = valid_ && width == width_ && height == height_ && scale == scale_ &&
+                      stride == stride_ && out == out_ && rows == rows_ && SameColours(colours);
+    valid_ = true;
+    if (!same) {
+      std::memcpy(colours_, colours, sizeof(colours_));
+      width_ = width;
+      height_ = height;
+      scale_ = scale;
+      stride_ = stride;
+      out_ = out;
+      rows_ = rows;
+    }
+    return same;
+  }
+
+  // Whether the colours are those of the last expansion. Not the C
+  // library's memcmp: some compare a byte at a time.
+  bool SameColours(const uint32_t (&colours)[256]) const {
+    uint32_t differ = 0;
+    for (int i = 0; i < 256; ++i) differ |= colours[i] ^ colours_[i];
+    return differ == 0;
+  }
+
+  Rect ExpandWhole(const Picture8& picture, const uint32_t (&colours)[256], uint32_t* out) const {
+    ExpandPicture(picture, colours, scale_, out, stride_);
+    return Rect{0, 0, static_cast<int32_t>(width_) * scale_, static_cast<int32_t>(height_) * scale_};
+  }
+
+  // The runs of 16 indexes of source(y) that differ from kept(y), copied
+  // there and expanded at `Scale`; the rectangle they cover in `out`.
+  template <int32_t Scale, typename Source, typename Kept>
+  Rect ExpandChanged(Source source, Kept keptRow, const uint32_t (&colours)[256], uint32_t* out) {
     const size_t width = width_;
     const size_t height = height_;
     const size_t rowStep = static_cast<size_t>(Scale) * stride_;
     size_t left = width, right = 0, top = height, bottom = 0;
     for (size_t y = 0; y < height; ++y) {
-      const uint8_t* row = picture.Row(static_cast<int32_t>(y));
-      uint8_t* kept = indices_.data() + y * width;
+      const uint8_t* row = source(y);
+      uint8_t* kept = keptRow(y);
       uint32_t* target = out + y * rowStep;
       // The first and the end of the runs of this row that changed.
       size_t first = width, end = 0;
@@ -192,6 +249,8 @@ class ExpansionMemory {
   }
 
   bool valid_ = false;
+  // Whether indices_ holds what `out` shows.
+  bool keptCurrent_ = false;
   std::vector<uint8_t> indices_;
   uint32_t colours_[256] = {};
   size_t width_ = 0;
@@ -199,6 +258,7 @@ class ExpansionMemory {
   int32_t scale_ = 0;
   size_t stride_ = 0;
   const uint32_t* out_ = nullptr;
+  const uint8_t* rows_ = nullptr;
 };
 
 }  // namespace selv

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -88,6 +89,14 @@ class Picture8 {
   // The pixels DrawTextOpaque(x, y, text) would fill, cut to the picture.
   virtual Rect TextBox(int32_t x, int32_t y, std::string_view text) = 0;
 };
+
+// Rows of the picture's width, `frameStride` bytes apart, copied into the
+// picture's rows.
+inline void CopyIntoPicture(Picture8& picture, const uint8_t* frame, size_t frameStride) {
+  const size_t width = picture.Width() > 0 ? static_cast<size_t>(picture.Width()) : 0;
+  for (int32_t y = 0; y < picture.Height(); ++y)
+    std::memcpy(picture.Row(y), frame + static_cast<size_t>(y) * frameStride, width);
+}
 
 // A picture of one byte a pixel that text is drawn into with a named font:
 // 0 where there is no ink, non-zero where there is. Empty (0 x 0) until
@@ -177,6 +186,13 @@ class DisplayWindow {
   // Copy the picture to the client area: unscaled at the top-left corner, or
   // stretched to the client size.
   virtual void Present(const Picture8& picture, bool stretch) = 0;
+  // The frame, rows of the picture's width `frameStride` bytes apart,
+  // copied into the picture, which is then shown as Present shows it. A
+  // window that keeps what it shows may do both in one pass.
+  virtual void PresentFrame(Picture8& picture, const uint8_t* frame, size_t frameStride, bool stretch) {
+    CopyIntoPicture(picture, frame, frameStride);
+    Present(picture, stretch);
+  }
   // Shows the menu at a screen point and waits; the item chosen, or null.
   virtual MenuItem* TrackPopupMenu(MenuItem& root, Point screen) = 0;
   // Start the system's move loop as a press on the caption would.

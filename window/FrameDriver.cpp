@@ -69,11 +69,15 @@ void DrawFrame(PluginState& state, TDisplay& display) {
   }
 
   Picture8& bitmap = *state.displayBitmap;
-  if (!state.buffers.FrameDrawnIn(bitmap.Row(0))) CopyFrameToBitmap(state.buffers, bitmap);
+  const bool inBitmap = state.buffers.FrameDrawnIn(bitmap.Row(0));
   if (display.ShowFPS1->Checked()) {
+    if (!inBitmap) CopyFrameToBitmap(state.buffers, bitmap);
     ShowStamped(state, display, state.fps.Count(state.platform.TickCount()));
-  } else {
+  } else if (inBitmap) {
     display.Window().Present(bitmap, settings.DoubleSize);
+  } else {
+    // The copy into the bitmap and the presentation in one pass.
+    display.Window().PresentFrame(bitmap, state.buffers.frame, kFrameWidth, settings.DoubleSize);
   }
 }
 

@@ -320,29 +320,39 @@ void Win32Window::FreeScreenPicture() {
 }
 
 void Win32Window::Present(const Picture8& picture, bool stretch) {
+  const bool shown =
+      ShowExpanded(picture, stretch, [&](const uint32_t(&colours)[256], int32_t scale, size_t stride) {
+        return expansion_.Expand(picture, colours, scale, screenBits_, stride);
+      });
+  if (!shown) PresentEightBit(picture, stretch);
+}
+
+void Win32Window::PresentFrame(Picture8& picture, const uint8_t* frame, size_t frameStride, bool stretch) {
+  // Each run of the frame is compared with the picture, which holds what
+  // was expanded last, and copied and expanded only where it changed.
+  const bool shown =
+      ShowExpanded(picture, stretch, [&](const uint32_t(&colours)[256], int32_t scale, size_t stride) {
+        return expansion_.ExpandCopy(frame, frameStride, picture, colours, scale, screenBits_, stride);
+      });
+  if (shown) return;
+  CopyIntoPicture(picture, frame, frameStride);
+  PresentEightBit(picture, stretch);
+}
+
+template <typename Expand>
+bool Win32Window::ShowExpanded(const Picture8& picture, bool stretch, Expand expand) {
   const auto& dib = static_cast<const DibPicture&>(picture);
-  if (hwnd_ == nullptr || windowDc_ == nullptr || dib.Dc() == nullptr) return;
+  if (hwnd_ == nullptr || windowDc_ == nullptr || dib.Dc() == nullptr) return false;
   const Size source{dib.Width(), dib.Height()};
   const Size client = stretch ? ClientSize() : source;
   // At double size the pixels are doubled while they are expanded; any
   // other size the window may pass through is stretched by the system.
   const int32_t scale = client == Size{2 * source.width, 2 * source.height} ? 2 : 1;
   const Size expanded{source.width * scale, source.height * scale};
-  if (!PrepareScreenPicture(expanded)) {
-    // Without memory for the 32-bit picture the system converts the 8-bit one.
-    if (stretch) {
-      SetStretchBltMode(windowDc_, COLORONCOLOR);
-      StretchBlt(windowDc_, 0, 0, client.width, client.height, dib.Dc(), 0, 0, source.width, source.height,
-                 SRCCOPY);
-    } else {
-      BitBlt(windowDc_, 0, 0, source.width, source.height, dib.Dc(), 0, 0, SRCCOPY);
-    }
-    return;
-  }
+  if (!PrepareScreenPicture(expanded)) return false;
   uint32_t colours[256];
   ScreenColours(dib.ColourTable(), colours);
-  const Rect changed =
-      expansion_.Expand(dib, colours, scale, screenBits_, static_cast<size_t>(expanded.width));
+  const Rect changed = expand(colours, scale, static_cast<size_t>(expanded.width));
   const bool whole = presentWhole_;
   presentWhole_ = false;
   if (client == expanded) {
@@ -357,6 +367,22 @@ void Win32Window::Present(const Picture8& picture, bool stretch) {
     SetStretchBltMode(windowDc_, COLORONCOLOR);
     StretchBlt(windowDc_, 0, 0, client.width, client.height, screenDc_, 0, 0, expanded.width, expanded.height,
                SRCCOPY);
+  }
+  return true;
+}
+
+void Win32Window::PresentEightBit(const Picture8& picture, bool stretch) {
+  // Without memory for the 32-bit picture the system converts the 8-bit one.
+  const auto& dib = static_cast<const DibPicture&>(picture);
+  if (hwnd_ == nullptr || windowDc_ == nullptr || dib.Dc() == nullptr) return;
+  const Size source{dib.Width(), dib.Height()};
+  if (stretch) {
+    const Size client = ClientSize();
+    SetStretchBltMode(windowDc_, COLORONCOLOR);
+    StretchBlt(windowDc_, 0, 0, client.width, client.height, dib.Dc(), 0, 0, source.width, source.height,
+               SRCCOPY);
+  } else {
+    BitBlt(windowDc_, 0, 0, source.width, source.height, dib.Dc(), 0, 0, SRCCOPY);
   }
 }
 

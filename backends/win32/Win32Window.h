@@ -28,6 +28,7 @@ class Win32Window final : public DisplayWindow {
   Size ClientSize() const override;
   void SetTimer(bool enabled, uint32_t intervalMs) override;
   void Present(const Picture8& picture, bool stretch) override;
+  void PresentFrame(Picture8& picture, const uint8_t* frame, size_t frameStride, bool stretch) override;
   MenuItem* TrackPopupMenu(MenuItem& root, Point screen) override;
   void BeginCaptionDrag() override;
   void ReleaseMouseCapture() override;
@@ -40,6 +41,13 @@ class Win32Window final : public DisplayWindow {
   void ReleaseWindow();
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  // The picture brought into the 32-bit one by expand(colours, scale,
+  // stride), which returns the part it wrote, and that copied into the
+  // window; false when there is no window or no 32-bit picture.
+  template <typename Expand>
+  bool ShowExpanded(const Picture8& picture, bool stretch, Expand expand);
+  // The 8-bit picture copied into the window by the system.
+  void PresentEightBit(const Picture8& picture, bool stretch);
   // The 32-bit picture the palette picture is expanded into, of this size.
   bool PrepareScreenPicture(Size size);
   void FreeScreenPicture();

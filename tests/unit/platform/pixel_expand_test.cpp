@@ -214,5 +214,74 @@ TEST(PixelExpand, ChangedRunsOfAWideRowAreExpandedAndReported) {
   }
 }
 
+// The frame copied into the picture and expanded in one pass: the picture
+// holds what was expanded last and takes only the runs of the frame that
+// differ from it, which alone are expanded; an expansion from the picture's
+// own copy after that starts over with every row, that copy being stale.
+TEST(PixelExpand, FrameCopiedInExpandsOnlyTheRunsThatDifferFromThePicture) {
+  constexpr int32_t kWidth = 40;  // runs at 0, 16 and 24
+  constexpr int32_t kHeight = 3;
+  constexpr size_t kFrameStride = 41;  // the frame's rows lie closer than the picture's
+  headless::MemoryPicture picture(kWidth, kHeight);
+  PaletteEntry table[256];
+  for (int i = 0; i < 256; ++i) table[i] = PaletteEntry{static_cast<uint8_t>(i), 0, 0, 0};
+  picture.SetColourTable(table);
+  std::vector<uint8_t> frame(kFrameStride * kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      frame[static_cast<size_t>(y) * kFrameStride + x] = static_cast<uint8_t>(5 * y + x);
+  uint32_t colours[256];
+  ScreenColours(picture.ColourTable(), colours);
+  constexpr uint32_t kMark = 0xDEADBEEF;
+  const auto at = [&](int32_t x, int32_t y) { return frame[static_cast<size_t>(y) * kFrameStride + x]; };
+
+  struct Case {
+    int32_t x, y;      // the frame's pixel changed
+    int32_t from, to;  // the columns copied and expanded again
+  };
+  const Case cases[] = {{3, 0, 0, 16}, {18, 2, 16, 32}, {39, 1, 24, 40}};
+  for (const int32_t scale : {1, 2}) {
+    const size_t stride = static_cast<size_t>(kWidth * scale);
+    std::vector<uint32_t> out(stride * static_cast<size_t>(kHeight * scale), kMark);
+    ExpansionMemory memory;
+    for (int y = 0; y < kHeight; ++y) std::fill_n(picture.Row(y), kWidth, uint8_t{7});
+    EXPECT_EQ(memory.ExpandCopy(frame.data(), kFrameStride, picture, colours, scale, out.data(), stride),
+              (Rect{0, 0, kWidth * scale, kHeight * scale}))
+        << "first, scale " << scale;
+    for (int32_t y = 0; y < kHeight * scale; ++y)
+      for (int32_t x = 0; x < kWidth * scale; ++x)
+        ASSERT_EQ(out[static_cast<size_t>(y) * stride + static_cast<size_t>(x)],
+                  uint32_t{at(x / scale, y / scale)} << 16)
+            << "first, at " << x << "," << y << ", scale " << scale;
+    for (const Case& c : cases) {
+      std::fill(out.begin(), out.end(), kMark);
+      frame[static_cast<size_t>(c.y) * kFrameStride + c.x] = static_cast<uint8_t>(at(c.x, c.y) + 100);
+      EXPECT_EQ(memory.ExpandCopy(frame.data(), kFrameStride, picture, colours, scale, out.data(), stride),
+                (Rect{c.from * scale, c.y * scale, c.to * scale, (c.y + 1) * scale}))
+          << "pixel " << c.x << "," << c.y << ", scale " << scale;
+      for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+          ASSERT_EQ(picture.Row(y)[x], at(x, y)) << "copied, at " << x << "," << y;
+      for (int32_t y = 0; y < kHeight * scale; ++y) {
+        for (int32_t x = 0; x < kWidth * scale; ++x) {
+          const bool inside = y / scale == c.y && x >= c.from * scale && x < c.to * scale;
+          const uint32_t want = inside ? uint32_t{at(x / scale, y / scale)} << 16 : kMark;
+          ASSERT_EQ(out[static_cast<size_t>(y) * stride + static_cast<size_t>(x)], want)
+              << "pixel " << c.x << "," << c.y << " changed; at " << x << "," << y << ", scale " << scale;
+        }
+      }
+    }
+    EXPECT_EQ(memory.ExpandCopy(frame.data(), kFrameStride, picture, colours, scale, out.data(), stride),
+              Rect{})
+        << "nothing changed, scale " << scale;
+    // The picture's own copy last held the first frame: every row again.
+    EXPECT_EQ(memory.Expand(picture, colours, scale, out.data(), stride),
+              (Rect{0, 0, kWidth * scale, kHeight * scale}))
+        << "after the copies, scale " << scale;
+    EXPECT_EQ(memory.Expand(picture, colours, scale, out.data(), stride), Rect{})
+        << "then nothing, scale " << scale;
+  }
+}
+
 }  // namespace
 }  // namespace selv
