@@ -5,26 +5,9 @@
 
 namespace selv::win32 {
 
-namespace {
-
-// BITMAPINFO with room for the whole colour table.
-struct Info8 {
-  BITMAPINFOHEADER header;
-  RGBQUAD colours[256];
-};
-
-}  // namespace
-
 DibPicture::DibPicture(int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return;  // an empty picture has no bitmap
-  Info8 info{};
-  info.header.biSize = sizeof(BITMAPINFOHEADER);
-  info.header.biWidth = width;
-  info.header.biHeight = -height;  // top-down rows
-  info.header.biPlanes = 1;
-  info.header.biBitCount = 8;
-  info.header.biCompression = BI_RGB;
-  info.header.biClrUsed = 256;
+  Info8 info = TopDownInfo8(width, height);
   void* bits = nullptr;
   dc_ = CreateCompatibleDC(nullptr);
   bitmap_ = CreateDIBSection(dc_, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -38,7 +21,7 @@ DibPicture::DibPicture(int32_t width, int32_t height) {
   previous_ = SelectObject(dc_, bitmap_);
   width_ = width;
   height_ = height;
-  stride_ = (static_cast<size_t>(width) + 3) & ~size_t{3};
+  stride_ = Dib8Stride(width);
   bits_ = static_cast<uint8_t*>(bits);
 }
 

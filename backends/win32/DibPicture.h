@@ -4,9 +4,34 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/Platform.h"
 
 namespace selv::win32 {
+
+// BITMAPINFO with room for the whole colour table.
+struct Info8 {
+  BITMAPINFOHEADER header;
+  RGBQUAD colours[256];
+};
+
+// The description of a top-down 8-bit bitmap of the size, every colour black.
+inline Info8 TopDownInfo8(int32_t width, int32_t height) {
+  Info8 info{};
+  info.header.biSize = sizeof(BITMAPINFOHEADER);
+  info.header.biWidth = width;
+  info.header.biHeight = -height;  // top-down rows
+  info.header.biPlanes = 1;
+  info.header.biBitCount = 8;
+  info.header.biCompression = BI_RGB;
+  info.header.biClrUsed = 256;
+  return info;
+}
+
+// Bytes from one row of an 8-bit bitmap of the width to the next.
+constexpr size_t Dib8Stride(int32_t width) { return (static_cast<size_t>(width) + 3) & ~size_t{3}; }
 
 class DibPicture final : public Picture8 {
  public:

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "backends/win32/DibPicture.h"
 #include "platform/Utf8.h"
 
 namespace selv::win32 {
@@ -27,12 +28,6 @@ constexpr int32_t kMaxStripWidth = 16384;
 // GDI's coordinates end at plus or minus 2^27.
 constexpr int32_t kMinX = -(int32_t{1} << 27);
 constexpr const char* kDefaultFace = "Arial";
-
-// BITMAPINFO with room for the whole colour table.
-struct Info8 {
-  BITMAPINFOHEADER header;
-  RGBQUAD colours[256];
-};
 
 // The face name as the font record keeps it: up to the first zero byte and
 // at most LF_FACESIZE - 1 bytes; empty gives the default face.
@@ -142,14 +137,7 @@ struct GdiText::Gdi {
 
   // A top-down 8-bit bitmap of the size, not selected; null when the system has none.
   HBITMAP NewBitmap(int32_t width, int32_t height, uint8_t*& pixelsOut, size_t& strideOut) {
-    Info8 info{};
-    info.header.biSize = sizeof(BITMAPINFOHEADER);
-    info.header.biWidth = width;
-    info.header.biHeight = -height;  // top-down rows
-    info.header.biPlanes = 1;
-    info.header.biBitCount = 8;
-    info.header.biCompression = BI_RGB;
-    info.header.biClrUsed = 256;
+    Info8 info = TopDownInfo8(width, height);
     // Black for "no ink" at 0, white for every other index, so the white
     // text colour lands on a non-zero index.
     for (int i = 1; i < 256; ++i) info.colours[i] = RGBQUAD{255, 255, 255, 0};
@@ -161,7 +149,7 @@ struct GdiText::Gdi {
       return nullptr;
     }
     pixelsOut = static_cast<uint8_t*>(pixels);
-    strideOut = (static_cast<size_t>(width) + 3) & ~size_t{3};
+    strideOut = Dib8Stride(width);
     return made;
   }
 
