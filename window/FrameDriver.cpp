@@ -6,7 +6,6 @@
 #include "render/Analyser.h"
 #include "render/BandAnalysis.h"
 #include "render/Banner.h"
-#include "render/ShortRuns.h"
 #include "render/SongTitle.h"
 #include "render/Strip.h"
 #include "window/Vis.h"
@@ -18,13 +17,6 @@ namespace {
 // The text box of the frame-rate stamp.
 constexpr int32_t kFpsX = 57;
 constexpr int32_t kFpsY = 43;
-
-// For a display bitmap the frame is not drawn in (rows of another
-// stride, as a DIB's): the frame copied in, row by row.
-void CopyFrameToBitmap(const FrameBuffers& buffers, Picture8& bitmap) {
-  for (int32_t y = 0; y < kFrameHeight; ++y)
-    CopyRun(bitmap.Row(y), buffers.frame + y * kFrameWidth, kFrameWidth);
-}
 
 // The window shown the display bitmap with the frame-rate stamp over it. A
 // frame drawn in the bitmap itself gets back what the stamp covered.
@@ -71,7 +63,9 @@ void DrawFrame(PluginState& state, TDisplay& display) {
   Picture8& bitmap = *state.displayBitmap;
   const bool inBitmap = state.buffers.FrameDrawnIn(bitmap.Row(0));
   if (display.ShowFPS1->Checked()) {
-    if (!inBitmap) CopyFrameToBitmap(state.buffers, bitmap);
+    // A display bitmap the frame is not drawn in (rows of another stride,
+    // as a DIB's) gets the frame copied in, row by row.
+    if (!inBitmap) CopyIntoPicture(bitmap, state.buffers.frame, kFrameWidth);
     ShowStamped(state, display, state.fps.Count(state.platform.TickCount()));
   } else if (inBitmap) {
     display.Window().Present(bitmap, settings.DoubleSize);
