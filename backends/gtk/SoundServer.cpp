@@ -79,47 +79,6 @@ std::string NoSuchSource(const std::string& source) {
   return message;
 }
 
-// A stream of the server and the thread that moves its samples; the
-// analyser and the first error are shared with the window's thread.
-class ServerStream : public SoundSource {
- public:
-  ~ServerStream() override {
-    stop_ = true;
-    if (worker_.joinable()) worker_.join();
-    if (stream_ != nullptr) pa_simple_free(stream_);
-  }
-
-  bool Latest(media::SpectrumFrame& frame, std::string& error) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!error_.empty()) {
-      error = error_;
-      return false;
-    }
-    analyser_->Analyse(frame);
-    return true;
-  }
-
- protected:
-  void Analyse(const int16_t* samples, size_t frames, int channels) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    analyser_->PushSamples(samples, frames, channels);
-  }
-
-  void Fail(std::string message) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (error_.empty()) error_ = std::move(message);
-  }
-
-  pa_simple* stream_ = nullptr;
-  std::unique_ptr<media::SpectrumAnalyser> analyser_;
-  std::atomic<bool> stop_{false};
-  std::thread worker_;
-
- private:
-  std::mutex mutex_;
-  std::string error_;
-};
-
 // What a source of the server carries, read on the window's own thread: the
 // server's pieces wait in the connection until the next frame asks for the
 // latest spectrum, which takes them all in one pass of the connection's
@@ -297,12 +256,26 @@ class Capture final : public SoundSource {
   std::vector<int16_t> samples_;
 };
 
-class Playback final : public ServerStream {
+// A file played to the server on a thread of its own, which keeps the
+// server's buffer full; the analyser and the first error are shared with the
+// window's thread.
+class Playback final : public SoundSource {
  public:
   ~Playback() override {
     stop_ = true;
     if (worker_.joinable()) worker_.join();
+    if (stream_ != nullptr) pa_simple_free(stream_);
     if (file_ != nullptr) sf_close(file_);
+  }
+
+  bool Latest(media::SpectrumFrame& frame, std::string& error) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!error_.empty()) {
+      error = error_;
+      return false;
+    }
+    analyser_->Analyse(frame);
+    return true;
   }
 
   bool Open(const std::filesystem::path& path, bool loop, media::AudioInfo& info, std::string& error) {
@@ -370,6 +343,22 @@ class Playback final : public ServerStream {
     }
   }
 
+  void Analyse(const int16_t* samples, size_t frames, int channels) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    analyser_->PushSamples(samples, frames, channels);
+  }
+
+  void Fail(std::string message) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (error_.empty()) error_ = std::move(message);
+  }
+
+  pa_simple* stream_ = nullptr;
+  std::unique_ptr<media::SpectrumAnalyser> analyser_;
+  std::atomic<bool> stop_{false};
+  std::thread worker_;
+  std::mutex mutex_;
+  std::string error_;
   SNDFILE* file_ = nullptr;
   int channels_ = 0;
   bool loop_ = false;
