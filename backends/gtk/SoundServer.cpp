@@ -134,7 +134,8 @@ class Capture final : public SoundSource {
         // The server went (it restarts, say): silence while it is looked
         // for again, once a second; each going and coming back is told once.
         if (up_) {
-          std::fprintf(stderr, "selvarinth-live: the sound server went away (%s); waiting for it in silence\n",
+          std::fprintf(stderr,
+                       "selvarinth-live: the sound server went away (%s); waiting for it in silence\n",
                        pa_strerror(Code()));
           analyser_->Restart({});
           away_ = true;
@@ -168,7 +169,8 @@ class Capture final : public SoundSource {
     context_ = pa_context_new(pa_mainloop_get_api(loop_), "Selvarinth");
     if (context_ == nullptr) return;
     pa_context_set_state_callback(
-        context_, [](pa_context* context, void* data) {
+        context_,
+        [](pa_context* context, void* data) {
           if (pa_context_get_state(context) == PA_CONTEXT_READY) static_cast<Capture*>(data)->Record();
         },
         this);
@@ -184,7 +186,8 @@ class Capture final : public SoundSource {
     pa_stream_set_read_callback(
         stream_, [](pa_stream*, size_t, void* data) { static_cast<Capture*>(data)->Take(); }, this);
     pa_stream_set_state_callback(
-        stream_, [](pa_stream* stream, void* data) {
+        stream_,
+        [](pa_stream* stream, void* data) {
           if (pa_stream_get_state(stream) == PA_STREAM_READY) static_cast<Capture*>(data)->up_ = true;
         },
         this);
@@ -218,9 +221,11 @@ class Capture final : public SoundSource {
   Link State() const {
     if (context_ == nullptr) return Link::None;
     const pa_context_state_t context = pa_context_get_state(context_);
-    const pa_stream_state_t stream = stream_ != nullptr ? pa_stream_get_state(stream_) : PA_STREAM_UNCONNECTED;
+    const pa_stream_state_t stream =
+        stream_ != nullptr ? pa_stream_get_state(stream_) : PA_STREAM_UNCONNECTED;
     if (context == PA_CONTEXT_READY && stream == PA_STREAM_READY) return Link::Ready;
-    if (PA_CONTEXT_IS_GOOD(context) && (stream_ == nullptr || PA_STREAM_IS_GOOD(stream))) return Link::Connecting;
+    if (PA_CONTEXT_IS_GOOD(context) && (stream_ == nullptr || PA_STREAM_IS_GOOD(stream)))
+      return Link::Connecting;
     return Link::Broken;
   }
 

@@ -824,7 +824,8 @@ TEST_F(LiveInput, AnInterruptClosesTheOpenMenuAndSaves) {
       Drive("--print-menus", "xdotool mousemove 120 90 click 3; sleep 1; kill -INT $!", 3000);
   ASSERT_EQ(run.exitCode, 0) << Describe(run);
   EXPECT_FALSE(run.timedOut);
-  EXPECT_NE(run.err.find("menu: About Selvarinth..."), std::string::npos) << "the menu was open\n" << Describe(run);
+  EXPECT_NE(run.err.find("menu: About Selvarinth..."), std::string::npos) << "the menu was open\n"
+                                                                          << Describe(run);
   EXPECT_EQ(Saved("Blur"), "1");
   EXPECT_TRUE(Saved("Snapper").has_value()) << "written by the end of the run";
 }

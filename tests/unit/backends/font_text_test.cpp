@@ -506,7 +506,8 @@ TEST(FontTextTest, EachScriptsTitleIsItsFontsGlyphsSideBySide) {
       selv::AppendUtf8(utf8, static_cast<uint32_t>(code));
       FT_Face face = FT_Get_Char_Index(main.face, code) != 0 ? main.face : nullptr;
       if (face == nullptr && lacking && FT_Get_Char_Index(lacking->face, code) != 0) face = lacking->face;
-      ASSERT_NE(face, nullptr) << c.name << ": no font named has U+" << std::hex << static_cast<uint32_t>(code);
+      ASSERT_NE(face, nullptr) << c.name << ": no font named has U+" << std::hex
+                               << static_cast<uint32_t>(code);
       ASSERT_EQ(FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0);
       const FT_GlyphSlot slot = face->glyph;
       const FT_Bitmap& bitmap = slot->bitmap;
