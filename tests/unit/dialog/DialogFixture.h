@@ -246,34 +246,36 @@ class DialogFixture : public RunFixture {
   // The preset file, beside "plugin.ini".
   std::filesystem::path PresetFile() const { return dir.path / "plugins" / kPresetFileName; }
 
-  // A preset section written as the preset file holds it.
-  void WritePreset(int preset, const Keys& keys) {
+  // A preset section written into file as a preset file holds it.
+  static void WritePresetTo(const std::filesystem::path& file, int preset, const Keys& keys) {
     const std::string section = "Selv" + std::to_string(preset);
     const char letters[3] = {'r', 'g', 'b'};
     for (int i = 0; i < 3; ++i) {
       for (size_t k = 0; k < keys.size(); ++k) {
-        headless::WriteIniString(PresetFile(), section, std::string(1, letters[i]) + std::to_string(k),
-                                 std::to_string(Component(keys[k], i)));
+        ASSERT_TRUE(headless::WriteIniString(file, section, std::string(1, letters[i]) + std::to_string(k),
+                                             std::to_string(Component(keys[k], i))));
       }
     }
   }
+  void WritePreset(int preset, const Keys& keys) { WritePresetTo(PresetFile(), preset, keys); }
 
-  // The preset section as read back from the file; nothing when any of its
-  // 27 components is missing.
-  std::optional<Keys> ReadPreset(int preset) {
+  // The preset section as read back from file; nothing when any of its 27
+  // components is missing.
+  static std::optional<Keys> ReadPresetFrom(const std::filesystem::path& file, int preset) {
     const std::string section = "Selv" + std::to_string(preset);
     const char letters[3] = {'r', 'g', 'b'};
     Keys keys{};
     for (int i = 0; i < 3; ++i) {
       for (size_t k = 0; k < keys.size(); ++k) {
         const auto value =
-            headless::ReadIniValue(PresetFile(), section, std::string(1, letters[i]) + std::to_string(k));
+            headless::ReadIniValue(file, section, std::string(1, letters[i]) + std::to_string(k));
         if (!value) return std::nullopt;
         Component(keys[k], i) = static_cast<uint8_t>(headless::ParseProfileInt(*value));
       }
     }
     return keys;
   }
+  std::optional<Keys> ReadPreset(int preset) { return ReadPresetFrom(PresetFile(), preset); }
 
   std::string FontValue(std::string_view key) {
     return headless::ReadIniValue(Ini(), "SelvarinthFonts", key).value_or("<missing>");

@@ -34,33 +34,6 @@ class PresetFilesTest : public DialogFixture {
   std::filesystem::path SystemFolder() const { return dir.path / "windows" / kPresetFileName; }
   std::filesystem::path HostFolder() const { return dir.path / "host" / "Plugins" / kPresetFileName; }
 
-  static void Write(const std::filesystem::path& file, int preset, const Keys& keys) {
-    const std::string section = "Selv" + std::to_string(preset);
-    const char letters[3] = {'r', 'g', 'b'};
-    for (int i = 0; i < 3; ++i) {
-      for (size_t k = 0; k < keys.size(); ++k) {
-        ASSERT_TRUE(headless::WriteIniString(file, section, std::string(1, letters[i]) + std::to_string(k),
-                                             std::to_string(Component(keys[k], i))));
-      }
-    }
-  }
-  // The preset's 27 components as the file holds them; nothing when any is
-  // missing.
-  static std::optional<Keys> Read(const std::filesystem::path& file, int preset) {
-    const std::string section = "Selv" + std::to_string(preset);
-    const char letters[3] = {'r', 'g', 'b'};
-    Keys keys{};
-    for (int i = 0; i < 3; ++i) {
-      for (size_t k = 0; k < keys.size(); ++k) {
-        const auto value =
-            headless::ReadIniValue(file, section, std::string(1, letters[i]) + std::to_string(k));
-        if (!value) return std::nullopt;
-        Component(keys[k], i) = static_cast<uint8_t>(headless::ParseProfileInt(*value));
-      }
-    }
-    return keys;
-  }
-
   // Edits key colour 7 in the dialog and saves the preset shown.
   Keys EditAndSave() {
     Keys edited{};
@@ -91,7 +64,7 @@ TEST_F(PresetFilesTest, SaveWritesBesideTheSettingsFileAndNotInTheSystemsFolder)
   StartAndDraw();
   const Keys edited = EditAndSave();
   ASSERT_EQ(edited[7], (Rgb{33, 44, 55}));
-  EXPECT_EQ(Read(BesideSettings(), 6), edited);
+  EXPECT_EQ(ReadPresetFrom(BesideSettings(), 6), edited);
   EXPECT_FALSE(std::filesystem::exists(SystemFolder()));
   // The next palette request, and the next run, start from it.
   RequestPalette();
@@ -105,9 +78,9 @@ TEST_F(PresetFilesTest, SaveWritesBesideTheSettingsFileAndNotInTheSystemsFolder)
 // holds its section's "r0", else from the system's folder, else it is the
 // built-in scheme.
 TEST_F(PresetFilesTest, APresetNotBesideTheSettingsIsReadFromTheSystemsFolder) {
-  Write(BesideSettings(), 3, Numbered(10));
-  Write(SystemFolder(), 3, Numbered(100));
-  Write(SystemFolder(), 4, Numbered(50));
+  WritePresetTo(BesideSettings(), 3, Numbered(10));
+  WritePresetTo(SystemFolder(), 3, Numbered(100));
+  WritePresetTo(SystemFolder(), 4, Numbered(50));
   struct Case {
     int preset;
     Keys expected;
@@ -126,7 +99,7 @@ TEST_F(PresetFilesTest, APresetNotBesideTheSettingsIsReadFromTheSystemsFolder) {
 }
 
 TEST_F(PresetFilesTest, LoadInTheDialogFallsBackToTheSystemsFolderToo) {
-  Write(SystemFolder(), 2, Numbered(70));
+  WritePresetTo(SystemFolder(), 2, Numbered(70));
   SetOption("Selvarinth", "2");
   StartAndDraw();
   Open([&](TAboutBoxDlg& d) {
@@ -142,15 +115,15 @@ TEST_F(PresetFilesTest, LoadInTheDialogFallsBackToTheSystemsFolderToo) {
 // Where the library's folder cannot be written, the presets follow the
 // settings into the host's folder, and are read back from there.
 TEST_F(PresetFilesTest, AReadOnlyLibraryFolderKeepsThePresetsInTheSettingsFallbackFolder) {
-  Write(BesideSettings(), 1, Numbered(20));  // shipped with the library
+  WritePresetTo(BesideSettings(), 1, Numbered(20));  // shipped with the library
   platform.SetPluginDirReadOnly(true);
   platform.SetHostSettingsDir(dir.path / "host");
   SetOption("Selvarinth", "1");
   StartAndDraw();
   EXPECT_EQ(KeyColours(), Numbered(20)) << "nothing saved yet: the shipped preset";
   const Keys edited = EditAndSave();
-  EXPECT_EQ(Read(HostFolder(), 1), edited);
-  EXPECT_EQ(Read(BesideSettings(), 1), Numbered(20)) << "the library's file is left alone";
+  EXPECT_EQ(ReadPresetFrom(HostFolder(), 1), edited);
+  EXPECT_EQ(ReadPresetFrom(BesideSettings(), 1), Numbered(20)) << "the library's file is left alone";
   EXPECT_FALSE(std::filesystem::exists(SystemFolder()));
   RequestPalette();
   EXPECT_EQ(KeyColours(), edited);
