@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "media/Concat.h"
+#include "media/WriteAll.h"
 
 namespace selv::media {
 
@@ -88,16 +89,7 @@ bool FrameFolder::Write(int64_t k, std::span<const uint8_t> bytes, std::string& 
     error = Concat("cannot create '", (staging_ / name).string(), "': ", std::strerror(errno));
     return false;
   }
-  bool written = true;
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      written = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
+  const bool written = WriteAll(fd, bytes.data(), bytes.size());
   const int writeErrno = errno;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed) {

@@ -11,6 +11,7 @@
 #include "media/Concat.h"
 #include "media/GifCodeStream.h"
 #include "media/TempFile.h"
+#include "media/WriteAll.h"
 
 namespace selv::media {
 namespace {
@@ -108,18 +109,9 @@ struct FileSink {
   }
   // The bytes gathered so far to the file; false (errno kept) on failure.
   bool Flush() {
-    size_t done = 0;
-    while (done < pending.size()) {
-      const ssize_t n = ::write(fd, pending.data() + done, pending.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        pending.clear();
-        return false;
-      }
-      done += static_cast<size_t>(n);
-    }
+    const bool written = WriteAll(fd, pending.data(), pending.size());
     pending.clear();
-    return true;
+    return written;
   }
   bool Append(const uint8_t* bytes, size_t length) {
     pending.insert(pending.end(), bytes, bytes + length);
