@@ -22,7 +22,7 @@
 
 #include "backends/headless/HeadlessPlatform.h"
 #include "bench/AllocationCounter.h"
-#include "library/PluginState.h"
+#include "pluginstate/PluginState.h"
 #include "platform/BlockCopy.h"
 #include "plugin/Plugin.h"
 #include "plugin/Run.h"

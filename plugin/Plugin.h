@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "library/PluginState.h"
+#include "pluginstate/PluginState.h"
 #include "window/Vis.h"
 
 namespace selv {

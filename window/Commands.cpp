@@ -1,7 +1,7 @@
 // The popup menu's tree and the option handlers. Every path that changes an
 // option (menu, keys, strip buttons, Init) goes through these handlers; they
 // set check marks and settings fields and raise requests, and never draw.
-#include "library/PluginState.h"
+#include "pluginstate/PluginState.h"
 #include "render/BandOrder.h"
 #include "window/SkinMenu.h"
 #include "window/Vis.h"

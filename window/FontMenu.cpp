@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "library/PluginState.h"
+#include "pluginstate/PluginState.h"
 #include "state/FontList.h"
 #include "window/Vis.h"
 

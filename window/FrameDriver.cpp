@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "library/PluginState.h"
+#include "pluginstate/PluginState.h"
 #include "render/Analyser.h"
 #include "render/BandAnalysis.h"
 #include "render/Banner.h"

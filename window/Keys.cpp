@@ -1,7 +1,7 @@
 // Single-key commands of the display window. Each key steps an option to
 // its next choice through the option's own handler, or changes a field
 // directly; every other key goes on to the host's main window.
-#include "library/PluginState.h"
+#include "pluginstate/PluginState.h"
 #include "window/Vis.h"
 
 namespace selv {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "library/PluginState.h"
+#include "pluginstate/PluginState.h"
 #include "window/SkinBitmap.h"
 #include "window/Vis.h"
 

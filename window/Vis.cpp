@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "library/PluginState.h"
+#include "pluginstate/PluginState.h"
 #include "render/Compositor.h"
 #include "state/SettingsFile.h"
 #include "window/FrameDriver.h"

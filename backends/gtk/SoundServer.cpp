@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "media/SpectrumAnalyser.h"
+#include "media/input/SpectrumAnalyser.h"
 
 namespace selv::gtk {
 

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "media/AudioSpectrum.h"
-#include "media/SpectrumFrames.h"
+#include "media/input/AudioSpectrum.h"
+#include "media/input/SpectrumFrames.h"
 
 namespace selv::gtk {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "EventScript.h"
+#include "eventscript/EventScript.h"
 #include "unit/TempDir.h"
 
 namespace {
 
-using vishost::InputEvent;
-using vishost::InputKind;
+using selv::eventscript::InputEvent;
+using selv::eventscript::InputKind;
 
 struct GoodLine {
   const char* name;
@@ -65,13 +65,13 @@ class EventScriptGoodLine : public ::testing::TestWithParam<GoodLine> {};
 
 TEST_P(EventScriptGoodLine, Parses) {
   std::vector<InputEvent> events;
-  ASSERT_EQ(vishost::ParseEventScript(GetParam().text, events), "");
+  ASSERT_EQ(selv::eventscript::ParseEventScript(GetParam().text, events), "");
   ASSERT_EQ(events.size(), 1u);
   const InputEvent& got = events[0];
   const InputEvent& want = GetParam().expected;
   EXPECT_EQ(got.frame, want.frame);
   EXPECT_EQ(got.kind, want.kind);
-  EXPECT_STREQ(vishost::InputKindName(got.kind), vishost::InputKindName(want.kind));
+  EXPECT_STREQ(selv::eventscript::InputKindName(got.kind), selv::eventscript::InputKindName(want.kind));
   EXPECT_EQ(got.x, want.x);
   EXPECT_EQ(got.y, want.y);
   EXPECT_EQ(got.vk, want.vk);
@@ -112,7 +112,7 @@ class EventScriptBadLine : public ::testing::TestWithParam<BadLine> {};
 
 TEST_P(EventScriptBadLine, NamesTheLineAndTheProblem) {
   std::vector<InputEvent> events;
-  std::string error = vishost::ParseEventScript(GetParam().text, events);
+  std::string error = selv::eventscript::ParseEventScript(GetParam().text, events);
   EXPECT_NE(error.find(GetParam().message), std::string::npos) << "got: " << error;
   EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
   EXPECT_TRUE(events.empty()) << "nothing is kept from a bad file";
@@ -164,7 +164,7 @@ TEST(EventScript, SkipsBlankAndCommentLinesAndKeepsFileOrderWithinAFrame) {
       "2 leave\n"
       "7 up 3 4";  // no line end at the end
   std::vector<InputEvent> events;
-  ASSERT_EQ(vishost::ParseEventScript(text, events), "");
+  ASSERT_EQ(selv::eventscript::ParseEventScript(text, events), "");
   ASSERT_EQ(events.size(), 5u);
   std::vector<int> lines;
   std::vector<InputKind> kinds;
@@ -182,16 +182,16 @@ TEST(EventScript, SkipsBlankAndCommentLinesAndKeepsFileOrderWithinAFrame) {
 
 TEST(EventScript, EmptyTextHasNoEvents) {
   std::vector<InputEvent> events = {InputEvent{}};
-  EXPECT_EQ(vishost::ParseEventScript("", events), "");
+  EXPECT_EQ(selv::eventscript::ParseEventScript("", events), "");
   EXPECT_TRUE(events.empty());
-  EXPECT_EQ(vishost::ParseEventScript("# only a comment\n\n", events), "");
+  EXPECT_EQ(selv::eventscript::ParseEventScript("# only a comment\n\n", events), "");
   EXPECT_TRUE(events.empty());
 }
 
 TEST(EventScript, LongBadLineIsCutInTheMessage) {
   std::string line = "0 menu " + std::string(500, 'm') + " extra";
   std::vector<InputEvent> events;
-  std::string error = vishost::ParseEventScript(line, events);
+  std::string error = selv::eventscript::ParseEventScript(line, events);
   EXPECT_NE(error.find("line 1 \"0 menu mmm"), std::string::npos) << error;
   EXPECT_NE(error.find("...\": menu takes NAME"), std::string::npos) << error;
   EXPECT_LT(error.size(), 250u) << error;
@@ -201,19 +201,19 @@ TEST(EventScript, LoadsAFileAndNamesItInErrors) {
   TempDir dir;
   std::vector<InputEvent> events;
   std::string error;
-  EXPECT_TRUE(vishost::LoadEventScript("", events, error)) << "no path, no events";
+  EXPECT_TRUE(selv::eventscript::LoadEventScript("", events, error)) << "no path, no events";
   EXPECT_TRUE(events.empty());
 
   const std::string good = (dir.path / "good.txt").string();
   std::ofstream(good, std::ios::binary) << "0 move 5 6\r\n1 key 65 ctrl\r\n";
-  ASSERT_TRUE(vishost::LoadEventScript(good, events, error)) << error;
+  ASSERT_TRUE(selv::eventscript::LoadEventScript(good, events, error)) << error;
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[1].vk, 65);
   EXPECT_TRUE(events[1].ctrl);
 
   const std::string bad = (dir.path / "bad.txt").string();
   std::ofstream(bad, std::ios::binary) << "0 move 5 6\n0 wiggle\n";
-  EXPECT_FALSE(vishost::LoadEventScript(bad, events, error));
+  EXPECT_FALSE(selv::eventscript::LoadEventScript(bad, events, error));
   EXPECT_NE(error.find("events file '" + bad + "' line 2 \"0 wiggle\": unknown event kind"),
             std::string::npos)
       << error;
@@ -221,7 +221,7 @@ TEST(EventScript, LoadsAFileAndNamesItInErrors) {
 
   for (const std::filesystem::path& unreadable : {dir.path / "none.txt", dir.path}) {
     error.clear();
-    EXPECT_FALSE(vishost::LoadEventScript(unreadable.string(), events, error)) << unreadable;
+    EXPECT_FALSE(selv::eventscript::LoadEventScript(unreadable.string(), events, error)) << unreadable;
     EXPECT_NE(error.find("cannot open the events file '" + unreadable.string() + "'"), std::string::npos)
         << error;
   }

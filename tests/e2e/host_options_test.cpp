@@ -298,9 +298,9 @@ TEST(BmpWriter, RejectsEmptyPictureAndUnwritablePath) {
 
 TEST(EventLog, QuotedTextReadsBackThroughTheLineParser) {
   const std::string text = "say \"hi\" \\ back\tslash";
-  std::string quoted = vishost::Quoted(text);
+  std::string quoted = selv::eventscript::Quoted(text);
   EXPECT_EQ(quoted, "\"say \\\"hi\\\" \\\\ back\\x09slash\"");
-  e2e::EventLine line = e2e::ParseEventLine("dialog-closed caption=" + vishost::Quoted("a \"b\"") + " n=3");
+  e2e::EventLine line = e2e::ParseEventLine("dialog-closed caption=" + selv::eventscript::Quoted("a \"b\"") + " n=3");
   EXPECT_EQ(line.event, "dialog-closed");
   EXPECT_EQ(line["caption"], "a \"b\"");
   EXPECT_EQ(line["n"], "3");

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "media/AudioSpectrum.h"
+#include "media/input/AudioSpectrum.h"
 
 namespace {
 

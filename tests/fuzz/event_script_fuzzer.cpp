@@ -20,18 +20,18 @@
 #include "FuzzSupport.h"
 #include "backends/headless/HeadlessPlatform.h"
 #include "dialog/AboutBox.h"
-#include "library/PluginState.h"
+#include "pluginstate/PluginState.h"
 #include "plugin/Plugin.h"
 #include "plugin/Run.h"
 #include "tools/render/DialogLines.h"
-#include "tools/vishost/EventScript.h"
+#include "eventscript/EventScript.h"
 #include "window/Vis.h"
 
 namespace {
 
 using selv::fuzz::Check;
-using vishost::InputEvent;
-using vishost::InputKind;
+using selv::eventscript::InputEvent;
+using selv::eventscript::InputKind;
 
 // Openings played per input, and lines per opening, to keep each run short.
 constexpr size_t kMaxOpenings = 4;
@@ -93,7 +93,7 @@ void CheckParsed(std::string_view text, const std::vector<InputEvent>& events) {
       Check(e.frame >= events[i - 1].frame);
       Check(e.line > events[i - 1].line);
     }
-    const size_t after = vishost::DialogLinesAfter(events, i);
+    const size_t after = selv::eventscript::DialogLinesAfter(events, i);
     if (e.kind == InputKind::kDialog) {
       Check(after == 0);
       continue;
@@ -124,7 +124,7 @@ void CheckRefused(std::string_view text, const std::string& message, const std::
   const int bad = std::stoi(message.substr(5, digits - 5));
   Check(bad >= 1 && bad <= LineCount(text));
   std::vector<InputEvent> before;
-  Check(vishost::ParseEventScript(FirstLines(text, bad - 1), before).empty());
+  Check(selv::eventscript::ParseEventScript(FirstLines(text, bad - 1), before).empty());
 }
 
 // A fresh run with its first frame drawn, ready for the menu.
@@ -156,13 +156,13 @@ void PlayOpenings(const std::vector<InputEvent>& events, const std::filesystem::
   std::unique_ptr<Run> run;
   size_t openings = 0;
   for (size_t i = 0; i < events.size() && openings < kMaxOpenings; ++i) {
-    const size_t count = vishost::DialogLinesAfter(events, i);
+    const size_t count = selv::eventscript::DialogLinesAfter(events, i);
     if (count == 0 || count > kMaxLinesPerOpening) continue;
     ++openings;
     std::vector<InputEvent> lines(events.begin() + static_cast<std::ptrdiff_t>(i + 1),
                                   events.begin() + static_cast<std::ptrdiff_t>(i + 1 + count));
     for (InputEvent& line : lines) {
-      if (line.dialog.verb == vishost::DialogVerb::kDump) line.dialog.text = (dir / "dump.json").string();
+      if (line.dialog.verb == selv::eventscript::DialogVerb::kDump) line.dialog.text = (dir / "dump.json").string();
     }
     if (!run) run = std::make_unique<Run>(dir);
     selv::headless::HeadlessPlatform& platform = run->platform;
@@ -202,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   std::vector<InputEvent> events;
-  const std::string message = vishost::ParseEventScript(text, events);
+  const std::string message = selv::eventscript::ParseEventScript(text, events);
   if (message.empty()) {
     CheckParsed(text, events);
   } else {
@@ -211,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The same text into a list that already holds events.
   std::vector<InputEvent> again(3);
-  Check(vishost::ParseEventScript(text, again) == message);
+  Check(selv::eventscript::ParseEventScript(text, again) == message);
   Check(SameEvents(again, events));
 
   if (message.empty()) {

@@ -24,7 +24,7 @@
 #include "backends/headless/FontText.h"
 #include "backends/headless/HeadlessPlatform.h"
 #include "backends/headless/IniFile.h"
-#include "library/PluginState.h"
+#include "pluginstate/PluginState.h"
 #include "palette/colour.h"
 #include "plugin/Plugin.h"
 #include "plugin/Run.h"

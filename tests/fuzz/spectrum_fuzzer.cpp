@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "media/SpectrumFrames.h"
+#include "media/input/SpectrumFrames.h"
 
 using selv::fuzz::Check;
 using selv::media::kSpectrumFrameBytes;

@@ -3,9 +3,9 @@
 # one generated source per header, built into an object library.
 file(GLOB SELV_PUBLIC_HEADERS CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/plugin/*.h ${CMAKE_SOURCE_DIR}/window/*.h ${CMAKE_SOURCE_DIR}/dialog/*.h
-  ${CMAKE_SOURCE_DIR}/library/*.h ${CMAKE_SOURCE_DIR}/render/*.h ${CMAKE_SOURCE_DIR}/state/*.h
+  ${CMAKE_SOURCE_DIR}/pluginstate/*.h ${CMAKE_SOURCE_DIR}/render/*.h ${CMAKE_SOURCE_DIR}/state/*.h
   ${CMAKE_SOURCE_DIR}/palette/*.h ${CMAKE_SOURCE_DIR}/platform/*.h ${CMAKE_SOURCE_DIR}/backends/headless/*.h
-  ${CMAKE_SOURCE_DIR}/media/*.h)
+  ${CMAKE_SOURCE_DIR}/media/*/*.h ${CMAKE_SOURCE_DIR}/eventscript/*.h)
 set(SELV_HEADER_SOURCES "")
 foreach(header ${SELV_PUBLIC_HEADERS})
   file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${header})

@@ -10,7 +10,7 @@
 #include "TempDir.h"
 #include "backends/headless/HeadlessPlatform.h"
 #include "backends/headless/IniFile.h"
-#include "library/PluginState.h"
+#include "pluginstate/PluginState.h"
 #include "plugin/Plugin.h"
 #include "plugin/Run.h"
 #include "window/FrameDriver.h"

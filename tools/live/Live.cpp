@@ -15,14 +15,14 @@
 #include "backends/gtk/LiveDialog.h"
 #include "backends/gtk/PlayerTitle.h"
 #include "backends/gtk/SoundServer.h"
-#include "library/PluginState.h"
-#include "media/HostCaption.h"
-#include "media/SpectrumInput.h"
+#include "pluginstate/PluginState.h"
+#include "media/input/HostCaption.h"
+#include "media/input/SpectrumInput.h"
 #include "plugin/Plugin.h"
 #include "plugin/Run.h"
 #include "tools/render/DialogLines.h"
 #include "tools/render/RenderOptions.h"
-#include "tools/vishost/EventScript.h"
+#include "eventscript/EventScript.h"
 
 namespace selv::live {
 
@@ -41,44 +41,44 @@ std::string CaptionFor(const std::string& title) { return "1. " + title + " - Wi
 // it. A move (or a leave) also puts the real pointer there, where the
 // window's timer reads it; presses and releases happen where it is. A
 // scripted right click's real menu is dismissed.
-void ApplyEvent(const vishost::InputEvent& e, gtk::GtkDisplayWindow& window, gtk::GtkPlatform& platform) {
+void ApplyEvent(const eventscript::InputEvent& e, gtk::GtkDisplayWindow& window, gtk::GtkPlatform& platform) {
   WindowEvents& events = window.Events();
   const Rect bounds = window.Bounds();
   const Point client{e.x, e.y};
   const Point screen{bounds.left + e.x, bounds.top + e.y};
   switch (e.kind) {
-    case vishost::InputKind::kMove:
+    case eventscript::InputKind::kMove:
       window.WarpPointer(screen);
       events.FormMouseMove(client);
       break;
-    case vishost::InputKind::kDown:
+    case eventscript::InputKind::kDown:
       events.FormMouseDown(MouseButton::Left, client);
       break;
-    case vishost::InputKind::kUp:
+    case eventscript::InputKind::kUp:
       events.FormMouseUp(MouseButton::Left, client);
       break;
-    case vishost::InputKind::kRightDown:
+    case eventscript::InputKind::kRightDown:
       events.FormMouseDown(MouseButton::Right, client);
       break;
-    case vishost::InputKind::kRightUp:
+    case eventscript::InputKind::kRightUp:
       events.FormMouseUp(MouseButton::Right, client);
       window.DismissNextMenu();
       events.ContextMenu(screen);
       break;
-    case vishost::InputKind::kKey:
+    case eventscript::InputKind::kKey:
       events.FormKeyDown(static_cast<uint16_t>(e.vk), e.ctrl);
       break;
-    case vishost::InputKind::kMenu:
+    case eventscript::InputKind::kMenu:
       events.MenuCommand(e.name);
       break;
-    case vishost::InputKind::kLeave: {
+    case eventscript::InputKind::kLeave: {
       const Size s = platform.ScreenSize();
-      const vishost::PointerPlace p =
-          vishost::LeavePoint(bounds.left, bounds.top, bounds.right, bounds.bottom, s.width, s.height);
+      const eventscript::PointerPlace p =
+          eventscript::LeavePoint(bounds.left, bounds.top, bounds.right, bounds.bottom, s.width, s.height);
       window.WarpPointer(Point{p.x, p.y});
       break;
     }
-    case vishost::InputKind::kDialog:
+    case eventscript::InputKind::kDialog:
       break;  // played inside the dialog by the line that opens it
   }
 }
@@ -120,7 +120,7 @@ class WidgetInput final : public render::DialogInput {
   gtk::LiveDialog& d_;
 };
 
-std::string At(const vishost::InputEvent& e) {
+std::string At(const eventscript::InputEvent& e) {
   return "the event on line " + std::to_string(e.line) + " (frame " + std::to_string(e.frame) + ")";
 }
 
@@ -128,7 +128,7 @@ class LiveRun {
  public:
   // The spectra come from a file one a frame, or from the sound server as it
   // is heard; the caption follows the player when there is one to follow.
-  LiveRun(const LiveOptions& o, std::vector<vishost::InputEvent> script,
+  LiveRun(const LiveOptions& o, std::vector<eventscript::InputEvent> script,
           std::unique_ptr<media::SpectrumInput> file, std::unique_ptr<gtk::SoundSource> sound,
           std::string caption, gtk::PlayerTitle* player, bool settingsKept)
       : options_(o),
@@ -209,7 +209,7 @@ class LiveRun {
       return 1;
     }
     if (nextEvent_ < script_.size()) {
-      const vishost::InputEvent& e = script_[nextEvent_];
+      const eventscript::InputEvent& e = script_[nextEvent_];
       error = "the event on line " + std::to_string(e.line) + " (frame " + std::to_string(e.frame) +
               ") was never reached: the run ended after " + std::to_string(frames_) + " frame(s)";
       return 1;
@@ -324,9 +324,9 @@ class LiveRun {
   // which play inside the dialog it opens, through the dialog's widgets. An
   // opening line without dlg lines leaves the dialog to the user.
   bool ApplyWithDialog() {
-    const size_t count = vishost::DialogLinesAfter(script_, nextEvent_);
-    const vishost::InputEvent& opener = script_[nextEvent_++];
-    const std::vector<vishost::InputEvent> lines(
+    const size_t count = eventscript::DialogLinesAfter(script_, nextEvent_);
+    const eventscript::InputEvent& opener = script_[nextEvent_++];
+    const std::vector<eventscript::InputEvent> lines(
         script_.begin() + static_cast<std::ptrdiff_t>(nextEvent_),
         script_.begin() + static_cast<std::ptrdiff_t>(nextEvent_ + count));
     nextEvent_ += count;
@@ -381,7 +381,7 @@ class LiveRun {
 
   const LiveOptions& options_;
   bool settingsKept_;
-  std::vector<vishost::InputEvent> script_;
+  std::vector<eventscript::InputEvent> script_;
   size_t nextEvent_ = 0;
   bool stopped_ = false;
   std::unique_ptr<media::SpectrumInput> file_;
@@ -419,9 +419,9 @@ int RunLive(const LiveOptions& o, std::string& error) {
                  "running without them\n",
                  folder.c_str(), ec ? ec.message().c_str() : "a file has its name");
   }
-  std::vector<vishost::InputEvent> script;
+  std::vector<eventscript::InputEvent> script;
   if (!o.events.empty()) {
-    if (!vishost::LoadEventScript(o.events.string(), script, error)) return 1;
+    if (!eventscript::LoadEventScript(o.events.string(), script, error)) return 1;
   }
   std::unique_ptr<media::SpectrumInput> file;
   std::unique_ptr<gtk::SoundSource> sound;

@@ -10,8 +10,8 @@ namespace selv::render {
 
 namespace {
 
-using vishost::DialogAction;
-using vishost::DialogVerb;
+using eventscript::DialogAction;
+using eventscript::DialogVerb;
 
 MouseButton ButtonOf(const DialogAction& a) { return a.right ? MouseButton::Right : MouseButton::Left; }
 
@@ -229,15 +229,15 @@ std::string PlayDialogLine(TAboutBoxDlg& dialog, const DialogAction& a, DialogIn
   }
 }
 
-std::string PlayDialogLines(TAboutBoxDlg& dialog, const std::vector<vishost::InputEvent>& lines,
+std::string PlayDialogLines(TAboutBoxDlg& dialog, const std::vector<eventscript::InputEvent>& lines,
                             const std::vector<std::string>& shell) {
   ModelInput input(dialog, shell);
   return PlayDialogLines(dialog, lines, input);
 }
 
-std::string PlayDialogLines(TAboutBoxDlg& dialog, const std::vector<vishost::InputEvent>& lines,
+std::string PlayDialogLines(TAboutBoxDlg& dialog, const std::vector<eventscript::InputEvent>& lines,
                             DialogInput& input) {
-  for (const vishost::InputEvent& e : lines) {
+  for (const eventscript::InputEvent& e : lines) {
     const std::string at =
         "the event on line " + std::to_string(e.line) + " (frame " + std::to_string(e.frame) + ")";
     if (dialog.Result() != ModalResult::None) return at + " comes after the dialog closed";
@@ -245,7 +245,7 @@ std::string PlayDialogLines(TAboutBoxDlg& dialog, const std::vector<vishost::Inp
       return at + ": " + problem;
   }
   if (dialog.Result() == ModalResult::None && !lines.empty()) {
-    const vishost::InputEvent& last = lines.back();
+    const eventscript::InputEvent& last = lines.back();
     return "the dialog is still open after the event on line " + std::to_string(last.line) + " (frame " +
            std::to_string(last.frame) + "), the last of its frame";
   }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dialog/AboutBox.h"
-#include "tools/vishost/EventScript.h"
+#include "eventscript/EventScript.h"
 
 namespace selv::render {
 
@@ -49,17 +49,17 @@ std::string WriteDialogDump(const std::string& path, const std::string& json,
 // would go onto it, a verb the control does not take, an item past the end,
 // a dump that cannot be written), or "" when it was played.
 // shellRequests: the targets handed to the shell so far, for the dump.
-std::string PlayDialogLine(TAboutBoxDlg& dialog, const vishost::DialogAction& action,
+std::string PlayDialogLine(TAboutBoxDlg& dialog, const eventscript::DialogAction& action,
                            const std::vector<std::string>& shellRequests);
 // The same checks, the line then played through input.
-std::string PlayDialogLine(TAboutBoxDlg& dialog, const vishost::DialogAction& action, DialogInput& input);
+std::string PlayDialogLine(TAboutBoxDlg& dialog, const eventscript::DialogAction& action, DialogInput& input);
 
 // Plays the lines of one opening in order, inside the dialog's modal loop.
 // Returns "" when every line was played and the last one left the dialog
 // closed; otherwise the one message, naming the line.
-std::string PlayDialogLines(TAboutBoxDlg& dialog, const std::vector<vishost::InputEvent>& lines,
+std::string PlayDialogLines(TAboutBoxDlg& dialog, const std::vector<eventscript::InputEvent>& lines,
                             const std::vector<std::string>& shellRequests);
-std::string PlayDialogLines(TAboutBoxDlg& dialog, const std::vector<vishost::InputEvent>& lines,
+std::string PlayDialogLines(TAboutBoxDlg& dialog, const std::vector<eventscript::InputEvent>& lines,
                             DialogInput& input);
 
 }  // namespace selv::render

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "media/AnimationFormat.h"
-#include "media/Concat.h"
-#include "media/IndexedPng.h"
+#include "media/output/AnimationFormat.h"
+#include "media/files/Concat.h"
+#include "media/output/IndexedPng.h"
 #include "platform/BlockCopy.h"
 
 namespace selv::render {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "backends/headless/HeadlessPlatform.h"
-#include "media/FrameFolder.h"
-#include "media/GifAnimation.h"
-#include "media/IndexedImage.h"
-#include "media/Y4mStream.h"
+#include "media/output/FrameFolder.h"
+#include "media/output/GifAnimation.h"
+#include "media/output/IndexedImage.h"
+#include "media/output/Y4mStream.h"
 #include "tools/render/RenderOptions.h"
 
 namespace selv::render {

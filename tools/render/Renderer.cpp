@@ -9,15 +9,15 @@
 
 #include "backends/headless/SystemPlatform.h"
 #include "dialog/AboutBox.h"
-#include "media/AudioSpectrum.h"
-#include "media/HostCaption.h"
-#include "media/Progress.h"
-#include "media/SpectrumFrames.h"
-#include "media/SpectrumInput.h"
+#include "media/input/AudioSpectrum.h"
+#include "media/input/HostCaption.h"
+#include "media/output/Progress.h"
+#include "media/input/SpectrumFrames.h"
+#include "media/input/SpectrumInput.h"
 #include "plugin/KavexVis.h"
 #include "tools/render/DialogLines.h"
 #include "tools/render/FrameOutputs.h"
-#include "tools/vishost/EventScript.h"
+#include "eventscript/EventScript.h"
 
 namespace selv::render {
 
@@ -29,66 +29,66 @@ NativeHandle const kLibrary = reinterpret_cast<NativeHandle>(0x10000000);
 
 // Scripted input, applied through the same handlers the window's messages
 // reach, as vishost.exe posts them to the real window.
-void ApplyEvent(const vishost::InputEvent& e, headless::HeadlessPlatform& platform) {
+void ApplyEvent(const eventscript::InputEvent& e, headless::HeadlessPlatform& platform) {
   WindowEvents* window = platform.Events();
   if (window == nullptr) return;
   const Rect bounds = platform.Window().bounds;
   const Point client{e.x, e.y};
   const Point screen{bounds.left + e.x, bounds.top + e.y};
   switch (e.kind) {
-    case vishost::InputKind::kMove:
+    case eventscript::InputKind::kMove:
       platform.SetCursorPos(screen);
       window->FormMouseMove(client);
       break;
-    case vishost::InputKind::kDown:
+    case eventscript::InputKind::kDown:
       platform.SetCursorPos(screen);
       window->FormMouseDown(MouseButton::Left, client);
       break;
-    case vishost::InputKind::kUp:
+    case eventscript::InputKind::kUp:
       platform.SetCursorPos(screen);
       window->FormMouseUp(MouseButton::Left, client);
       break;
-    case vishost::InputKind::kRightDown:
+    case eventscript::InputKind::kRightDown:
       platform.SetCursorPos(screen);
       window->FormMouseDown(MouseButton::Right, client);
       break;
-    case vishost::InputKind::kRightUp:
+    case eventscript::InputKind::kRightUp:
       platform.SetCursorPos(screen);
       window->FormMouseUp(MouseButton::Right, client);
       // The release asks for the context menu, which is dismissed here.
       window->ContextMenu(screen);
       break;
-    case vishost::InputKind::kKey:
+    case eventscript::InputKind::kKey:
       window->FormKeyDown(static_cast<uint16_t>(e.vk), e.ctrl);
       break;
-    case vishost::InputKind::kMenu:
+    case eventscript::InputKind::kMenu:
       window->MenuCommand(e.name);
       break;
-    case vishost::InputKind::kDialog:
+    case eventscript::InputKind::kDialog:
       // Played inside the dialog's modal loop by the line that opens it.
       break;
-    case vishost::InputKind::kLeave: {
+    case eventscript::InputKind::kLeave: {
       const Size s = platform.ScreenSize();
-      const vishost::PointerPlace p =
-          vishost::LeavePoint(bounds.left, bounds.top, bounds.right, bounds.bottom, s.width, s.height);
+      const eventscript::PointerPlace p =
+          eventscript::LeavePoint(bounds.left, bounds.top, bounds.right, bounds.bottom, s.width, s.height);
       platform.SetCursorPos(Point{p.x, p.y});
       break;
     }
   }
 }
 
-std::string At(const vishost::InputEvent& e) {
+std::string At(const eventscript::InputEvent& e) {
   return "the event on line " + std::to_string(e.line) + " (frame " + std::to_string(e.frame) + ")";
 }
 
 // Applies script[next] and the dlg lines that follow it in its frame, which
 // play inside the dialog it opens; advances next past them. False with the
 // one message when the lines cannot be played as written.
-bool ApplyEventWithDialog(const std::vector<vishost::InputEvent>& script, size_t& next,
+bool ApplyEventWithDialog(const std::vector<eventscript::InputEvent>& script, size_t& next,
                           headless::HeadlessPlatform& platform, std::string& error) {
-  const size_t count = vishost::DialogLinesAfter(script, next);
-  const vishost::InputEvent& opener = script[next++];
-  const std::vector<vishost::InputEvent> lines(script.begin() + static_cast<std::ptrdiff_t>(next),
+  const size_t count = eventscript::DialogLinesAfter(script, next);
+  const eventscript::InputEvent& opener = script[next++];
+  const std::vector<eventscript::InputEvent> lines(script.begin() + static_cast<std::ptrdiff_t>(next),
                                                script.begin() + static_cast<std::ptrdiff_t>(next + count));
   next += count;
   bool opened = false;
@@ -118,8 +118,8 @@ bool ApplyEventWithDialog(const std::vector<vishost::InputEvent>& script, size_t
 int RunRenderer(const RenderOptions& o, std::string& error) {
   if (!PrepareSettingsFolders(o.pluginDir, o.profileDir, error)) return 1;
 
-  std::vector<vishost::InputEvent> script;
-  if (!o.events.empty() && !vishost::LoadEventScript(o.events.string(), script, error)) return 1;
+  std::vector<eventscript::InputEvent> script;
+  if (!o.events.empty() && !eventscript::LoadEventScript(o.events.string(), script, error)) return 1;
 
   // A raw file is checked before the run, so a file of broken frames stops
   // nothing half-way; its frames are read as the run goes.
@@ -216,7 +216,7 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
   }
   progress.Finish();
   if (nextEvent < script.size()) {
-    const vishost::InputEvent& e = script[nextEvent];
+    const eventscript::InputEvent& e = script[nextEvent];
     return fail("the event on line " + std::to_string(e.line) + " (frame " + std::to_string(e.frame) +
                 ") was never reached: the run ended after " + std::to_string(k) + " frame(s)");
   }

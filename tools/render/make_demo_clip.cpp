@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "media/DemoClip.h"
+#include "media/input/DemoClip.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

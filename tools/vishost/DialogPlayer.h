@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "EventLog.h"
-#include "EventScript.h"
+#include "Script.h"
 
 namespace vishost {
 

@@ -7,7 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "eventscript/Quoted.h"
+
 namespace vishost {
+
+using selv::eventscript::Quoted;
 
 class EventLog {
  public:
@@ -24,9 +28,6 @@ class EventLog {
   std::mutex mutex_;
   std::FILE* file_ = nullptr;
 };
-
-// Quotes text for a log line: "..." with \" and \\ escaped, control characters as \xNN.
-std::string Quoted(std::string_view text);
 
 std::string Hex(unsigned long long value);
 

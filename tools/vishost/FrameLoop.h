@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "EventLog.h"
-#include "EventScript.h"
+#include "Script.h"
 #include "InputPlayer.h"
 #include "MessagePump.h"
 #include "Options.h"

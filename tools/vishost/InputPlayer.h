@@ -10,7 +10,7 @@
 
 #include "DialogPlayer.h"
 #include "EventLog.h"
-#include "EventScript.h"
+#include "Script.h"
 
 namespace vishost {
 

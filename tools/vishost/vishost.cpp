@@ -13,7 +13,7 @@
 #include "CrashReport.h"
 #include "DialogCloser.h"
 #include "EventLog.h"
-#include "EventScript.h"
+#include "Script.h"
 #include "FrameLoop.h"
 #include "HostIpc.h"
 #include "HostWindow.h"

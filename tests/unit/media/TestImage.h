@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "media/IndexedImage.h"
+#include "media/output/IndexedImage.h"
 
 namespace selv::media::fixture {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "media/AnimationFormat.h"
+#include "media/output/AnimationFormat.h"
 
 namespace selv::media {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "TempDir.h"
 #include "WavFixture.h"
-#include "media/AudioSpectrum.h"
+#include "media/input/AudioSpectrum.h"
 
 namespace selv::media {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "media/AudioSpectrum.h"
-#include "media/DemoClip.h"
+#include "media/input/AudioSpectrum.h"
+#include "media/input/DemoClip.h"
 
 namespace selv::media {
 namespace {

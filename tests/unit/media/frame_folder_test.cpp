@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "media/FrameFolder.h"
+#include "media/output/FrameFolder.h"
 
 namespace selv::media {
 namespace {

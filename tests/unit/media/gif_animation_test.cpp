@@ -9,7 +9,7 @@
 
 #include "TempDir.h"
 #include "TestImage.h"
-#include "media/GifAnimation.h"
+#include "media/output/GifAnimation.h"
 
 namespace selv::media {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "TestImage.h"
-#include "media/GifAnimation.h"
-#include "media/GifCodeStream.h"
+#include "media/output/GifAnimation.h"
+#include "media/output/GifCodeStream.h"
 
 namespace selv::media {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "media/HostCaption.h"
+#include "media/input/HostCaption.h"
 
 namespace selv::media {
 namespace {

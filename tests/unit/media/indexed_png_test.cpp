@@ -8,7 +8,7 @@
 
 #include "TempDir.h"
 #include "TestImage.h"
-#include "media/IndexedPng.h"
+#include "media/output/IndexedPng.h"
 
 namespace selv::media {
 namespace {

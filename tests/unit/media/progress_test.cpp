@@ -1,4 +1,4 @@
-#include "media/Progress.h"
+#include "media/output/Progress.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>

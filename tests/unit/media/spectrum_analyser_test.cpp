@@ -5,7 +5,7 @@
 #include <numbers>
 #include <string>
 
-#include "media/SpectrumAnalyser.h"
+#include "media/input/SpectrumAnalyser.h"
 
 namespace selv::media {
 namespace {

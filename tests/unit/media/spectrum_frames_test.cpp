@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "media/SpectrumFrames.h"
+#include "media/input/SpectrumFrames.h"
 
 namespace selv::media {
 namespace {

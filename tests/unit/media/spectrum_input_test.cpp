@@ -1,6 +1,6 @@
 // The spectra a run reads as it goes: the input's frames in order, then the
 // input again or silence, and the audio's spectra written out whole.
-#include "media/SpectrumInput.h"
+#include "media/input/SpectrumInput.h"
 
 #include <gtest/gtest.h>
 

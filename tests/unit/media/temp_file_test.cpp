@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "media/TempFile.h"
+#include "media/files/TempFile.h"
 
 namespace selv::media {
 namespace {

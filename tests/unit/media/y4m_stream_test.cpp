@@ -7,7 +7,7 @@
 #include <string>
 
 #include "TestImage.h"
-#include "media/Y4mStream.h"
+#include "media/output/Y4mStream.h"
 
 namespace selv::media {
 namespace {

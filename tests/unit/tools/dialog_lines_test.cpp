@@ -12,18 +12,18 @@
 
 #include "TempDir.h"
 #include "backends/headless/IniFile.h"
-#include "tools/vishost/EventScript.h"
+#include "eventscript/EventScript.h"
 
 namespace {
 
-using vishost::DialogVerb;
-using vishost::InputEvent;
-using vishost::InputKind;
+using selv::eventscript::DialogVerb;
+using selv::eventscript::InputEvent;
+using selv::eventscript::InputKind;
 
 // The one dlg line of a script that opens the dialog first.
-vishost::DialogAction ParseDialogLine(const std::string& line) {
+selv::eventscript::DialogAction ParseDialogLine(const std::string& line) {
   std::vector<InputEvent> events;
-  const std::string error = vishost::ParseEventScript("0 menu mAbout\n" + line + "\n", events);
+  const std::string error = selv::eventscript::ParseEventScript("0 menu mAbout\n" + line + "\n", events);
   EXPECT_EQ(error, "") << line;
   if (events.size() != 2) return {};
   EXPECT_EQ(events[1].kind, InputKind::kDialog);
@@ -65,9 +65,9 @@ TEST(DialogScript, GoodLinesGiveTheVerbAndItsArguments) {
       {"0 dlg dump out/state one.json  ", DialogVerb::kDump, "", false, false, "out/state one.json", {}, 0},
   };
   for (const Case& c : cases) {
-    const vishost::DialogAction a = ParseDialogLine(c.line);
+    const selv::eventscript::DialogAction a = ParseDialogLine(c.line);
     EXPECT_EQ(a.verb, c.verb) << c.line;
-    EXPECT_STREQ(vishost::DialogVerbName(a.verb), vishost::DialogVerbName(c.verb)) << c.line;
+    EXPECT_STREQ(selv::eventscript::DialogVerbName(a.verb), selv::eventscript::DialogVerbName(c.verb)) << c.line;
     EXPECT_EQ(a.name, c.name) << c.line;
     EXPECT_EQ(a.right, c.right) << c.line;
     EXPECT_EQ(a.up, c.up) << c.line;
@@ -101,7 +101,7 @@ TEST(DialogScript, BadLinesNameTheLineAndTheProblem) {
   };
   for (const Case& c : cases) {
     std::vector<InputEvent> events;
-    const std::string error = vishost::ParseEventScript(c.script, events);
+    const std::string error = selv::eventscript::ParseEventScript(c.script, events);
     EXPECT_NE(error.find(c.message), std::string::npos) << c.script << "got: " << error;
     EXPECT_TRUE(events.empty());
   }
@@ -109,7 +109,7 @@ TEST(DialogScript, BadLinesNameTheLineAndTheProblem) {
 
 TEST(DialogScript, TheDialogLinesOfAnOpeningAreTheDlgLinesThatFollowItInItsFrame) {
   std::vector<InputEvent> events;
-  ASSERT_EQ(vishost::ParseEventScript("0 move 1 1\n"
+  ASSERT_EQ(selv::eventscript::ParseEventScript("0 move 1 1\n"
                                       "2 menu mAbout\n2 dlg click Web\n2 dlg key 27\n"
                                       "2 key 71\n"
                                       "3 menu mAbout\n3 dlg close\n",
@@ -118,7 +118,7 @@ TEST(DialogScript, TheDialogLinesOfAnOpeningAreTheDlgLinesThatFollowItInItsFrame
   ASSERT_EQ(events.size(), 7u);
   const size_t expected[] = {0, 2, 0, 0, 0, 1, 0};
   for (size_t i = 0; i < events.size(); ++i)
-    EXPECT_EQ(vishost::DialogLinesAfter(events, i), expected[i]) << i;
+    EXPECT_EQ(selv::eventscript::DialogLinesAfter(events, i), expected[i]) << i;
 }
 
 // --- The renderer plays them ------------------------------------------------

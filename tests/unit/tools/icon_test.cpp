@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "media/IndexedPng.h"
+#include "media/output/IndexedPng.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // host, the renderer and the live window.
 #include <gtest/gtest.h>
 
-#include "tools/vishost/EventScript.h"
+#include "eventscript/EventScript.h"
 
-namespace vishost {
+namespace selv::eventscript {
 namespace {
 
 TEST(LeavePoint, TheScreensCornerElseBesideTheWindowOnTheScreen) {
@@ -28,4 +28,4 @@ TEST(LeavePoint, TheScreensCornerElseBesideTheWindowOnTheScreen) {
 }
 
 }  // namespace
-}  // namespace vishost
+}  // namespace selv::eventscript
