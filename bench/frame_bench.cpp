@@ -27,7 +27,7 @@
 #include "plugin/Plugin.h"
 #include "plugin/Run.h"
 #include "window/Menu.h"
-#include "window/Vis.h"
+#include "window/PluginWindow.h"
 
 namespace selv::bench {
 namespace {

@@ -30,13 +30,13 @@ const char* ControlKindName(ControlKind kind) {
   return "?";
 }
 
-TControl::TControl(ControlKind kind, std::string name, TControl* parent, int32_t left, int32_t top,
+Control::Control(ControlKind kind, std::string name, Control* parent, int32_t left, int32_t top,
                    int32_t width, int32_t height)
     : Kind(kind), Name(std::move(name)), Parent(parent), Left(left), Top(top), Width(width), Height(height) {}
 
-bool TControl::Showing() const { return Visible && (Parent == nullptr || Parent->Showing()); }
+bool Control::Showing() const { return Visible && (Parent == nullptr || Parent->Showing()); }
 
-bool TControl::Focusable() const {
+bool Control::Focusable() const {
   switch (Kind) {
     case ControlKind::PushButton:
     case ControlKind::ListBox:
@@ -48,25 +48,25 @@ bool TControl::Focusable() const {
   }
 }
 
-TLabel::TLabel(std::string name, TControl* parent, int32_t left, int32_t top, std::string caption,
+Label::Label(std::string name, Control* parent, int32_t left, int32_t top, std::string caption,
                ControlFont font)
-    : TControl(ControlKind::Label, std::move(name), parent, left, top, 0, 0) {
+    : Control(ControlKind::Label, std::move(name), parent, left, top, 0, 0) {
   Caption = std::move(caption);
   Font = std::move(font);
 }
 
-TPanel::TPanel(std::string name, int32_t left, int32_t top, int32_t width, int32_t height)
-    : TControl(ControlKind::Panel, std::move(name), nullptr, left, top, width, height) {}
+Panel::Panel(std::string name, int32_t left, int32_t top, int32_t width, int32_t height)
+    : Control(ControlKind::Panel, std::move(name), nullptr, left, top, width, height) {}
 
-TButton::TButton(std::string name, int32_t left, int32_t top, int32_t width, int32_t height,
+Button::Button(std::string name, int32_t left, int32_t top, int32_t width, int32_t height,
                  std::string caption)
-    : TControl(ControlKind::PushButton, std::move(name), nullptr, left, top, width, height) {
+    : Control(ControlKind::PushButton, std::move(name), nullptr, left, top, width, height) {
   Caption = std::move(caption);
 }
 
-TListBox::TListBox(std::string name, TControl* parent, int32_t left, int32_t top, int32_t width,
+ListBox::ListBox(std::string name, Control* parent, int32_t left, int32_t top, int32_t width,
                    int32_t height, bool sorted)
-    : TControl(ControlKind::ListBox, std::move(name), parent, left, top, width, height), Sorted(sorted) {}
+    : Control(ControlKind::ListBox, std::move(name), parent, left, top, width, height), Sorted(sorted) {}
 
 bool ListOrderBefore(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
@@ -79,7 +79,7 @@ bool ListOrderBefore(std::string_view a, std::string_view b) {
   return a < b;
 }
 
-size_t TListBox::Add(std::string item) {
+size_t ListBox::Add(std::string item) {
   size_t at = items_.size();
   if (Sorted) {
     // After every item that does not come after it: equal names stay in the
@@ -95,7 +95,7 @@ size_t TListBox::Add(std::string item) {
   return at;
 }
 
-void TListBox::Delete(size_t i) {
+void ListBox::Delete(size_t i) {
   if (i >= items_.size()) return;
   items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
   selected_.erase(selected_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -106,24 +106,24 @@ void TListBox::Delete(size_t i) {
   }
 }
 
-void TListBox::Clear() {
+void ListBox::Clear() {
   items_.clear();
   selected_.clear();
   ItemIndex = -1;
 }
 
-std::vector<size_t> TListBox::SelectedIndexes() const {
+std::vector<size_t> ListBox::SelectedIndexes() const {
   std::vector<size_t> indexes;
   for (size_t i = 0; i < selected_.size(); ++i)
     if (selected_[i]) indexes.push_back(i);
   return indexes;
 }
 
-TSpinEdit::TSpinEdit(std::string name, TControl* parent, int32_t left, int32_t top, int32_t width,
+SpinEdit::SpinEdit(std::string name, Control* parent, int32_t left, int32_t top, int32_t width,
                      int32_t height)
-    : TControl(ControlKind::SpinEdit, std::move(name), parent, left, top, width, height) {}
+    : Control(ControlKind::SpinEdit, std::move(name), parent, left, top, width, height) {}
 
-int32_t TSpinEdit::Value() const {
+int32_t SpinEdit::Value() const {
   // Leading blanks and a plus sign are allowed before the number.
   std::string_view t = Text;
   while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
@@ -134,31 +134,31 @@ int32_t TSpinEdit::Value() const {
   return value;
 }
 
-void TSpinEdit::SetValue(int32_t value) { Text = std::to_string(std::clamp(value, MinValue, MaxValue)); }
+void SpinEdit::SetValue(int32_t value) { Text = std::to_string(std::clamp(value, MinValue, MaxValue)); }
 
-bool TSpinEdit::CheckValue() {
+bool SpinEdit::CheckValue() {
   const std::string before = Text;
   SetValue(Value());
   return Text != before;
 }
 
-TScrollBar::TScrollBar(std::string name, TControl* parent, int32_t left, int32_t top, int32_t width,
+ScrollBar::ScrollBar(std::string name, Control* parent, int32_t left, int32_t top, int32_t width,
                        int32_t height)
-    : TControl(ControlKind::ScrollBar, std::move(name), parent, left, top, width, height) {}
+    : Control(ControlKind::ScrollBar, std::move(name), parent, left, top, width, height) {}
 
-void TScrollBar::SetPosition(int32_t value) {
+void ScrollBar::SetPosition(int32_t value) {
   const int32_t limited = std::clamp(value, Min, Max);
   if (limited == position_) return;
   position_ = limited;
   if (OnChange) OnChange(*this);
 }
 
-TColourBox::TColourBox(std::string name, TControl* parent, int32_t left, int32_t top, int32_t width,
+ColourBox::ColourBox(std::string name, Control* parent, int32_t left, int32_t top, int32_t width,
                        int32_t height, Rgb colour)
-    : TControl(ControlKind::ColourBox, std::move(name), parent, left, top, width, height), Colour(colour) {}
+    : Control(ControlKind::ColourBox, std::move(name), parent, left, top, width, height), Colour(colour) {}
 
-TPaintBox::TPaintBox(std::string name, TControl* parent, int32_t left, int32_t top, int32_t width,
+PaintBox::PaintBox(std::string name, Control* parent, int32_t left, int32_t top, int32_t width,
                      int32_t height)
-    : TControl(ControlKind::PaintBox, std::move(name), parent, left, top, width, height) {}
+    : Control(ControlKind::PaintBox, std::move(name), parent, left, top, width, height) {}
 
 }  // namespace selv

@@ -41,22 +41,22 @@ struct ControlFont {
   friend bool operator==(const ControlFont&, const ControlFont&) = default;
 };
 
-class TControl;
+class Control;
 // An event: the control that raised it is the sender.
-using ControlEvent = std::function<void(TControl& sender)>;
+using ControlEvent = std::function<void(Control& sender)>;
 
-class TControl {
+class Control {
  public:
-  TControl(ControlKind kind, std::string name, TControl* parent, int32_t left, int32_t top, int32_t width,
+  Control(ControlKind kind, std::string name, Control* parent, int32_t left, int32_t top, int32_t width,
            int32_t height);
-  virtual ~TControl() = default;
-  TControl(const TControl&) = delete;
-  TControl& operator=(const TControl&) = delete;
+  virtual ~Control() = default;
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
 
   const ControlKind Kind;
   const std::string Name;
   // The panel the control lies on, or null for the form's client area.
-  TControl* const Parent;
+  Control* const Parent;
   // Position relative to the parent's client area, and size.
   int32_t Left;
   int32_t Top;
@@ -76,30 +76,30 @@ class TControl {
   bool Focusable() const;
 };
 
-class TLabel final : public TControl {
+class Label final : public Control {
  public:
-  TLabel(std::string name, TControl* parent, int32_t left, int32_t top, std::string caption,
+  Label(std::string name, Control* parent, int32_t left, int32_t top, std::string caption,
          ControlFont font);
 };
 
 // A panel without bevel: a window of its own that covers what lies under it.
-class TPanel final : public TControl {
+class Panel final : public Control {
  public:
-  TPanel(std::string name, int32_t left, int32_t top, int32_t width, int32_t height);
+  Panel(std::string name, int32_t left, int32_t top, int32_t width, int32_t height);
 };
 
-class TButton final : public TControl {
+class Button final : public Control {
  public:
-  TButton(std::string name, int32_t left, int32_t top, int32_t width, int32_t height, std::string caption);
+  Button(std::string name, int32_t left, int32_t top, int32_t width, int32_t height, std::string caption);
   // Enter on the focused button presses it.
   bool Default = true;
 };
 
 // A list box with several items selectable; a sorted one puts every new item
 // in its alphabetical place (after equal items: duplicates are kept).
-class TListBox final : public TControl {
+class ListBox final : public Control {
  public:
-  TListBox(std::string name, TControl* parent, int32_t left, int32_t top, int32_t width, int32_t height,
+  ListBox(std::string name, Control* parent, int32_t left, int32_t top, int32_t width, int32_t height,
            bool sorted);
 
   const bool Sorted;
@@ -131,9 +131,9 @@ class TListBox final : public TControl {
 bool ListOrderBefore(std::string_view a, std::string_view b);
 
 // An edit with up and down arrows for an integer in a range.
-class TSpinEdit final : public TControl {
+class SpinEdit final : public Control {
  public:
-  TSpinEdit(std::string name, TControl* parent, int32_t left, int32_t top, int32_t width, int32_t height);
+  SpinEdit(std::string name, Control* parent, int32_t left, int32_t top, int32_t width, int32_t height);
 
   std::string Text = "0";
   const int32_t MinValue = 0;
@@ -154,9 +154,9 @@ class TSpinEdit final : public TControl {
 };
 
 // A horizontal scroll bar used as a slider.
-class TScrollBar final : public TControl {
+class ScrollBar final : public Control {
  public:
-  TScrollBar(std::string name, TControl* parent, int32_t left, int32_t top, int32_t width, int32_t height);
+  ScrollBar(std::string name, Control* parent, int32_t left, int32_t top, int32_t width, int32_t height);
 
   const int32_t Min = 1;
   const int32_t Max = 128;
@@ -175,17 +175,17 @@ class TScrollBar final : public TControl {
 
 // A box with a single border, filled with its colour (the swatches and the
 // mixed-colour box).
-class TColourBox final : public TControl {
+class ColourBox final : public Control {
  public:
-  TColourBox(std::string name, TControl* parent, int32_t left, int32_t top, int32_t width, int32_t height,
+  ColourBox(std::string name, Control* parent, int32_t left, int32_t top, int32_t width, int32_t height,
              Rgb colour);
   Rgb Colour;
 };
 
 // A box the dialog paints itself (the palette preview).
-class TPaintBox final : public TControl {
+class PaintBox final : public Control {
  public:
-  TPaintBox(std::string name, TControl* parent, int32_t left, int32_t top, int32_t width, int32_t height);
+  PaintBox(std::string name, Control* parent, int32_t left, int32_t top, int32_t width, int32_t height);
   ControlEvent OnPaint;
 };
 

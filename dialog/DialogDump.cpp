@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "dialog/AboutBox.h"
+#include "dialog/ConfigDialog.h"
 
 namespace selv {
 
@@ -115,11 +115,11 @@ std::string HexColour(Rgb c) {
   return text;
 }
 
-DialogSnapshot SnapshotOf(const TAboutBoxDlg& dialog, const std::vector<std::string>& shellRequests) {
+DialogSnapshot SnapshotOf(const ConfigDialog& dialog, const std::vector<std::string>& shellRequests) {
   DialogSnapshot snapshot;
   snapshot.showing = dialog.IsShowing();
   snapshot.shellRequests = shellRequests;
-  for (const TControl* c : dialog.Controls()) {
+  for (const Control* c : dialog.Controls()) {
     ControlSnapshot s;
     s.name = c->Name;
     s.kind = c->Kind;
@@ -128,23 +128,23 @@ DialogSnapshot SnapshotOf(const TAboutBoxDlg& dialog, const std::vector<std::str
     s.face = c->Font.Face;
     switch (c->Kind) {
       case ControlKind::ListBox: {
-        const auto& list = static_cast<const TListBox&>(*c);
+        const auto& list = static_cast<const ListBox&>(*c);
         s.items = list.Items();
         s.selected = list.SelectedIndexes();
         s.itemIndex = list.ItemIndex;
         break;
       }
       case ControlKind::SpinEdit:
-        s.text = static_cast<const TSpinEdit&>(*c).Text;
+        s.text = static_cast<const SpinEdit&>(*c).Text;
         break;
       case ControlKind::ScrollBar:
-        s.position = static_cast<const TScrollBar&>(*c).Position();
+        s.position = static_cast<const ScrollBar&>(*c).Position();
         break;
       case ControlKind::ColourBox:
-        s.colour = static_cast<const TColourBox&>(*c).Colour;
+        s.colour = static_cast<const ColourBox&>(*c).Colour;
         break;
       case ControlKind::GlowButton: {
-        const auto& button = static_cast<const TExceedButton&>(*c);
+        const auto& button = static_cast<const GlowButton&>(*c);
         s.hover = button.Hovered();
         s.pressed = button.Pressed();
         break;

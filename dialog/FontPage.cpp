@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "dialog/AboutBox.h"
+#include "dialog/ConfigDialog.h"
 #include "state/FontList.h"
 
 namespace selv {
 
-void TAboutBoxDlg::AddFontBtnClick(TControl& sender) {
+void ConfigDialog::AddFontBtnClick(Control& sender) {
   if (&sender == &RefreshFontsBtn) {
     std::vector<std::string> names = ctx_.platform.ScreenFontNames();
     names.emplace_back("Default");
@@ -33,25 +33,25 @@ void TAboutBoxDlg::AddFontBtnClick(TControl& sender) {
   }
 }
 
-void TAboutBoxDlg::SystemFontsClick(TControl&) {
+void ConfigDialog::SystemFontsClick(Control&) {
   if (SystemFonts.ItemIndex >= 0 && static_cast<size_t>(SystemFonts.ItemIndex) < SystemFonts.Count())
     PreviewLabel.Font.Face = SystemFonts.Item(static_cast<size_t>(SystemFonts.ItemIndex));
 }
 
-void TAboutBoxDlg::SelvFontsClick(TControl&) {
+void ConfigDialog::SelvFontsClick(Control&) {
   if (SelvFonts.ItemIndex >= 0 && static_cast<size_t>(SelvFonts.ItemIndex) < SelvFonts.Count())
     PreviewLabel.Font.Face = SelvFonts.Item(static_cast<size_t>(SelvFonts.ItemIndex));
 }
 
-void TAboutBoxDlg::SystemFontsDblClick(TControl&) { SelvFonts.Add(PreviewLabel.Font.Face); }
+void ConfigDialog::SystemFontsDblClick(Control&) { SelvFonts.Add(PreviewLabel.Font.Face); }
 
-void TAboutBoxDlg::LoadFontListBox() {
+void ConfigDialog::LoadFontListBox() {
   std::vector<std::string> names = ReadFontList(ctx_.platform, IniFileToRead());
   SelvFonts.Clear();
   for (std::string& name : names) SelvFonts.Add(std::move(name));
 }
 
-void TAboutBoxDlg::SaveFontListBox() {
+void ConfigDialog::SaveFontListBox() {
   const std::string file = IniFileToWrite();
   const size_t count = SelvFonts.Count();
   std::vector<ProfileEntry> entries;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "dialog/AboutBox.h"
+#include "dialog/ConfigDialog.h"
 #include "state/SettingsFile.h"
 
 namespace selv {
@@ -23,7 +23,7 @@ void FillBlock(Picture8& picture, int32_t left, int32_t top, int32_t right, int3
 
 }  // namespace
 
-void TAboutBoxDlg::DrawPalettePreview() {
+void ConfigDialog::DrawPalettePreview() {
   if (!preview_) return;
   // Each entry's rectangle is 3 columns wide at a step of 2; the lower row of
   // rectangles starts on the last row of the upper one and covers it.
@@ -34,27 +34,27 @@ void TAboutBoxDlg::DrawPalettePreview() {
   ++previewVersion_;
 }
 
-void TAboutBoxDlg::ApplyAndDraw() {
+void ConfigDialog::ApplyAndDraw() {
   if (preview_) ApplyPalette(ctx_.palette, ctx_.settings.Divisor, *preview_);
   DrawPalettePreview();
 }
 
-void TAboutBoxDlg::ShowKeyColours() {
+void ConfigDialog::ShowKeyColours() {
   for (int k = 0; k < kKeyColourCount; ++k)
     stColor[static_cast<size_t>(k)]->Colour = ctx_.palette.KeyColours[k];
   ApplyAndDraw();
 }
 
-void TAboutBoxDlg::PaintBox1Paint(TControl&) { DrawPalettePreview(); }
+void ConfigDialog::PaintBox1Paint(Control&) { DrawPalettePreview(); }
 
-void TAboutBoxDlg::SpinEdit1Change(TControl&) {
+void ConfigDialog::SpinEdit1Change(Control&) {
   // Each component keeps the low 8 bits of its edit's value.
   StaticText2.Colour =
       Rgb{static_cast<uint8_t>(SpinEdit1.Value() & 0xFF), static_cast<uint8_t>(SpinEdit2.Value() & 0xFF),
           static_cast<uint8_t>(SpinEdit3.Value() & 0xFF)};
 }
 
-void TAboutBoxDlg::ChangeThePalette(TControl& sender) {
+void ConfigDialog::ChangeThePalette(Control& sender) {
   for (auto& swatch : stColor) {
     if (&sender == swatch.get()) swatch->Colour = StaticText2.Colour;
   }
@@ -63,13 +63,13 @@ void TAboutBoxDlg::ChangeThePalette(TControl& sender) {
   ApplyAndDraw();
 }
 
-void TAboutBoxDlg::TrackBar1Change(TControl&) {
+void ConfigDialog::TrackBar1Change(Control&) {
   ctx_.settings.TextColorIndex = static_cast<uint8_t>(TrackBar1.Position());
   // A move of the user's rebuilds the palette from the preset.
   if (!settingUp_) ctx_.flags.PaletteRequested = true;
 }
 
-void TAboutBoxDlg::GradientBtnClick(TControl& sender) {
+void ConfigDialog::GradientBtnClick(Control& sender) {
   Settings& s = ctx_.settings;
   auto generate = [this](uint8_t mode) {
     // Presets are kept beside the settings file; those saved before in the
@@ -82,7 +82,7 @@ void TAboutBoxDlg::GradientBtnClick(TControl& sender) {
     GeneratePalette(ctx_.palette, mode, ctx_.settings.PalettePreset, ctx_.platform, files);
   };
   // These change the key colours and the preview, not the swatches.
-  const std::pair<const TExceedButton*, uint8_t> operations[] = {
+  const std::pair<const GlowButton*, uint8_t> operations[] = {
       {&GradientBtn, FirstToLast}, {&MirroredBtn, Mirror},       {&DarkerBtn, Darker},
       {&LighterBtn, Lighter},      {&DefaultBtn, BuiltInScheme},
   };

@@ -24,9 +24,9 @@ using NativeHandle = void*;
 // The popup menu's model lives in the core (window/Menu.h); the platform
 // shows it and reports the item chosen.
 class MenuItem;
-// So does the configuration dialog's (dialog/AboutBox.h); the platform shows
+// So does the configuration dialog's (dialog/ConfigDialog.h); the platform shows
 // it as real controls and routes their events back to it.
-class TAboutBoxDlg;
+class ConfigDialog;
 
 // One key of a settings section and the text it is to hold.
 struct ProfileEntry {
@@ -291,7 +291,7 @@ class Platform {
   // Null when the platform offers no font service.
   virtual std::unique_ptr<TextPicture> CreateTextPicture() = 0;
   virtual std::unique_ptr<DisplayWindow> CreateDisplayWindow(WindowEvents& events) = 0;
-  virtual std::unique_ptr<DialogWindow> CreateDialogWindow(TAboutBoxDlg& dialog) = 0;
+  virtual std::unique_ptr<DialogWindow> CreateDialogWindow(ConfigDialog& dialog) = 0;
 
   // The face names of the font families installed when the library was
   // loaded, taken once (later calls return the same list).

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "pluginstate/PluginState.h"
-#include "window/Vis.h"
+#include "window/PluginWindow.h"
 
 namespace selv {
 
@@ -17,7 +17,7 @@ struct Plugin {
 
   PluginState state;
   // Declared after the state, so released before it.
-  std::unique_ptr<TDisplay> display;
+  std::unique_ptr<PluginWindow> display;
 };
 
 }  // namespace selv

@@ -39,8 +39,8 @@ int32_t StartRun(Plugin& plugin) {
   Rect host;
   if (!platform.WindowRect(state.module.hwndParent, host)) host = Rect{};
 
-  plugin.display = std::make_unique<TDisplay>(state);
-  TDisplay& d = *plugin.display;
+  plugin.display = std::make_unique<PluginWindow>(state);
+  PluginWindow& d = *plugin.display;
   d.Window().SetToolWindowStyle();
 
   switch (s.DockSide) {
@@ -137,7 +137,7 @@ void AbandonRun(Plugin& plugin) {
   state.flags.Closing = true;
   // The dialog is cancelled first, so that what is written is what the
   // picture shows, not the edits the user has not accepted.
-  if (DialogOpen(plugin) && state.platform.OnWindowThread()) plugin.display->AboutBoxDlg->CloseBox();
+  if (DialogOpen(plugin) && state.platform.OnWindowThread()) plugin.display->ConfigurationDialog->CloseBox();
   WriteSettings(plugin);
   state.platform.KeepLibraryLoaded();
 }

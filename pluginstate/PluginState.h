@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "palette/colour.h"
+#include "palette/Palette.h"
 #include "platform/Platform.h"
 #include "render/Analyser.h"
 #include "render/Banner.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "palette/colour.h"
+#include "palette/Palette.h"
 #include "platform/Platform.h"
 #include "render/FrameBuffers.h"
 #include "render/ShadeTables.h"

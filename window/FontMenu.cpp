@@ -6,17 +6,17 @@
 
 #include "pluginstate/PluginState.h"
 #include "state/FontList.h"
-#include "window/Vis.h"
+#include "window/PluginWindow.h"
 
 namespace selv {
 
-void TDisplay::BuildFontMenu() { FillFontMenu(false); }
+void PluginWindow::BuildFontMenu() { FillFontMenu(false); }
 
 // After the dialog's "Save Fonts": the submenu shows the list as saved, also
 // when it is empty, and the banner keeps its face wherever sorting put it.
-void TDisplay::RebuildFontMenu() { FillFontMenu(true); }
+void PluginWindow::RebuildFontMenu() { FillFontMenu(true); }
 
-void TDisplay::FillFontMenu(bool afterSave) {
+void PluginWindow::FillFontMenu(bool afterSave) {
   std::vector<std::string> names =
       ReadFontList(state_.platform, SettingsFileToRead(state_.module, state_.platform));
   MenuItem& menu = *mTTFSelect;
@@ -42,7 +42,7 @@ void TDisplay::FillFontMenu(bool afterSave) {
   for (size_t k = 0; k < names.size(); ++k) {
     const std::string key = "Font" + std::to_string(k);
     auto entry =
-        std::make_unique<MenuItem>(key, std::move(names[k]), MenuKind::Radio, &TDisplay::DMDummyClick);
+        std::make_unique<MenuItem>(key, std::move(names[k]), MenuKind::Radio, &PluginWindow::DMDummyClick);
     entry->Number = static_cast<int32_t>(k);
     menu.Insert(k, std::move(entry));
   }
@@ -64,7 +64,7 @@ void TDisplay::FillFontMenu(bool afterSave) {
   }
 }
 
-void TDisplay::SaveFontMenu() {
+void PluginWindow::SaveFontMenu() {
   const MenuItem& menu = *mTTFSelect;
   const std::string file = SettingsFileToWrite(state_.module, state_.platform);
   const size_t count = menu.Count();
@@ -76,7 +76,7 @@ void TDisplay::SaveFontMenu() {
   state_.platform.WriteProfileStrings(kFontSection, entries, file);
 }
 
-void TDisplay::DMDummyClick(MenuItem& sender) {
+void PluginWindow::DMDummyClick(MenuItem& sender) {
   sender.SetChecked(true);
   state_.TrueTextFontName = sender.Caption;
   state_.flags.BannerFontChanged = true;

@@ -8,7 +8,7 @@
 #include "render/Banner.h"
 #include "render/SongTitle.h"
 #include "render/Strip.h"
-#include "window/Vis.h"
+#include "window/PluginWindow.h"
 
 namespace selv {
 
@@ -20,7 +20,7 @@ constexpr int32_t kFpsY = 43;
 
 // The window shown the display bitmap with the frame-rate stamp over it. A
 // frame drawn in the bitmap itself gets back what the stamp covered.
-void ShowStamped(PluginState& state, TDisplay& display, uint8_t shown) {
+void ShowStamped(PluginState& state, PluginWindow& display, uint8_t shown) {
   Picture8& bitmap = *state.displayBitmap;
   const bool inBitmap = state.buffers.FrameDrawnIn(bitmap.Row(0));
   state.fpsStamp.Draw(bitmap, kFpsX, kFpsY, "FPS: " + std::to_string(shown), inBitmap);
@@ -30,7 +30,7 @@ void ShowStamped(PluginState& state, TDisplay& display, uint8_t shown) {
 
 }  // namespace
 
-void DrawFrame(PluginState& state, TDisplay& display) {
+void DrawFrame(PluginState& state, PluginWindow& display) {
   RunFlags& flags = state.flags;
   if (flags.Closing || !state.displayBitmap) return;
   flags.HostIdle = false;
@@ -75,7 +75,7 @@ void DrawFrame(PluginState& state, TDisplay& display) {
   }
 }
 
-void RepaintDisplay(PluginState& state, TDisplay& display) {
+void RepaintDisplay(PluginState& state, PluginWindow& display) {
   if (!state.displayBitmap) return;
   Picture8& bitmap = *state.displayBitmap;
   if (display.ShowFPS1->Checked() && state.buffers.FrameDrawnIn(bitmap.Row(0))) {

@@ -5,13 +5,13 @@
 namespace selv {
 
 struct PluginState;
-class TDisplay;
+class PluginWindow;
 
 // Draws one complete frame from state.input and shows it in the display's
 // window; nothing once the run is closing or has no display bitmap.
-void DrawFrame(PluginState& state, TDisplay& display);
+void DrawFrame(PluginState& state, PluginWindow& display);
 
 // Shows the last frame in the display's window again, as DrawFrame showed it.
-void RepaintDisplay(PluginState& state, TDisplay& display);
+void RepaintDisplay(PluginState& state, PluginWindow& display);
 
 }  // namespace selv

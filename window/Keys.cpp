@@ -2,7 +2,7 @@
 // its next choice through the option's own handler, or changes a field
 // directly; every other key goes on to the host's main window.
 #include "pluginstate/PluginState.h"
-#include "window/Vis.h"
+#include "window/PluginWindow.h"
 
 namespace selv {
 
@@ -25,11 +25,11 @@ constexpr uint8_t kTextColourMax = 128;
 
 }  // namespace
 
-void TDisplay::Click(MenuItem& item) {
+void PluginWindow::Click(MenuItem& item) {
   if (item.OnClick != nullptr) (this->*(item.OnClick))(item);
 }
 
-void TDisplay::FormKeyDown(uint16_t key, bool ctrl) {
+void PluginWindow::FormKeyDown(uint16_t key, bool ctrl) {
   Settings& s = state_.settings;
   RunFlags& flags = state_.flags;
   auto clickNext = [this](MenuItem* item) {
@@ -111,12 +111,12 @@ void TDisplay::FormKeyDown(uint16_t key, bool ctrl) {
   }
 }
 
-void TDisplay::ContextMenu(Point screen) {
+void PluginWindow::ContextMenu(Point screen) {
   MyPopupPopup();
   if (MenuItem* chosen = window_->TrackPopupMenu(MyPopup, screen)) Click(*chosen);
 }
 
-void TDisplay::MenuCommand(std::string_view name) {
+void PluginWindow::MenuCommand(std::string_view name) {
   // As a click in the opened menu: the menu is brought up to date first, and
   // a disabled item (or one under a disabled submenu) does nothing.
   MyPopupPopup();

@@ -13,10 +13,10 @@
 
 namespace selv {
 
-class TDisplay;
+class PluginWindow;
 class MenuItem;
 
-using MenuHandler = void (TDisplay::*)(MenuItem& sender);
+using MenuHandler = void (PluginWindow::*)(MenuItem& sender);
 
 enum class MenuKind { Submenu, Radio, Check, Command, Separator };
 

@@ -8,11 +8,11 @@
 
 #include "pluginstate/PluginState.h"
 #include "window/SkinBitmap.h"
-#include "window/Vis.h"
+#include "window/PluginWindow.h"
 
 namespace selv {
 
-void BuildSkinMenu(PluginState& state, TDisplay& display) {
+void BuildSkinMenu(PluginState& state, PluginWindow& display) {
   const std::string base = PluginFolder(state.module, state.platform) + "selvskin\\";
   state.SkinCatalogue.clear();
   for (const FolderEntry& entry : state.platform.ListFolder(base + "*")) {
@@ -21,7 +21,7 @@ void BuildSkinMenu(PluginState& state, TDisplay& display) {
     // unpacked from an archive or copied from a CD is read-only or has the
     // archive bit); a file is not.
     if ((entry.attributes & kAttributeDirectory) == 0) continue;
-    auto item = std::make_unique<MenuItem>(entry.name, entry.name, MenuKind::Radio, &TDisplay::Dummy1Click);
+    auto item = std::make_unique<MenuItem>(entry.name, entry.name, MenuKind::Radio, &PluginWindow::Dummy1Click);
     item->Number = static_cast<int32_t>(display.SkinOptions1->Count());
     display.SkinOptions1->Add(std::move(item));
     state.SkinCatalogue.push_back(base + entry.name);
@@ -60,7 +60,7 @@ void ReportFault(Platform& platform, const std::string& folder, const char* file
 
 }  // namespace
 
-void LoadSkin(PluginState& state, TDisplay& display, MenuItem& entry) {
+void LoadSkin(PluginState& state, PluginWindow& display, MenuItem& entry) {
   // Choosing a skin enters the Skin style with that skin alone. The
   // remembered skin is not loaded on the way: a broken one would report its
   // own files and send the style back to Smooth after the chosen skin had

@@ -7,11 +7,11 @@
 namespace selv {
 
 struct PluginState;
-class TDisplay;
+class PluginWindow;
 
 // Rebuilds the skin catalogue and appends one entry per skin folder.
-void BuildSkinMenu(PluginState& state, TDisplay& display);
+void BuildSkinMenu(PluginState& state, PluginWindow& display);
 // Loads the entry's two pictures and switches the style to Skin.
-void LoadSkin(PluginState& state, TDisplay& display, MenuItem& entry);
+void LoadSkin(PluginState& state, PluginWindow& display, MenuItem& entry);
 
 }  // namespace selv

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialog/ExtendedSpeedButton.h"
+#include "dialog/GlowButton.h"
 #include "platform/Platform.h"
 
 namespace selv::gtk {

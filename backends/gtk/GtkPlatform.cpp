@@ -6,7 +6,7 @@
 
 #include "backends/gtk/GtkDisplayWindow.h"
 #include "backends/gtk/LiveDialog.h"
-#include "dialog/AboutBox.h"
+#include "dialog/ConfigDialog.h"
 
 namespace selv::gtk {
 
@@ -80,7 +80,7 @@ std::unique_ptr<DisplayWindow> GtkPlatform::CreateDisplayWindow(WindowEvents& ev
   return window;
 }
 
-std::unique_ptr<DialogWindow> GtkPlatform::CreateDialogWindow(TAboutBoxDlg& dialog) {
+std::unique_ptr<DialogWindow> GtkPlatform::CreateDialogWindow(ConfigDialog& dialog) {
   return std::make_unique<LiveDialog>(*this, dialog);
 }
 

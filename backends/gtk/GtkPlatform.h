@@ -70,7 +70,7 @@ class GtkPlatform final : public headless::HeadlessPlatform {
   uint32_t TickCount() override;
   std::unique_ptr<DisplayWindow> CreateDisplayWindow(WindowEvents& events) override;
   // The configuration dialog as a GTK window over the display window.
-  std::unique_ptr<DialogWindow> CreateDialogWindow(TAboutBoxDlg& dialog) override;
+  std::unique_ptr<DialogWindow> CreateDialogWindow(ConfigDialog& dialog) override;
   // Hands the target to the desktop's handler for it; when there is none,
   // a message says so.
   void ShellOpen(std::string_view target) override;

@@ -9,8 +9,8 @@
 #include "backends/gtk/GtkDisplayWindow.h"
 #include "backends/gtk/GtkPlatform.h"
 #include "backends/gtk/KeyCodes.h"
-#include "dialog/AboutBox.h"
-#include "dialog/ExtendedSpeedButton.h"
+#include "dialog/ConfigDialog.h"
+#include "dialog/GlowButton.h"
 
 namespace selv::gtk {
 
@@ -86,7 +86,7 @@ int RowIndex(GtkWidget* row) { return gtk_list_box_row_get_index(GTK_LIST_BOX_RO
 // widget shows now.
 struct LiveDialog::Real {
   LiveDialog* owner = nullptr;
-  TControl* model = nullptr;
+  Control* model = nullptr;
   // The widget placed in its parent's GtkFixed.
   GtkWidget* outer = nullptr;
   // The widget that does the work: the list box inside its scrolled window,
@@ -100,11 +100,11 @@ struct LiveDialog::Real {
   Rgb colour;
 };
 
-LiveDialog::LiveDialog(GtkPlatform& platform, TAboutBoxDlg& dialog) : platform_(platform), dialog_(dialog) {}
+LiveDialog::LiveDialog(GtkPlatform& platform, ConfigDialog& dialog) : platform_(platform), dialog_(dialog) {}
 
 LiveDialog::~LiveDialog() { Destroy(); }
 
-LiveDialog::Real* LiveDialog::RealOf(const TControl* control) const {
+LiveDialog::Real* LiveDialog::RealOf(const Control* control) const {
   for (const auto& r : reals_)
     if (r->model == control) return r.get();
   return nullptr;
@@ -195,14 +195,14 @@ void LiveDialog::Create() {
   gtk_layout_set_size(GTK_LAYOUT(form_), kDialogClientWidth, kDialogClientHeight);
   gtk_widget_set_size_request(form_, kDialogClientWidth, kDialogClientHeight);
   gtk_container_add(GTK_CONTAINER(window_), form_);
-  for (TControl* c : dialog_.Controls()) CreateControl(*c);
+  for (Control* c : dialog_.Controls()) CreateControl(*c);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
   g_signal_connect(window_, "set-focus", G_CALLBACK(OnSetFocus), this);
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(OnActive), this);
 }
 
-void LiveDialog::CreateControl(TControl& control) {
+void LiveDialog::CreateControl(Control& control) {
   auto real = std::make_unique<Real>();
   real->owner = this;
   real->model = &control;
@@ -263,7 +263,7 @@ void LiveDialog::CreateControl(TControl& control) {
       GtkAdjustment* adj = gtk_adjustment_new(0, -1e6, 1e6, 8, 8, 0);
       w = gtk_spin_button_new(adj, 1, 0);
       gtk_entry_set_width_chars(GTK_ENTRY(w), 3);
-      gtk_entry_set_max_length(GTK_ENTRY(w), static_cast<gint>(static_cast<TSpinEdit&>(control).MaxLength));
+      gtk_entry_set_max_length(GTK_ENTRY(w), static_cast<gint>(static_cast<SpinEdit&>(control).MaxLength));
       g_signal_connect(w, "changed", G_CALLBACK(OnEntryChanged), r);
       g_signal_connect(w, "value-changed", G_CALLBACK(OnSpinValue), r);
       g_signal_connect(w, "input", G_CALLBACK(OnSpinInput), r);
@@ -271,7 +271,7 @@ void LiveDialog::CreateControl(TControl& control) {
       break;
     }
     case ControlKind::ScrollBar: {
-      auto& bar = static_cast<TScrollBar&>(control);
+      auto& bar = static_cast<ScrollBar&>(control);
       GtkAdjustment* adj =
           gtk_adjustment_new(bar.Position(), bar.Min, bar.Max, bar.SmallChange, bar.LargeChange, 0);
       w = gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, adj);
@@ -318,7 +318,7 @@ void LiveDialog::Sync() {
 }
 
 void LiveDialog::SyncControl(Real& real) {
-  TControl& m = *real.model;
+  Control& m = *real.model;
   if (gtk_widget_get_visible(real.outer) != m.Visible) gtk_widget_set_visible(real.outer, m.Visible);
   switch (m.Kind) {
     case ControlKind::Label:
@@ -334,7 +334,7 @@ void LiveDialog::SyncControl(Real& real) {
       if (real.caption != m.Caption) gtk_button_set_label(GTK_BUTTON(real.outer), m.Caption.c_str());
       break;
     case ControlKind::GlowButton: {
-      const auto& b = static_cast<const TExceedButton&>(m);
+      const auto& b = static_cast<const GlowButton&>(m);
       if (b.RepaintCount() != real.repaints || real.caption != m.Caption || !(real.font == m.Font)) {
         real.repaints = b.RepaintCount();
         gtk_widget_queue_draw(real.outer);
@@ -342,7 +342,7 @@ void LiveDialog::SyncControl(Real& real) {
       break;
     }
     case ControlKind::ColourBox: {
-      const auto& box = static_cast<const TColourBox&>(m);
+      const auto& box = static_cast<const ColourBox&>(m);
       if (!(real.colour == box.Colour)) {
         real.colour = box.Colour;
         gtk_widget_queue_draw(real.outer);
@@ -350,20 +350,20 @@ void LiveDialog::SyncControl(Real& real) {
       break;
     }
     case ControlKind::SpinEdit: {
-      const auto& e = static_cast<const TSpinEdit&>(m);
+      const auto& e = static_cast<const SpinEdit&>(m);
       GtkSpinButton* spin = GTK_SPIN_BUTTON(real.outer);
       if (gtk_spin_button_get_value(spin) != e.Value()) gtk_spin_button_set_value(spin, e.Value());
       if (e.Text != gtk_entry_get_text(GTK_ENTRY(spin))) gtk_entry_set_text(GTK_ENTRY(spin), e.Text.c_str());
       break;
     }
     case ControlKind::ScrollBar: {
-      const auto& bar = static_cast<const TScrollBar&>(m);
+      const auto& bar = static_cast<const ScrollBar&>(m);
       if (std::lround(gtk_range_get_value(GTK_RANGE(real.outer))) != bar.Position())
         gtk_range_set_value(GTK_RANGE(real.outer), bar.Position());
       break;
     }
     case ControlKind::ListBox: {
-      const auto& list = static_cast<const TListBox&>(m);
+      const auto& list = static_cast<const ListBox&>(m);
       GtkListBox* box = GTK_LIST_BOX(real.inner);
       if (real.items != list.Items()) {
         GList* rows = gtk_container_get_children(GTK_CONTAINER(box));
@@ -401,7 +401,7 @@ void LiveDialog::SyncControl(Real& real) {
 }
 
 void LiveDialog::SyncFocus() {
-  TControl* want = dialog_.FocusedControl();
+  Control* want = dialog_.FocusedControl();
   Real* r = RealOf(want);
   GtkWidget* now = gtk_window_get_focus(GTK_WINDOW(window_));
   if (r == nullptr) {
@@ -411,7 +411,7 @@ void LiveDialog::SyncFocus() {
   if (RealOfWidget(now) == r) return;
   GtkWidget* target = r->inner;
   if (want->Kind == ControlKind::ListBox) {
-    const auto& list = static_cast<const TListBox&>(*want);
+    const auto& list = static_cast<const ListBox&>(*want);
     GtkListBoxRow* row = list.ItemIndex >= 0
                              ? gtk_list_box_get_row_at_index(GTK_LIST_BOX(r->inner), list.ItemIndex)
                              : gtk_list_box_get_row_at_index(GTK_LIST_BOX(r->inner), 0);
@@ -436,12 +436,12 @@ void LiveDialog::Flush() {
 
 gboolean LiveDialog::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
   auto* r = static_cast<Real*>(data);
-  TControl& m = *r->model;
+  Control& m = *r->model;
   const int w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
   switch (m.Kind) {
     case ControlKind::GlowButton: {
       CairoGlowCanvas canvas(cr, std::max(m.Width, 1), std::max(m.Height, 1));
-      static_cast<const TExceedButton&>(m).Paint(canvas);
+      static_cast<const GlowButton&>(m).Paint(canvas);
       break;
     }
     case ControlKind::ColourBox:
@@ -449,7 +449,7 @@ gboolean LiveDialog::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
       cairo_set_source_rgb(cr, 0, 0, 0);
       cairo_rectangle(cr, 0, 0, w, h);
       cairo_fill(cr);
-      SetSource(cr, static_cast<const TColourBox&>(m).Colour);
+      SetSource(cr, static_cast<const ColourBox&>(m).Colour);
       cairo_rectangle(cr, 1, 1, std::max(w - 2, 0), std::max(h - 2, 0));
       cairo_fill(cr);
       break;
@@ -490,9 +490,9 @@ gboolean LiveDialog::OnButton(GtkWidget*, GdkEventButton* event, gpointer data) 
   const MouseButton which = event->button == 3   ? MouseButton::Right
                             : event->button == 2 ? MouseButton::Middle
                                                  : MouseButton::Left;
-  TControl& m = *r->model;
+  Control& m = *r->model;
   if (m.Kind == ControlKind::GlowButton) {
-    auto& button = static_cast<TExceedButton&>(m);
+    auto& button = static_cast<GlowButton&>(m);
     if (down) {
       self.dialog_.PointerOver(&m);
       self.dialog_.MouseDown(button, which);
@@ -520,7 +520,7 @@ void LiveDialog::OnEntryChanged(GtkEditable* editable, gpointer data) {
   auto* r = static_cast<Real*>(data);
   LiveDialog& self = *r->owner;
   if (!self.Accepting()) return;
-  self.dialog_.TypeText(static_cast<TSpinEdit&>(*r->model), gtk_entry_get_text(GTK_ENTRY(editable)));
+  self.dialog_.TypeText(static_cast<SpinEdit&>(*r->model), gtk_entry_get_text(GTK_ENTRY(editable)));
   self.AfterInput();
 }
 
@@ -528,7 +528,7 @@ void LiveDialog::OnSpinValue(GtkSpinButton* spin, gpointer data) {
   auto* r = static_cast<Real*>(data);
   LiveDialog& self = *r->owner;
   if (!self.Accepting()) return;
-  auto& edit = static_cast<TSpinEdit&>(*r->model);
+  auto& edit = static_cast<SpinEdit&>(*r->model);
   const double value = gtk_spin_button_get_value(spin);
   if (value == edit.Value()) return;
   self.dialog_.Spin(edit, value > edit.Value());
@@ -539,7 +539,7 @@ void LiveDialog::OnSpinValue(GtkSpinButton* spin, gpointer data) {
 // the model reads it, and the button never rewrites the text itself.
 gint LiveDialog::OnSpinInput(GtkSpinButton*, gdouble* value, gpointer data) {
   auto* r = static_cast<Real*>(data);
-  *value = static_cast<TSpinEdit&>(*r->model).Value();
+  *value = static_cast<SpinEdit&>(*r->model).Value();
   return TRUE;
 }
 
@@ -549,7 +549,7 @@ void LiveDialog::OnSlider(GtkRange* range, gpointer data) {
   auto* r = static_cast<Real*>(data);
   LiveDialog& self = *r->owner;
   if (!self.Accepting()) return;
-  self.dialog_.ScrollTo(static_cast<TScrollBar&>(*r->model),
+  self.dialog_.ScrollTo(static_cast<ScrollBar&>(*r->model),
                         static_cast<int32_t>(std::lround(gtk_range_get_value(range))));
   self.AfterInput();
 }
@@ -568,7 +568,7 @@ void LiveDialog::ListChanged(Real& r) {
     const auto at = std::find(items.begin(), items.end(), static_cast<size_t>(RowIndex(current)));
     if (at != items.end()) std::rotate(items.begin(), at, at + 1);
   }
-  dialog_.SelectItems(static_cast<TListBox&>(*r.model), items);
+  dialog_.SelectItems(static_cast<ListBox&>(*r.model), items);
   AfterInput();
 }
 
@@ -582,7 +582,7 @@ void LiveDialog::OnRowActivated(GtkListBox*, GtkListBoxRow* row, gpointer data) 
   auto* r = static_cast<Real*>(data);
   LiveDialog& self = *r->owner;
   if (!self.Accepting()) return;
-  self.dialog_.DoubleClickItem(static_cast<TListBox&>(*r->model),
+  self.dialog_.DoubleClickItem(static_cast<ListBox&>(*r->model),
                                static_cast<size_t>(RowIndex(GTK_WIDGET(row))));
   self.AfterInput();
 }
@@ -632,10 +632,10 @@ gboolean LiveDialog::OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
 
 // --- Input through the widgets ---------------------------------------------------
 
-void LiveDialog::PointerOnto(TControl* control) {
-  TControl* was = dialog_.PointerControl();
+void LiveDialog::PointerOnto(Control* control) {
+  Control* was = dialog_.PointerControl();
   if (was == control) return;
-  auto crossing = [this](TControl* c, GdkEventType type) {
+  auto crossing = [this](Control* c, GdkEventType type) {
     Real* r = RealOf(c);
     if (r == nullptr || window_ == nullptr) return;
     GdkWindow* w = gtk_widget_get_window(r->outer);
@@ -657,7 +657,7 @@ void LiveDialog::PointerOnto(TControl* control) {
   Flush();
 }
 
-void LiveDialog::Button(TControl& control, bool press, MouseButton which) {
+void LiveDialog::Button(Control& control, bool press, MouseButton which) {
   Real* r = RealOf(&control);
   if (r == nullptr || window_ == nullptr) return;
   if (control.Kind == ControlKind::PushButton) {
@@ -682,12 +682,12 @@ void LiveDialog::Button(TControl& control, bool press, MouseButton which) {
   Flush();
 }
 
-void LiveDialog::Type(TControl& edit, std::string_view text) {
+void LiveDialog::Type(Control& edit, std::string_view text) {
   Real* r = RealOf(&edit);
   if (r == nullptr) return;
   gtk_widget_grab_focus(r->outer);
   Flush();
-  const std::string typed(text.substr(0, static_cast<TSpinEdit&>(edit).MaxLength));
+  const std::string typed(text.substr(0, static_cast<SpinEdit&>(edit).MaxLength));
   if (typed == gtk_entry_get_text(GTK_ENTRY(r->outer))) {
     // Typing the text it has already is still a change.
     OnEntryChanged(GTK_EDITABLE(r->outer), r);
@@ -697,7 +697,7 @@ void LiveDialog::Type(TControl& edit, std::string_view text) {
   Flush();
 }
 
-void LiveDialog::SpinArrow(TControl& edit, bool up) {
+void LiveDialog::SpinArrow(Control& edit, bool up) {
   Real* r = RealOf(&edit);
   if (r == nullptr) return;
   gtk_widget_grab_focus(r->outer);
@@ -706,14 +706,14 @@ void LiveDialog::SpinArrow(TControl& edit, bool up) {
   Flush();
 }
 
-void LiveDialog::Focus(TControl* control) {
+void LiveDialog::Focus(Control* control) {
   if (window_ == nullptr) return;
   Real* r = RealOf(control);
   if (r == nullptr) {
     gtk_window_set_focus(GTK_WINDOW(window_), nullptr);
   } else if (control->Kind == ControlKind::ListBox) {
     GtkListBoxRow* row = gtk_list_box_get_row_at_index(
-        GTK_LIST_BOX(r->inner), std::max(static_cast<TListBox&>(*control).ItemIndex, 0));
+        GTK_LIST_BOX(r->inner), std::max(static_cast<ListBox&>(*control).ItemIndex, 0));
     gtk_widget_grab_focus(row != nullptr ? GTK_WIDGET(row) : r->inner);
   } else {
     gtk_widget_grab_focus(r->inner);
@@ -726,7 +726,7 @@ void LiveDialog::Focus(TControl* control) {
   Flush();
 }
 
-void LiveDialog::Select(TControl& list, const std::vector<size_t>& items) {
+void LiveDialog::Select(Control& list, const std::vector<size_t>& items) {
   Real* r = RealOf(&list);
   if (r == nullptr) return;
   GtkListBox* box = GTK_LIST_BOX(r->inner);
@@ -746,7 +746,7 @@ void LiveDialog::Select(TControl& list, const std::vector<size_t>& items) {
   Flush();
 }
 
-void LiveDialog::Activate(TControl& list, size_t item) {
+void LiveDialog::Activate(Control& list, size_t item) {
   Real* r = RealOf(&list);
   if (r == nullptr) return;
   GtkListBoxRow* row = gtk_list_box_get_row_at_index(GTK_LIST_BOX(r->inner), static_cast<gint>(item));
@@ -755,7 +755,7 @@ void LiveDialog::Activate(TControl& list, size_t item) {
   Flush();
 }
 
-void LiveDialog::Slide(TControl& bar, int32_t position) {
+void LiveDialog::Slide(Control& bar, int32_t position) {
   Real* r = RealOf(&bar);
   if (r == nullptr) return;
   gtk_range_set_value(GTK_RANGE(r->outer), position);

@@ -18,8 +18,8 @@
 #include "platform/Platform.h"
 
 namespace selv {
-class TAboutBoxDlg;
-class TControl;
+class ConfigDialog;
+class Control;
 }  // namespace selv
 
 namespace selv::gtk {
@@ -28,7 +28,7 @@ class GtkPlatform;
 
 class LiveDialog final : public DialogWindow {
  public:
-  LiveDialog(GtkPlatform& platform, TAboutBoxDlg& dialog);
+  LiveDialog(GtkPlatform& platform, ConfigDialog& dialog);
   ~LiveDialog() override;
   LiveDialog(const LiveDialog&) = delete;
   LiveDialog& operator=(const LiveDialog&) = delete;
@@ -44,27 +44,27 @@ class LiveDialog final : public DialogWindow {
   // Each is delivered to the widget as GTK delivers the user's (a button
   // press and release on the widget's window, text into the spin button's
   // entry, the list's own selection), and pending events are handled.
-  void PointerOnto(TControl* control);
-  void Button(TControl& control, bool press, MouseButton which);
-  void Type(TControl& edit, std::string_view text);
-  void SpinArrow(TControl& edit, bool up);
-  void Focus(TControl* control);
-  void Select(TControl& list, const std::vector<size_t>& items);
-  void Activate(TControl& list, size_t item);
-  void Slide(TControl& bar, int32_t position);
+  void PointerOnto(Control* control);
+  void Button(Control& control, bool press, MouseButton which);
+  void Type(Control& edit, std::string_view text);
+  void SpinArrow(Control& edit, bool up);
+  void Focus(Control* control);
+  void Select(Control& list, const std::vector<size_t>& items);
+  void Activate(Control& list, size_t item);
+  void Slide(Control& bar, int32_t position);
   void Key(uint16_t key);
   void CloseBox();
   // The model's record with every field read back from the widgets.
   DialogSnapshot ReadBack() const;
 
-  TAboutBoxDlg& Model() { return dialog_; }
+  ConfigDialog& Model() { return dialog_; }
   bool Open() const { return window_ != nullptr; }
 
  private:
   struct Real;
 
   void Create();
-  void CreateControl(TControl& control);
+  void CreateControl(Control& control);
   void Destroy();
   // Brings every widget in line with the model; ends the loop once the
   // model has a result.
@@ -73,7 +73,7 @@ class LiveDialog final : public DialogWindow {
   void SyncFocus();
   void AfterInput();
   bool Accepting() const { return !syncing_ && window_ != nullptr && loop_ != nullptr; }
-  Real* RealOf(const TControl* control) const;
+  Real* RealOf(const Control* control) const;
   Real* RealOfWidget(GtkWidget* widget) const;
   void Flush();
   void ListChanged(Real& real);
@@ -95,7 +95,7 @@ class LiveDialog final : public DialogWindow {
   static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer data);
 
   GtkPlatform& platform_;
-  TAboutBoxDlg& dialog_;
+  ConfigDialog& dialog_;
   std::vector<std::unique_ptr<Real>> reals_;
   GtkWidget* window_ = nullptr;
   GtkWidget* form_ = nullptr;

@@ -14,7 +14,7 @@
 #include "backends/headless/FontText.h"
 #include "backends/headless/IniFile.h"
 #include "backends/headless/RegularFile.h"
-#include "dialog/AboutBox.h"
+#include "dialog/ConfigDialog.h"
 #include "platform/BlockCopy.h"
 #include "platform/Utf8.h"
 #include "window/Menu.h"
@@ -207,7 +207,7 @@ class HeadlessWindow final : public DisplayWindow {
 // The dialog without a display: the driver is its modal loop.
 class HeadlessDialog final : public DialogWindow {
  public:
-  HeadlessDialog(HeadlessPlatform& platform, TAboutBoxDlg& dialog) : platform_(platform), dialog_(dialog) {}
+  HeadlessDialog(HeadlessPlatform& platform, ConfigDialog& dialog) : platform_(platform), dialog_(dialog) {}
 
   void ShowModal() override {
     ++platform_.dialogsShown_;
@@ -222,7 +222,7 @@ class HeadlessDialog final : public DialogWindow {
 
  private:
   HeadlessPlatform& platform_;
-  TAboutBoxDlg& dialog_;
+  ConfigDialog& dialog_;
 };
 
 HeadlessPlatform::HeadlessPlatform() {
@@ -392,7 +392,7 @@ std::unique_ptr<DisplayWindow> HeadlessPlatform::CreateDisplayWindow(WindowEvent
   return std::make_unique<HeadlessWindow>(*this, events);
 }
 
-std::unique_ptr<DialogWindow> HeadlessPlatform::CreateDialogWindow(TAboutBoxDlg& dialog) {
+std::unique_ptr<DialogWindow> HeadlessPlatform::CreateDialogWindow(ConfigDialog& dialog) {
   return std::make_unique<HeadlessDialog>(*this, dialog);
 }
 

@@ -168,7 +168,7 @@ class HeadlessPlatform : public Platform {
   // driver: it acts on the dialog as a user would and returns; a dialog
   // that the driver leaves open (or that opens without a driver) closes
   // when the driver returns and is counted as left open.
-  using DialogDriver = std::function<void(TAboutBoxDlg& dialog)>;
+  using DialogDriver = std::function<void(ConfigDialog& dialog)>;
   void SetDialogDriver(DialogDriver driver) { dialogDriver_ = std::move(driver); }
   int DialogsShown() const { return dialogsShown_; }
   int DialogsLeftOpen() const { return dialogsLeftOpen_; }
@@ -215,7 +215,7 @@ class HeadlessPlatform : public Platform {
   std::unique_ptr<TextPicture> CreateTextPicture() override;
   void PostKeyDown(NativeHandle window, uint16_t virtualKey) override;
   std::unique_ptr<DisplayWindow> CreateDisplayWindow(WindowEvents& events) override;
-  std::unique_ptr<DialogWindow> CreateDialogWindow(TAboutBoxDlg& dialog) override;
+  std::unique_ptr<DialogWindow> CreateDialogWindow(ConfigDialog& dialog) override;
   std::vector<std::string> ScreenFontNames() override;
   void ShellOpen(std::string_view target) override { shellRequests_.emplace_back(target); }
   void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;

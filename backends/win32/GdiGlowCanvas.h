@@ -7,7 +7,7 @@
 #undef TextOut
 
 #include "backends/win32/GdiFonts.h"
-#include "dialog/ExtendedSpeedButton.h"
+#include "dialog/GlowButton.h"
 
 namespace selv::win32 {
 

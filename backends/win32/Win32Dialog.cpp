@@ -11,7 +11,7 @@
 #include "backends/win32/DibPicture.h"
 #include "backends/win32/GdiGlowCanvas.h"
 #include "backends/win32/Win32Platform.h"
-#include "dialog/AboutBox.h"
+#include "dialog/ConfigDialog.h"
 
 namespace selv::win32 {
 
@@ -115,7 +115,7 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
 // window shows now.
 struct Win32Dialog::Real {
   Win32Dialog* owner = nullptr;
-  TControl* model = nullptr;
+  Control* model = nullptr;
   HWND hwnd = nullptr;
   // A spin edit's arrows: a small vertical scroll bar inside the edit.
   HWND arrows = nullptr;
@@ -153,7 +153,7 @@ class Win32Dialog::Event {
   Win32Dialog& dialog_;
 };
 
-Win32Dialog::Win32Dialog(Win32Platform& platform, TAboutBoxDlg& dialog)
+Win32Dialog::Win32Dialog(Win32Platform& platform, ConfigDialog& dialog)
     : platform_(platform), dialog_(dialog) {}
 
 Win32Dialog::~Win32Dialog() { Destroy(); }
@@ -306,7 +306,7 @@ void Win32Dialog::Destroy() {
 // --- Controls --------------------------------------------------------------
 
 void Win32Dialog::CreateControls() {
-  const std::vector<TControl*>& controls = dialog_.Controls();
+  const std::vector<Control*>& controls = dialog_.Controls();
   for (size_t i = 0; i < controls.size(); ++i) {
     // "OK" is the dialog's own OK button, so the system's IDOK presses it.
     const int id =
@@ -328,7 +328,7 @@ void Win32Dialog::CreateControls() {
   SendMessageA(hwnd_, DM_SETDEFID, IDOK, 0);
 }
 
-void Win32Dialog::CreateControl(TControl& control, int id) {
+void Win32Dialog::CreateControl(Control& control, int id) {
   auto real = std::make_unique<Real>();
   real->owner = this;
   real->model = &control;
@@ -372,7 +372,7 @@ void Win32Dialog::CreateControl(TControl& control, int id) {
       windowClass = "EDIT";
       style |= WS_TABSTOP | WS_CLIPCHILDREN | ES_LEFT | ES_AUTOHSCROLL;
       exStyle |= WS_EX_CLIENTEDGE;
-      text = static_cast<TSpinEdit&>(control).Text;
+      text = static_cast<SpinEdit&>(control).Text;
       break;
     case ControlKind::ScrollBar:
       windowClass = "SCROLLBAR";
@@ -403,7 +403,7 @@ void Win32Dialog::CreateControl(TControl& control, int id) {
   }
   switch (control.Kind) {
     case ControlKind::SpinEdit: {
-      const auto& edit = static_cast<TSpinEdit&>(control);
+      const auto& edit = static_cast<SpinEdit&>(control);
       SendMessageA(hwnd, EM_LIMITTEXT, edit.MaxLength, 0);
       RECT client{};
       GetClientRect(hwnd, &client);
@@ -418,7 +418,7 @@ void Win32Dialog::CreateControl(TControl& control, int id) {
       break;
     }
     case ControlKind::ScrollBar: {
-      const auto& bar = static_cast<TScrollBar&>(control);
+      const auto& bar = static_cast<ScrollBar&>(control);
       SetScrollRange(hwnd, SB_CTL, bar.Min, bar.Max, FALSE);
       SetScrollPos(hwnd, SB_CTL, bar.Position(), FALSE);
       break;
@@ -439,7 +439,7 @@ RECT Win32Dialog::ScaledBounds(int32_t left, int32_t top, int32_t width, int32_t
   return RECT{Scaled(left), Scaled(top), Scaled(right), Scaled(bottom)};
 }
 
-Win32Dialog::Real* Win32Dialog::RealOf(const TControl* control) const {
+Win32Dialog::Real* Win32Dialog::RealOf(const Control* control) const {
   for (const auto& real : reals_)
     if (real->model == control) return real.get();
   return nullptr;
@@ -621,7 +621,7 @@ LRESULT Win32Dialog::HandleControl(Real& real, UINT message, WPARAM wParam, LPAR
 }
 
 void Win32Dialog::GlowMouse(Real& real, UINT message) {
-  auto& button = static_cast<TExceedButton&>(*real.model);
+  auto& button = static_cast<GlowButton&>(*real.model);
   const bool down = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN ||
                     message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDOWN || message == WM_MBUTTONDBLCLK;
   selv::MouseButton which = selv::MouseButton::Left;
@@ -689,10 +689,10 @@ void Win32Dialog::Command(WORD id, WORD code, HWND from) {
     }
     return;
   }
-  TControl& control = *real->model;
+  Control& control = *real->model;
   switch (control.Kind) {
     case ControlKind::ListBox: {
-      auto& list = static_cast<TListBox&>(control);
+      auto& list = static_cast<ListBox&>(control);
       const int caret = static_cast<int>(SendMessageA(real->hwnd, LB_GETCARETINDEX, 0, 0));
       const int count = static_cast<int>(SendMessageA(real->hwnd, LB_GETCOUNT, 0, 0));
       if (code != LBN_SELCHANGE && !(code == LBN_DBLCLK && caret >= 0 && caret < count)) break;
@@ -719,7 +719,7 @@ void Win32Dialog::Command(WORD id, WORD code, HWND from) {
     }
     case ControlKind::SpinEdit:
       if (code == EN_CHANGE) {
-        auto& edit = static_cast<TSpinEdit&>(control);
+        auto& edit = static_cast<SpinEdit&>(control);
         const std::string typed = TextOf(real->hwnd);
         if (typed != edit.Text) {
           // The edit shows it already.
@@ -747,11 +747,11 @@ void Win32Dialog::Scroll(WORD code, WORD thumb, HWND from) {
   if (real->arrows == from && real->model->Kind == ControlKind::SpinEdit) {
     if (code != SB_LINEUP && code != SB_LINEDOWN) return;
     Event event(*this);
-    dialog_.Spin(static_cast<TSpinEdit&>(*real->model), code == SB_LINEUP);
+    dialog_.Spin(static_cast<SpinEdit&>(*real->model), code == SB_LINEUP);
     return;
   }
   if (real->model->Kind != ControlKind::ScrollBar) return;
-  auto& bar = static_cast<TScrollBar&>(*real->model);
+  auto& bar = static_cast<ScrollBar&>(*real->model);
   int32_t position = bar.Position();
   switch (code) {
     case SB_LINELEFT:
@@ -808,12 +808,12 @@ void Win32Dialog::DrawItem(const DRAWITEMSTRUCT& item) {
   if (real == nullptr) return;
   const int32_t width = item.rcItem.right - item.rcItem.left;
   const int32_t height = item.rcItem.bottom - item.rcItem.top;
-  const TControl& model = *real->model;
+  const Control& model = *real->model;
   if (model.Kind == ControlKind::GlowButton) {
     // The button paints in its own units, which the canvas lays over the real size.
     GdiGlowCanvas canvas(item.hDC, width, height, std::max(model.Width, 1), std::max(model.Height, 1),
                          fonts_);
-    static_cast<const TExceedButton&>(model).Paint(canvas);
+    static_cast<const GlowButton&>(model).Paint(canvas);
   } else if (model.Kind == ControlKind::PaintBox) {
     // The preview's left 256 columns, as large as the box is on the screen.
     const auto& preview = static_cast<const DibPicture&>(dialog_.Preview());
@@ -851,13 +851,13 @@ void Win32Dialog::UpdatePointer() {
   if (!Accepting()) return;
   // Only a move onto or off a glow button is an event: any other leaves the model as it is, and
   // the real controls too, whatever they are in the middle of.
-  TControl* over = GlowButtonUnderCursor();
+  Control* over = GlowButtonUnderCursor();
   if (over == dialog_.PointerControl()) return;
   Event event(*this);
   dialog_.PointerOver(over);
 }
 
-TControl* Win32Dialog::GlowButtonUnderCursor() const {
+Control* Win32Dialog::GlowButtonUnderCursor() const {
   POINT screen{};
   if (hwnd_ == nullptr || !IsWindowVisible(hwnd_) || !GetCursorPos(&screen)) return nullptr;
   POINT client = screen;
@@ -909,7 +909,7 @@ void Win32Dialog::Sync() {
 }
 
 void Win32Dialog::SyncControl(Real& real) {
-  TControl& control = *real.model;
+  Control& control = *real.model;
   HWND hwnd = real.hwnd;
   bool changed = false;
   if (!real.fontSet || !SameFace(real.font, control.Font)) {
@@ -919,7 +919,7 @@ void Win32Dialog::SyncControl(Real& real) {
     changed = true;
     if (control.Kind == ControlKind::ListBox) {
       // A new font sets the item height from the font; the list's is fixed.
-      SendMessageA(hwnd, LB_SETITEMHEIGHT, 0, Scaled(static_cast<const TListBox&>(control).ItemHeight));
+      SendMessageA(hwnd, LB_SETITEMHEIGHT, 0, Scaled(static_cast<const ListBox&>(control).ItemHeight));
     } else if (control.Kind == ControlKind::SpinEdit) {
       // The edit's text stays clear of its arrows.
       SendMessageA(hwnd, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELONG(0, Scaled(kArrowsWidth)));
@@ -944,13 +944,13 @@ void Win32Dialog::SyncControl(Real& real) {
         InvalidateRect(hwnd, nullptr, TRUE);
       }
       if (control.Kind == ControlKind::Label) SyncLabel(real, changed);
-      if (control.Kind == ControlKind::PushButton && static_cast<const TButton&>(control).Default &&
+      if (control.Kind == ControlKind::PushButton && static_cast<const Button&>(control).Default &&
           (GetWindowLongA(hwnd, GWL_STYLE) & BS_TYPEMASK) != BS_DEFPUSHBUTTON) {
         // The default button stays framed as such whichever control has the focus.
         SendMessageA(hwnd, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
       }
       if (control.Kind == ControlKind::GlowButton) {
-        const uint32_t repaints = static_cast<const TExceedButton&>(control).RepaintCount();
+        const uint32_t repaints = static_cast<const GlowButton&>(control).RepaintCount();
         if (repaints != real.repaints) {
           real.repaints = repaints;
           InvalidateRect(hwnd, nullptr, FALSE);
@@ -959,7 +959,7 @@ void Win32Dialog::SyncControl(Real& real) {
       break;
     }
     case ControlKind::ListBox: {
-      const auto& list = static_cast<const TListBox&>(control);
+      const auto& list = static_cast<const ListBox&>(control);
       const bool refill = !real.stateShown || real.items != list.Items();
       if (refill) {
         SendMessageA(hwnd, WM_SETREDRAW, FALSE, 0);
@@ -989,7 +989,7 @@ void Win32Dialog::SyncControl(Real& real) {
       break;
     }
     case ControlKind::SpinEdit: {
-      const auto& edit = static_cast<const TSpinEdit&>(control);
+      const auto& edit = static_cast<const SpinEdit&>(control);
       if (!real.stateShown || edit.Text != real.editText) {
         if (TextOf(hwnd) != edit.Text) SetWindowTextA(hwnd, edit.Text.c_str());
         real.editText = edit.Text;
@@ -998,12 +998,12 @@ void Win32Dialog::SyncControl(Real& real) {
       break;
     }
     case ControlKind::ScrollBar: {
-      const auto& bar = static_cast<const TScrollBar&>(control);
+      const auto& bar = static_cast<const ScrollBar&>(control);
       if (GetScrollPos(hwnd, SB_CTL) != bar.Position()) SetScrollPos(hwnd, SB_CTL, bar.Position(), TRUE);
       break;
     }
     case ControlKind::ColourBox: {
-      const Rgb colour = static_cast<const TColourBox&>(control).Colour;
+      const Rgb colour = static_cast<const ColourBox&>(control).Colour;
       if (real.brush == nullptr || !(real.colour == colour)) {
         HBRUSH brush = CreateSolidBrush(ColourRef(colour));
         if (brush != nullptr) {
@@ -1047,7 +1047,7 @@ void Win32Dialog::SyncLabel(Real& real, bool changed) {
     ReleaseDC(real.hwnd, dc);
   }
   const RECT before = real.bounds;
-  const TControl& control = *real.model;
+  const Control& control = *real.model;
   const int32_t left = Scaled(control.Left);
   const int32_t top = Scaled(control.Top);
   real.bounds = RECT{left, top, left + size.right, top + size.bottom};
@@ -1060,7 +1060,7 @@ void Win32Dialog::SyncLabel(Real& real, bool changed) {
 }
 
 void Win32Dialog::SyncFocus() {
-  TControl* focused = dialog_.FocusedControl();
+  Control* focused = dialog_.FocusedControl();
   Real* real = focused != nullptr ? RealOf(focused) : nullptr;
   HWND want = real != nullptr ? real->hwnd : nullptr;
   HWND now = GetFocus();

@@ -17,7 +17,7 @@
 #include "platform/Platform.h"
 
 namespace selv {
-class TControl;
+class Control;
 }
 
 namespace selv::win32 {
@@ -30,7 +30,7 @@ constexpr ULONG_PTR kDialogCommandTag = 0x474C4453;
 
 class Win32Dialog final : public DialogWindow {
  public:
-  Win32Dialog(Win32Platform& platform, TAboutBoxDlg& dialog);
+  Win32Dialog(Win32Platform& platform, ConfigDialog& dialog);
   ~Win32Dialog() override;
   Win32Dialog(const Win32Dialog&) = delete;
   Win32Dialog& operator=(const Win32Dialog&) = delete;
@@ -50,7 +50,7 @@ class Win32Dialog final : public DialogWindow {
   bool RegisterPanelClass();
   bool Create();
   void CreateControls();
-  void CreateControl(TControl& control, int id);
+  void CreateControl(Control& control, int id);
   void PlaceCentred();
   void RunModalLoop(bool& quit, WPARAM& quitCode);
   // The form sees key presses first; true when the key is used up.
@@ -78,7 +78,7 @@ class Win32Dialog final : public DialogWindow {
   void SyncLabel(Real& real, bool changed);
   void SyncFocus();
   void UpdatePointer();
-  TControl* GlowButtonUnderCursor() const;
+  Control* GlowButtonUnderCursor() const;
   // Whether user input is taken now (not while the controls are synced, and
   // not once the dialog is closing).
   bool Accepting() const;
@@ -90,7 +90,7 @@ class Win32Dialog final : public DialogWindow {
   // that meet in the model meet on the screen.
   RECT ScaledBounds(int32_t left, int32_t top, int32_t width, int32_t height) const;
 
-  Real* RealOf(const TControl* control) const;
+  Real* RealOf(const Control* control) const;
   Real* RealOfWindow(HWND hwnd) const;
 
   // The model's record with every field read back from the real controls.
@@ -98,7 +98,7 @@ class Win32Dialog final : public DialogWindow {
   bool Dump(const std::string& path) const;
 
   Win32Platform& platform_;
-  TAboutBoxDlg& dialog_;
+  ConfigDialog& dialog_;
   FontCache fonts_;
   std::vector<std::unique_ptr<Real>> reals_;
   HWND hwnd_ = nullptr;

@@ -240,7 +240,7 @@ std::unique_ptr<DisplayWindow> Win32Platform::CreateDisplayWindow(WindowEvents& 
   return std::make_unique<Win32Window>(*this, events);
 }
 
-std::unique_ptr<DialogWindow> Win32Platform::CreateDialogWindow(TAboutBoxDlg& dialog) {
+std::unique_ptr<DialogWindow> Win32Platform::CreateDialogWindow(ConfigDialog& dialog) {
   return std::make_unique<Win32Dialog>(*this, dialog);
 }
 

@@ -50,7 +50,7 @@ class Win32Platform final : public Platform {
   std::unique_ptr<TextPicture> CreateTextPicture() override;
   void PostKeyDown(NativeHandle window, uint16_t virtualKey) override;
   std::unique_ptr<DisplayWindow> CreateDisplayWindow(WindowEvents& events) override;
-  std::unique_ptr<DialogWindow> CreateDialogWindow(TAboutBoxDlg& dialog) override;
+  std::unique_ptr<DialogWindow> CreateDialogWindow(ConfigDialog& dialog) override;
   std::vector<std::string> ScreenFontNames() override;
   void ShellOpen(std::string_view target) override;
   void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;

@@ -19,13 +19,13 @@
 
 #include "FuzzSupport.h"
 #include "backends/headless/HeadlessPlatform.h"
-#include "dialog/AboutBox.h"
+#include "dialog/ConfigDialog.h"
 #include "pluginstate/PluginState.h"
 #include "plugin/Plugin.h"
 #include "plugin/Run.h"
 #include "tools/render/DialogLines.h"
 #include "eventscript/EventScript.h"
-#include "window/Vis.h"
+#include "window/PluginWindow.h"
 
 namespace {
 
@@ -171,7 +171,7 @@ void PlayOpenings(const std::vector<InputEvent>& events, const std::filesystem::
     const int leftOpen = platform.DialogsLeftOpen();
     bool played = false;
     std::string problem;
-    platform.SetDialogDriver([&](selv::TAboutBoxDlg& dialog) {
+    platform.SetDialogDriver([&](selv::ConfigDialog& dialog) {
       played = true;
       problem = selv::render::PlayDialogLines(dialog, lines, platform.ShellRequests());
       // A clean result means the lines closed the dialog.
@@ -181,7 +181,7 @@ void PlayOpenings(const std::vector<InputEvent>& events, const std::filesystem::
     platform.SetDialogDriver(nullptr);
 
     Check(played && platform.DialogsShown() == shown + 1);
-    Check(!run->plugin->display->AboutBoxDlg->IsShowing());
+    Check(!run->plugin->display->ConfigurationDialog->IsShowing());
     if (problem.empty()) {
       Check(platform.DialogsLeftOpen() == leftOpen);
     } else {

@@ -25,12 +25,12 @@
 #include "backends/headless/HeadlessPlatform.h"
 #include "backends/headless/IniFile.h"
 #include "pluginstate/PluginState.h"
-#include "palette/colour.h"
+#include "palette/Palette.h"
 #include "plugin/Plugin.h"
 #include "plugin/Run.h"
 #include "state/FontList.h"
 #include "state/SettingsFile.h"
-#include "window/Vis.h"
+#include "window/PluginWindow.h"
 
 namespace {
 

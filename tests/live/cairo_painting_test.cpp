@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "backends/gtk/CairoPainting.h"
-#include "dialog/ExtendedSpeedButton.h"
+#include "dialog/GlowButton.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "plugin/Plugin.h"
 #include "plugin/Run.h"
 #include "window/FrameDriver.h"
-#include "window/Vis.h"
+#include "window/PluginWindow.h"
 
 namespace selv {
 
@@ -51,7 +51,7 @@ class RunFixture : public ::testing::Test {
     return headless::ReadIniValue(Ini(), "Selvarinth", key).value_or("<missing>");
   }
   void Start() { StartRun(*plugin); }
-  TDisplay& Display() { return *plugin->display; }
+  PluginWindow& Display() { return *plugin->display; }
   WindowModel& Window() { return platform.Window(); }
   void Frame() { Render(*plugin); }
 

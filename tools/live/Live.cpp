@@ -92,29 +92,29 @@ class WidgetInput final : public render::DialogInput {
   std::string Dump(const std::string& path) override {
     return render::WriteDialogDump(path, DialogJson(d_.ReadBack()), IndexedPngBytes(d_.Model().Preview()));
   }
-  void Click(TControl& c, MouseButton which) override {
+  void Click(Control& c, MouseButton which) override {
     if (c.Kind == ControlKind::GlowButton) d_.PointerOnto(&c);
     d_.Button(c, true, which);
     d_.Button(c, false, which);
   }
-  void Down(TExceedButton& b, MouseButton which) override {
+  void Down(GlowButton& b, MouseButton which) override {
     d_.PointerOnto(&b);
     d_.Button(b, true, which);
   }
-  void Up(TExceedButton& b, MouseButton which) override { d_.Button(b, false, which); }
-  void Enter(TExceedButton& b) override { d_.PointerOnto(&b); }
-  void Leave(TExceedButton& b) override {
+  void Up(GlowButton& b, MouseButton which) override { d_.Button(b, false, which); }
+  void Enter(GlowButton& b) override { d_.PointerOnto(&b); }
+  void Leave(GlowButton& b) override {
     if (d_.Model().PointerControl() == &b) d_.PointerOnto(nullptr);
   }
-  void Text(TSpinEdit& e, std::string_view text) override { d_.Type(e, text); }
-  void Spin(TSpinEdit& e, bool up) override { d_.SpinArrow(e, up); }
-  void Blur(TControl& c) override {
+  void Text(SpinEdit& e, std::string_view text) override { d_.Type(e, text); }
+  void Spin(SpinEdit& e, bool up) override { d_.SpinArrow(e, up); }
+  void Blur(Control& c) override {
     if (d_.Model().FocusedControl() == &c) d_.Focus(nullptr);
   }
-  void Focus(TControl& c) override { d_.Focus(&c); }
-  void Select(TListBox& l, const std::vector<size_t>& items) override { d_.Select(l, items); }
-  void DoubleClick(TListBox& l, size_t item) override { d_.Activate(l, item); }
-  void Scroll(TScrollBar& b, int32_t position) override { d_.Slide(b, position); }
+  void Focus(Control& c) override { d_.Focus(&c); }
+  void Select(ListBox& l, const std::vector<size_t>& items) override { d_.Select(l, items); }
+  void DoubleClick(ListBox& l, size_t item) override { d_.Activate(l, item); }
+  void Scroll(ScrollBar& b, int32_t position) override { d_.Slide(b, position); }
 
  private:
   gtk::LiveDialog& d_;

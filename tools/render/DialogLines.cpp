@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string_view>
 
-#include "dialog/AboutBox.h"
+#include "dialog/ConfigDialog.h"
 #include "dialog/DialogDump.h"
 
 namespace selv::render {
@@ -32,7 +32,7 @@ std::string Shown(std::string_view text) {
   return shown;
 }
 
-std::string Takes(const TControl& c, const char* what) {
+std::string Takes(const Control& c, const char* what) {
   return c.Name + " is a " + ControlKindName(c.Kind) + "; dlg " + what;
 }
 
@@ -46,15 +46,15 @@ bool WriteBytes(const std::string& path, const void* data, size_t size) {
 // The model's own input operations.
 class ModelInput final : public DialogInput {
  public:
-  ModelInput(TAboutBoxDlg& dialog, const std::vector<std::string>& shell) : dialog_(dialog), shell_(shell) {}
+  ModelInput(ConfigDialog& dialog, const std::vector<std::string>& shell) : dialog_(dialog), shell_(shell) {}
   void Close() override { dialog_.CloseBox(); }
   void Key(uint16_t key) override { dialog_.KeyDown(key); }
   std::string Dump(const std::string& path) override {
     return WriteDialogDump(path, DialogJson(SnapshotOf(dialog_, shell_)), IndexedPngBytes(dialog_.Preview()));
   }
-  void Click(TControl& c, MouseButton which) override {
+  void Click(Control& c, MouseButton which) override {
     if (c.Kind == ControlKind::GlowButton) {
-      auto& button = static_cast<TExceedButton&>(c);
+      auto& button = static_cast<GlowButton&>(c);
       dialog_.PointerOver(&c);
       dialog_.MouseDown(button, which);
       dialog_.MouseUp(button, which);
@@ -62,32 +62,32 @@ class ModelInput final : public DialogInput {
       dialog_.Click(c);
     }
   }
-  void Down(TExceedButton& b, MouseButton which) override {
+  void Down(GlowButton& b, MouseButton which) override {
     dialog_.PointerOver(&b);
     dialog_.MouseDown(b, which);
   }
-  void Up(TExceedButton& b, MouseButton which) override { dialog_.MouseUp(b, which); }
-  void Enter(TExceedButton& b) override { dialog_.PointerOver(&b); }
-  void Leave(TExceedButton& b) override {
+  void Up(GlowButton& b, MouseButton which) override { dialog_.MouseUp(b, which); }
+  void Enter(GlowButton& b) override { dialog_.PointerOver(&b); }
+  void Leave(GlowButton& b) override {
     if (dialog_.PointerControl() == &b) dialog_.PointerOver(nullptr);
   }
-  void Text(TSpinEdit& e, std::string_view text) override { dialog_.TypeText(e, text); }
-  void Spin(TSpinEdit& e, bool up) override { dialog_.Spin(e, up); }
-  void Blur(TControl& c) override {
+  void Text(SpinEdit& e, std::string_view text) override { dialog_.TypeText(e, text); }
+  void Spin(SpinEdit& e, bool up) override { dialog_.Spin(e, up); }
+  void Blur(Control& c) override {
     if (dialog_.FocusedControl() == &c) dialog_.FocusControl(nullptr);
   }
-  void Focus(TControl& c) override { dialog_.FocusControl(&c); }
-  void Select(TListBox& l, const std::vector<size_t>& items) override { dialog_.SelectItems(l, items); }
-  void DoubleClick(TListBox& l, size_t item) override { dialog_.DoubleClickItem(l, item); }
-  void Scroll(TScrollBar& b, int32_t position) override { dialog_.ScrollTo(b, position); }
+  void Focus(Control& c) override { dialog_.FocusControl(&c); }
+  void Select(ListBox& l, const std::vector<size_t>& items) override { dialog_.SelectItems(l, items); }
+  void DoubleClick(ListBox& l, size_t item) override { dialog_.DoubleClickItem(l, item); }
+  void Scroll(ScrollBar& b, int32_t position) override { dialog_.ScrollTo(b, position); }
 
  private:
-  TAboutBoxDlg& dialog_;
+  ConfigDialog& dialog_;
   const std::vector<std::string>& shell_;
 };
 
 // The items a select or double click names, checked against the list.
-std::string CheckItems(const TListBox& list, const std::vector<int>& items) {
+std::string CheckItems(const ListBox& list, const std::vector<int>& items) {
   for (int i : items) {
     if (i < 0 || static_cast<size_t>(i) >= list.Count())
       return "item " + std::to_string(i) + " is past the end of " + list.Name + " (" +
@@ -97,9 +97,9 @@ std::string CheckItems(const TListBox& list, const std::vector<int>& items) {
 }
 
 // The control's place in the dialog's client area.
-Point OriginOf(const TControl& control) {
+Point OriginOf(const Control& control) {
   Point at{0, 0};
-  for (const TControl* c = &control; c != nullptr; c = c->Parent) {
+  for (const Control* c = &control; c != nullptr; c = c->Parent) {
     at.x += c->Left;
     at.y += c->Top;
   }
@@ -110,12 +110,12 @@ Point OriginOf(const TControl& control) {
 // onto it, or null. A panel is a window of its own that covers what lies on
 // the form under it (the about page's links under the palette page), so the
 // pointer cannot reach such a control.
-const TControl* PanelOver(const TAboutBoxDlg& dialog, const TControl& control) {
-  const TControl* onForm = &control;
+const Control* PanelOver(const ConfigDialog& dialog, const Control& control) {
+  const Control* onForm = &control;
   while (onForm->Parent != nullptr) onForm = onForm->Parent;
   const Point origin = OriginOf(control);
   const Point centre{origin.x + control.Width / 2, origin.y + control.Height / 2};
-  for (const TControl* panel : dialog.Controls()) {
+  for (const Control* panel : dialog.Controls()) {
     if (panel->Kind != ControlKind::Panel || panel == onForm || !panel->Showing()) continue;
     const Point at = OriginOf(*panel);
     if (centre.x >= at.x && centre.x < at.x + panel->Width && centre.y >= at.y &&
@@ -135,13 +135,13 @@ std::string WriteDialogDump(const std::string& path, const std::string& json,
   return {};
 }
 
-std::string PlayDialogLine(TAboutBoxDlg& dialog, const DialogAction& a,
+std::string PlayDialogLine(ConfigDialog& dialog, const DialogAction& a,
                            const std::vector<std::string>& shell) {
   ModelInput input(dialog, shell);
   return PlayDialogLine(dialog, a, input);
 }
 
-std::string PlayDialogLine(TAboutBoxDlg& dialog, const DialogAction& a, DialogInput& input) {
+std::string PlayDialogLine(ConfigDialog& dialog, const DialogAction& a, DialogInput& input) {
   switch (a.verb) {
     case DialogVerb::kClose:
       input.Close();
@@ -155,16 +155,16 @@ std::string PlayDialogLine(TAboutBoxDlg& dialog, const DialogAction& a, DialogIn
       break;
   }
 
-  TControl* c = dialog.Find(a.name);
+  Control* c = dialog.Find(a.name);
   if (c == nullptr) return "no control " + Shown(a.name) + " in the dialog";
   if (!c->Showing()) return a.name + " is hidden";
   // The lines that put the pointer onto the control.
   if (a.verb == DialogVerb::kClick || a.verb == DialogVerb::kDown || a.verb == DialogVerb::kEnter) {
-    if (const TControl* panel = PanelOver(dialog, *c); panel != nullptr)
+    if (const Control* panel = PanelOver(dialog, *c); panel != nullptr)
       return a.name + " is covered by " + panel->Name + ": the pointer cannot reach it";
   }
   const bool glow = c->Kind == ControlKind::GlowButton;
-  auto* button = glow ? static_cast<TExceedButton*>(c) : nullptr;
+  auto* button = glow ? static_cast<GlowButton*>(c) : nullptr;
 
   switch (a.verb) {
     case DialogVerb::kClick:
@@ -195,11 +195,11 @@ std::string PlayDialogLine(TAboutBoxDlg& dialog, const DialogAction& a, DialogIn
       return {};
     case DialogVerb::kText:
       if (c->Kind != ControlKind::SpinEdit) return Takes(*c, "text takes a spin edit");
-      input.Text(static_cast<TSpinEdit&>(*c), a.text);
+      input.Text(static_cast<SpinEdit&>(*c), a.text);
       return {};
     case DialogVerb::kSpin:
       if (c->Kind != ControlKind::SpinEdit) return Takes(*c, "spin takes a spin edit");
-      input.Spin(static_cast<TSpinEdit&>(*c), a.up);
+      input.Spin(static_cast<SpinEdit&>(*c), a.up);
       return {};
     case DialogVerb::kBlur:
       input.Blur(*c);
@@ -211,7 +211,7 @@ std::string PlayDialogLine(TAboutBoxDlg& dialog, const DialogAction& a, DialogIn
     case DialogVerb::kSelect:
     case DialogVerb::kDblClick: {
       if (c->Kind != ControlKind::ListBox) return Takes(*c, "select and dblclick take a list box");
-      auto& list = static_cast<TListBox&>(*c);
+      auto& list = static_cast<ListBox&>(*c);
       if (std::string problem = CheckItems(list, a.items); !problem.empty()) return problem;
       if (a.verb == DialogVerb::kDblClick) {
         input.DoubleClick(list, static_cast<size_t>(a.items.front()));
@@ -222,20 +222,20 @@ std::string PlayDialogLine(TAboutBoxDlg& dialog, const DialogAction& a, DialogIn
     }
     case DialogVerb::kScroll:
       if (c->Kind != ControlKind::ScrollBar) return Takes(*c, "scroll takes the slider");
-      input.Scroll(static_cast<TScrollBar&>(*c), a.value);
+      input.Scroll(static_cast<ScrollBar&>(*c), a.value);
       return {};
     default:
       return {};
   }
 }
 
-std::string PlayDialogLines(TAboutBoxDlg& dialog, const std::vector<eventscript::InputEvent>& lines,
+std::string PlayDialogLines(ConfigDialog& dialog, const std::vector<eventscript::InputEvent>& lines,
                             const std::vector<std::string>& shell) {
   ModelInput input(dialog, shell);
   return PlayDialogLines(dialog, lines, input);
 }
 
-std::string PlayDialogLines(TAboutBoxDlg& dialog, const std::vector<eventscript::InputEvent>& lines,
+std::string PlayDialogLines(ConfigDialog& dialog, const std::vector<eventscript::InputEvent>& lines,
                             DialogInput& input) {
   for (const eventscript::InputEvent& e : lines) {
     const std::string at =

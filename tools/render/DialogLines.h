@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog/AboutBox.h"
+#include "dialog/ConfigDialog.h"
 #include "eventscript/EventScript.h"
 
 namespace selv::render {
@@ -23,20 +23,20 @@ class DialogInput {
   // "" when written, else what went wrong.
   virtual std::string Dump(const std::string& path) = 0;
   // A glow button (either mouse button), "OK" or a swatch (left only).
-  virtual void Click(TControl& control, MouseButton which) = 0;
-  virtual void Down(TExceedButton& button, MouseButton which) = 0;
-  virtual void Up(TExceedButton& button, MouseButton which) = 0;
-  virtual void Enter(TExceedButton& button) = 0;
+  virtual void Click(Control& control, MouseButton which) = 0;
+  virtual void Down(GlowButton& button, MouseButton which) = 0;
+  virtual void Up(GlowButton& button, MouseButton which) = 0;
+  virtual void Enter(GlowButton& button) = 0;
   // Only while the pointer is over the button.
-  virtual void Leave(TExceedButton& button) = 0;
-  virtual void Text(TSpinEdit& edit, std::string_view text) = 0;
-  virtual void Spin(TSpinEdit& edit, bool up) = 0;
+  virtual void Leave(GlowButton& button) = 0;
+  virtual void Text(SpinEdit& edit, std::string_view text) = 0;
+  virtual void Spin(SpinEdit& edit, bool up) = 0;
   // Only while the control has the focus.
-  virtual void Blur(TControl& control) = 0;
-  virtual void Focus(TControl& control) = 0;
-  virtual void Select(TListBox& list, const std::vector<size_t>& items) = 0;
-  virtual void DoubleClick(TListBox& list, size_t item) = 0;
-  virtual void Scroll(TScrollBar& bar, int32_t position) = 0;
+  virtual void Blur(Control& control) = 0;
+  virtual void Focus(Control& control) = 0;
+  virtual void Select(ListBox& list, const std::vector<size_t>& items) = 0;
+  virtual void DoubleClick(ListBox& list, size_t item) = 0;
+  virtual void Scroll(ScrollBar& bar, int32_t position) = 0;
 };
 
 // The dump's two files, the JSON text and the preview's PNG; "" when both
@@ -49,17 +49,17 @@ std::string WriteDialogDump(const std::string& path, const std::string& json,
 // would go onto it, a verb the control does not take, an item past the end,
 // a dump that cannot be written), or "" when it was played.
 // shellRequests: the targets handed to the shell so far, for the dump.
-std::string PlayDialogLine(TAboutBoxDlg& dialog, const eventscript::DialogAction& action,
+std::string PlayDialogLine(ConfigDialog& dialog, const eventscript::DialogAction& action,
                            const std::vector<std::string>& shellRequests);
 // The same checks, the line then played through input.
-std::string PlayDialogLine(TAboutBoxDlg& dialog, const eventscript::DialogAction& action, DialogInput& input);
+std::string PlayDialogLine(ConfigDialog& dialog, const eventscript::DialogAction& action, DialogInput& input);
 
 // Plays the lines of one opening in order, inside the dialog's modal loop.
 // Returns "" when every line was played and the last one left the dialog
 // closed; otherwise the one message, naming the line.
-std::string PlayDialogLines(TAboutBoxDlg& dialog, const std::vector<eventscript::InputEvent>& lines,
+std::string PlayDialogLines(ConfigDialog& dialog, const std::vector<eventscript::InputEvent>& lines,
                             const std::vector<std::string>& shellRequests);
-std::string PlayDialogLines(TAboutBoxDlg& dialog, const std::vector<eventscript::InputEvent>& lines,
+std::string PlayDialogLines(ConfigDialog& dialog, const std::vector<eventscript::InputEvent>& lines,
                             DialogInput& input);
 
 }  // namespace selv::render

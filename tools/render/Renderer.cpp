@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "backends/headless/SystemPlatform.h"
-#include "dialog/AboutBox.h"
+#include "dialog/ConfigDialog.h"
 #include "media/input/AudioSpectrum.h"
 #include "media/input/HostCaption.h"
 #include "media/output/Progress.h"
 #include "media/input/SpectrumFrames.h"
 #include "media/input/SpectrumInput.h"
-#include "plugin/KavexVis.h"
+#include "plugin/EntryPoints.h"
 #include "tools/render/DialogLines.h"
 #include "tools/render/FrameOutputs.h"
 #include "eventscript/EventScript.h"
@@ -94,7 +94,7 @@ bool ApplyEventWithDialog(const std::vector<eventscript::InputEvent>& script, si
   bool opened = false;
   std::string problem;
   if (!lines.empty()) {
-    platform.SetDialogDriver([&](TAboutBoxDlg& dialog) {
+    platform.SetDialogDriver([&](ConfigDialog& dialog) {
       opened = true;
       problem = PlayDialogLines(dialog, lines, platform.ShellRequests());
     });

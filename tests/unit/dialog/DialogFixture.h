@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "RunFixture.h"
-#include "dialog/AboutBox.h"
-#include "palette/colour.h"
+#include "dialog/ConfigDialog.h"
+#include "palette/Palette.h"
 
 namespace selv {
 
@@ -207,7 +207,7 @@ inline Table TableOf(const Picture8& picture) {
 inline PaletteEntry EntryOf(const Rgb& c) { return PaletteEntry{c.red, c.green, c.blue, 0}; }
 
 // The pointer moves onto the button, which is pressed and released there.
-inline void ClickOn(TAboutBoxDlg& d, TExceedButton& button, MouseButton which = MouseButton::Left) {
+inline void ClickOn(ConfigDialog& d, GlowButton& button, MouseButton which = MouseButton::Left) {
   d.PointerOver(&button);
   d.MouseDown(button, which);
   d.MouseUp(button, which);
@@ -215,7 +215,7 @@ inline void ClickOn(TAboutBoxDlg& d, TExceedButton& button, MouseButton which = 
 
 class DialogFixture : public RunFixture {
  protected:
-  using Driver = std::function<void(TAboutBoxDlg&)>;
+  using Driver = std::function<void(ConfigDialog&)>;
 
   // Starts the run and draws its first frame, which loads the preset.
   void StartAndDraw() {
@@ -223,7 +223,7 @@ class DialogFixture : public RunFixture {
     Frame();
   }
 
-  TAboutBoxDlg& Dialog() { return *Display().AboutBoxDlg; }
+  ConfigDialog& Dialog() { return *Display().ConfigurationDialog; }
 
   // Opens the dialog from the menu; the driver acts inside its modal loop.
   void Open(Driver driver) {
@@ -237,7 +237,7 @@ class DialogFixture : public RunFixture {
     return keys;
   }
 
-  static Keys Swatches(const TAboutBoxDlg& d) {
+  static Keys Swatches(const ConfigDialog& d) {
     Keys keys;
     for (size_t k = 0; k < keys.size(); ++k) keys[k] = d.stColor[k]->Colour;
     return keys;

@@ -52,7 +52,7 @@ class DialogDumpTest : public DialogFixture {
   }
 
   // The dump of the dialog as it stands, read back.
-  Value Dump(const TAboutBoxDlg& d) {
+  Value Dump(const ConfigDialog& d) {
     const std::string text = DialogJson(SnapshotOf(d, platform.ShellRequests()));
     json::Reader reader(text);
     Value root;
@@ -60,7 +60,7 @@ class DialogDumpTest : public DialogFixture {
     return root;
   }
 
-  static const Value& Control(const Value& root, const std::string& name) {
+  static const Value& ControlIn(const Value& root, const std::string& name) {
     static const Value none;
     const Value* controls = root.Find("controls");
     if (controls == nullptr) return none;
@@ -109,7 +109,7 @@ class DialogDumpTest : public DialogFixture {
 };
 
 TEST_F(DialogDumpTest, NamesEveryControlInCreationOrderWithItsKind) {
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     const Value root = Dump(d);
     ASSERT_EQ(root.type, Value::Type::Object);
     EXPECT_TRUE(Flag(root, "showing"));
@@ -118,17 +118,17 @@ TEST_F(DialogDumpTest, NamesEveryControlInCreationOrderWithItsKind) {
     ASSERT_EQ(controls->array.size(), d.Controls().size());
     for (size_t i = 0; i < controls->array.size(); ++i) {
       const Value& c = controls->array[i];
-      const TControl& model = *d.Controls()[i];
+      const Control& model = *d.Controls()[i];
       EXPECT_EQ(Text(c, "name"), model.Name);
       EXPECT_EQ(Text(c, "kind"), KindWord(model.Kind)) << model.Name;
       EXPECT_EQ(Flag(c, "visible"), model.Showing()) << model.Name;
       EXPECT_EQ(Text(c, "caption"), model.Caption) << model.Name;
     }
-    EXPECT_EQ(Text(Control(root, "Button1"), "kind"), "button");
-    EXPECT_EQ(Text(Control(root, "SelvFonts"), "kind"), "listbox");
-    EXPECT_EQ(Text(Control(root, "stColor8"), "kind"), "colourbox");
-    EXPECT_EQ(Text(Control(root, "PaintBox1"), "kind"), "paintbox");
-    EXPECT_EQ(Text(Control(root, "plColours"), "kind"), "panel");
+    EXPECT_EQ(Text(ControlIn(root, "Button1"), "kind"), "button");
+    EXPECT_EQ(Text(ControlIn(root, "SelvFonts"), "kind"), "listbox");
+    EXPECT_EQ(Text(ControlIn(root, "stColor8"), "kind"), "colourbox");
+    EXPECT_EQ(Text(ControlIn(root, "PaintBox1"), "kind"), "paintbox");
+    EXPECT_EQ(Text(ControlIn(root, "plColours"), "kind"), "panel");
     d.CloseBox();
   });
   // Closed, the record says so.
@@ -136,7 +136,7 @@ TEST_F(DialogDumpTest, NamesEveryControlInCreationOrderWithItsKind) {
 }
 
 TEST_F(DialogDumpTest, RecordsWhatTheUserDid) {
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     d.TypeText(d.SpinEdit1, "255");
     d.TypeText(d.SpinEdit3, "300");
@@ -151,19 +151,19 @@ TEST_F(DialogDumpTest, RecordsWhatTheUserDid) {
 
     const Value root = Dump(d);
     // The colour page is hidden, and what lies on it with it.
-    EXPECT_FALSE(Flag(Control(root, "plColours"), "visible"));
-    EXPECT_FALSE(Flag(Control(root, "SpinEdit1"), "visible"));
-    EXPECT_TRUE(Flag(Control(root, "plFonts"), "visible"));
-    EXPECT_TRUE(Flag(Control(root, "PreviewLabel"), "visible"));
-    EXPECT_FALSE(Flag(Control(root, "MirrorBtn"), "visible"));
+    EXPECT_FALSE(Flag(ControlIn(root, "plColours"), "visible"));
+    EXPECT_FALSE(Flag(ControlIn(root, "SpinEdit1"), "visible"));
+    EXPECT_TRUE(Flag(ControlIn(root, "plFonts"), "visible"));
+    EXPECT_TRUE(Flag(ControlIn(root, "PreviewLabel"), "visible"));
+    EXPECT_FALSE(Flag(ControlIn(root, "MirrorBtn"), "visible"));
     // SpinEdit3 lost the focus to SystemFonts and was limited.
-    EXPECT_EQ(Text(Control(root, "SpinEdit1"), "text"), "255");
-    EXPECT_EQ(Text(Control(root, "SpinEdit3"), "text"), "255");
-    EXPECT_EQ(Lower(Text(Control(root, "stColor3"), "colour")), "#ff002c");
-    EXPECT_EQ(Lower(Text(Control(root, "StaticText2"), "colour")), "#ff00ff");
-    EXPECT_EQ(Number(Control(root, "TrackBar1"), "position"), 77);
+    EXPECT_EQ(Text(ControlIn(root, "SpinEdit1"), "text"), "255");
+    EXPECT_EQ(Text(ControlIn(root, "SpinEdit3"), "text"), "255");
+    EXPECT_EQ(Lower(Text(ControlIn(root, "stColor3"), "colour")), "#ff002c");
+    EXPECT_EQ(Lower(Text(ControlIn(root, "StaticText2"), "colour")), "#ff00ff");
+    EXPECT_EQ(Number(ControlIn(root, "TrackBar1"), "position"), 77);
 
-    const Value& system = Control(root, "SystemFonts");
+    const Value& system = ControlIn(root, "SystemFonts");
     const Value* items = system.Find("items");
     ASSERT_NE(items, nullptr);
     EXPECT_EQ(Strings(*items), (std::vector<std::string>{"Arial", "Default", "Tahoma", "Verdana"}));
@@ -172,36 +172,36 @@ TEST_F(DialogDumpTest, RecordsWhatTheUserDid) {
     EXPECT_EQ(Numbers(*selected), (std::vector<double>{0, 3}));
     EXPECT_EQ(Number(system, "itemIndex"), 3);
 
-    const Value& mine = Control(root, "SelvFonts");
+    const Value& mine = ControlIn(root, "SelvFonts");
     ASSERT_NE(mine.Find("items"), nullptr);
     EXPECT_EQ(Strings(*mine.Find("items")), (std::vector<std::string>{"Arial", "Verdana"}));
     EXPECT_EQ(Number(mine, "itemIndex"), 1);
     // The sample shows the font clicked last.
-    EXPECT_EQ(Text(Control(root, "PreviewLabel"), "face"), "Verdana");
-    EXPECT_EQ(Text(Control(root, "PreviewLabel"), "caption"), "ABC abc 123");
+    EXPECT_EQ(Text(ControlIn(root, "PreviewLabel"), "face"), "Verdana");
+    EXPECT_EQ(Text(ControlIn(root, "PreviewLabel"), "caption"), "ABC abc 123");
 
-    EXPECT_TRUE(Flag(Control(root, "LoadFontsBtn"), "hover"));
-    EXPECT_TRUE(Flag(Control(root, "LoadFontsBtn"), "pressed"));
-    EXPECT_FALSE(Flag(Control(root, "AddFontBtn"), "hover"));
-    EXPECT_FALSE(Flag(Control(root, "AddFontBtn"), "pressed"));
+    EXPECT_TRUE(Flag(ControlIn(root, "LoadFontsBtn"), "hover"));
+    EXPECT_TRUE(Flag(ControlIn(root, "LoadFontsBtn"), "pressed"));
+    EXPECT_FALSE(Flag(ControlIn(root, "AddFontBtn"), "hover"));
+    EXPECT_FALSE(Flag(ControlIn(root, "AddFontBtn"), "pressed"));
     d.MouseUp(d.LoadFontsBtn, MouseButton::Left);
     d.CloseBox();
   });
 }
 
 TEST_F(DialogDumpTest, LineBreaksAndShellRequests) {
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.EmailBtn);
     ClickOn(d, d.Web);
     ClickOn(d, d.HomePageBtn);
     const Value root = Dump(d);
     EXPECT_EQ(
-        Text(Control(root, "InfoLabel2"), "caption"),
+        Text(ControlIn(root, "InfoLabel2"), "caption"),
         "There you will find how Kavex's Plugs are going, \nthe latest news, screenshots and downloads.");
-    EXPECT_EQ(Text(Control(root, "Email"), "caption"), "[ E-Mail ]");
-    EXPECT_EQ(Text(Control(root, "EmailBtn"), "caption"), d.EmailBtn.Caption);
-    EXPECT_EQ(Text(Control(root, "HomePageBtn"), "caption"), d.HomePageBtn.Caption);
-    EXPECT_TRUE(Flag(Control(root, "HomePageBtn"), "visible"));
+    EXPECT_EQ(Text(ControlIn(root, "Email"), "caption"), "[ E-Mail ]");
+    EXPECT_EQ(Text(ControlIn(root, "EmailBtn"), "caption"), d.EmailBtn.Caption);
+    EXPECT_EQ(Text(ControlIn(root, "HomePageBtn"), "caption"), d.HomePageBtn.Caption);
+    EXPECT_TRUE(Flag(ControlIn(root, "HomePageBtn"), "visible"));
     const Value* shell = root.Find("shell");
     ASSERT_NE(shell, nullptr);
     EXPECT_EQ(Strings(*shell),
@@ -212,9 +212,9 @@ TEST_F(DialogDumpTest, LineBreaksAndShellRequests) {
 
 TEST_F(DialogDumpTest, CaptionsWithQuotesAndControlCharactersReadBack) {
   const std::string odd = "say \"hi\" \\ to\tall\r\x01 end";
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     d.MirrorBtn.Caption = odd;
-    EXPECT_EQ(Text(Control(Dump(d), "MirrorBtn"), "caption"), odd);
+    EXPECT_EQ(Text(ControlIn(Dump(d), "MirrorBtn"), "caption"), odd);
     d.CloseBox();
   });
 }
@@ -432,7 +432,7 @@ void ExpectIndexedPngOf(const Picture8& picture, int expectedBlocks) {
 }
 
 TEST_F(DialogDumpTest, ThePreviewIsAValidIndexedPng) {
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     ClickOn(d, d.GradientBtn);
     ASSERT_EQ(d.Preview().Width(), 260);

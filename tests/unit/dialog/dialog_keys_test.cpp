@@ -27,8 +27,8 @@ TEST_F(DialogKeysTest, TabWalksTheControlsThatShowInTheirOrderAndBackWithShift) 
   };
   for (const Case& c : cases) {
     std::vector<std::string> forward, back;
-    Open([&](TAboutBoxDlg& d) {
-      ClickOn(d, static_cast<TExceedButton&>(*d.Find(c.page)));
+    Open([&](ConfigDialog& d) {
+      ClickOn(d, static_cast<GlowButton&>(*d.Find(c.page)));
       for (size_t i = 0; i < c.forward.size(); ++i) {
         EXPECT_TRUE(d.KeyDown(9));
         forward.push_back(d.FocusedControl() ? d.FocusedControl()->Name : "<none>");
@@ -50,13 +50,13 @@ TEST_F(DialogKeysTest, TabWalksTheControlsThatShowInTheirOrderAndBackWithShift) 
 
 TEST_F(DialogKeysTest, SpaceOnOkPressesIt) {
   ModalResult result = ModalResult::None;
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     EXPECT_TRUE(d.KeyDown(32));
     result = d.Result();
   });
   EXPECT_EQ(result, ModalResult::Ok);
   // Elsewhere Space is the control's own (a character typed into an edit).
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     d.FocusControl(&d.SpinEdit1);
     EXPECT_FALSE(d.KeyDown(32));
@@ -77,7 +77,7 @@ TEST_F(DialogKeysTest, TheSlidersKeysStepItWithinItsRange) {
   };
   for (const Case& c : cases) {
     state->settings.TextColorIndex = static_cast<uint8_t>(c.from);
-    Open([&](TAboutBoxDlg& d) {
+    Open([&](ConfigDialog& d) {
       ClickOn(d, d.SelvColorPicker);
       d.FocusControl(&d.TrackBar1);
       EXPECT_TRUE(d.KeyDown(c.key)) << c.key;
@@ -87,7 +87,7 @@ TEST_F(DialogKeysTest, TheSlidersKeysStepItWithinItsRange) {
     EXPECT_EQ(state->settings.TextColorIndex, c.to) << c.key << " from " << c.from;
   }
   // A key the form does not take goes on to the control.
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     EXPECT_FALSE(d.KeyDown(65));
     d.CloseBox();
   });

@@ -27,9 +27,9 @@ class DialogModalTest : public DialogFixture {
 TEST_F(DialogModalTest, TheMenuCommandOpensTheDialogModally) {
   StartAndDraw();
   bool ran = false;
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ran = true;
-    EXPECT_EQ(&d, Display().AboutBoxDlg.get());
+    EXPECT_EQ(&d, Display().ConfigurationDialog.get());
     EXPECT_TRUE(d.IsShowing());
     d.Click(d.Button1);
   });
@@ -46,7 +46,7 @@ TEST_F(DialogModalTest, TheMenuCommandOpensTheDialogModally) {
 
 TEST_F(DialogModalTest, TheOpenDialogDoesNotOpenAgain) {
   StartAndDraw();
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     Display().MenuCommand("mAbout");
     Display().mAboutClick(*Display().mAbout);
     d.CloseBox();
@@ -57,7 +57,7 @@ TEST_F(DialogModalTest, TheOpenDialogDoesNotOpenAgain) {
 TEST_F(DialogModalTest, TheWindowsTimerIsOffWhileTheDialogIsActive) {
   StartAndDraw();
   ASSERT_TRUE(Window().timerEnabled);
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     EXPECT_FALSE(Window().timerEnabled);
     d.KeyDown(27);
   });
@@ -68,7 +68,7 @@ TEST_F(DialogModalTest, ATopMostWindowStepsDownWhileTheDialogIsShown) {
   SetOption("OnTop", "1");
   StartAndDraw();
   ASSERT_TRUE(Window().topMost);
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     EXPECT_FALSE(Window().topMost);
     d.CloseBox();
   });
@@ -78,7 +78,7 @@ TEST_F(DialogModalTest, ATopMostWindowStepsDownWhileTheDialogIsShown) {
 TEST_F(DialogModalTest, AWindowInTheNormalBandStaysThere) {
   StartAndDraw();
   ASSERT_FALSE(Window().topMost);
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     EXPECT_FALSE(Window().topMost);
     d.CloseBox();
   });
@@ -87,7 +87,7 @@ TEST_F(DialogModalTest, AWindowInTheNormalBandStaysThere) {
 
 TEST_F(DialogModalTest, ADialogLeftOpenByItsLoopIsClosedAndCounted) {
   StartAndDraw();
-  Open([](TAboutBoxDlg&) {});
+  Open([](ConfigDialog&) {});
   EXPECT_FALSE(Dialog().IsShowing());
   EXPECT_EQ(platform.DialogsLeftOpen(), 1);
   EXPECT_TRUE(Window().timerEnabled);
@@ -97,7 +97,7 @@ TEST_F(DialogModalTest, ADialogLeftOpenByItsLoopIsClosedAndCounted) {
 
 struct CloseCase {
   const char* what;
-  std::function<void(TAboutBoxDlg&)> close;
+  std::function<void(ConfigDialog&)> close;
   ModalResult result;
   bool applied;  // the edited colours reach the window's picture
 };
@@ -111,7 +111,7 @@ TEST_P(DialogClosing, OnlyOkHandsTheEditedColoursToTheWindow) {
   StartAndDraw();
   const Table before = TableOf(*state->displayBitmap);
   Keys edited{};
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     d.TypeText(d.SpinEdit1, "255");
     d.TypeText(d.SpinEdit2, "0");
@@ -131,29 +131,29 @@ TEST_P(DialogClosing, OnlyOkHandsTheEditedColoursToTheWindow) {
 INSTANTIATE_TEST_SUITE_P(
     Closes, DialogClosing,
     ::testing::Values(
-        CloseCase{"a click on OK", [](TAboutBoxDlg& d) { d.Click(d.Button1); }, ModalResult::Ok, true},
+        CloseCase{"a click on OK", [](ConfigDialog& d) { d.Click(d.Button1); }, ModalResult::Ok, true},
         CloseCase{"Enter with OK focused",
-                  [](TAboutBoxDlg& d) {
+                  [](ConfigDialog& d) {
                     d.FocusControl(&d.Button1);
                     d.KeyDown(13);
                   },
                   ModalResult::Ok, true},
-        CloseCase{"Esc", [](TAboutBoxDlg& d) { d.KeyDown(27); }, ModalResult::Cancel, false},
+        CloseCase{"Esc", [](ConfigDialog& d) { d.KeyDown(27); }, ModalResult::Cancel, false},
         CloseCase{"Esc with OK focused",
-                  [](TAboutBoxDlg& d) {
+                  [](ConfigDialog& d) {
                     d.FocusControl(&d.Button1);
                     d.KeyDown(27);
                   },
                   ModalResult::Cancel, false},
-        CloseCase{"the close box", [](TAboutBoxDlg& d) { d.CloseBox(); }, ModalResult::Cancel, false},
+        CloseCase{"the close box", [](ConfigDialog& d) { d.CloseBox(); }, ModalResult::Cancel, false},
         CloseCase{"Enter with a spin edit focused",
-                  [](TAboutBoxDlg& d) {
+                  [](ConfigDialog& d) {
                     d.FocusControl(&d.SpinEdit2);
                     d.KeyDown(13);
                   },
                   ModalResult::Cancel, false},
         CloseCase{"Enter with a list box focused",
-                  [](TAboutBoxDlg& d) {
+                  [](ConfigDialog& d) {
                     ClickOn(d, d.Configure);
                     d.SelectItems(d.SystemFonts, {0});
                     ASSERT_EQ(d.FocusedControl(), &d.SystemFonts);
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   ModalResult::Cancel, false},
         CloseCase{"Enter with nothing focused",
-                  [](TAboutBoxDlg& d) {
+                  [](ConfigDialog& d) {
                     d.FocusControl(nullptr);
                     d.KeyDown(13);
                   },
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DialogModalTest, OkAppliesTheKeyColoursAtTheDivisorInForce) {
   StartAndDraw();
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     ClickOn(d, d.BackDarkerBtn);  // Divisor 0 -> 1
     ClickOn(d, d.MirroredBtn);
@@ -185,7 +185,7 @@ TEST_F(DialogModalTest, OkAppliesTheKeyColoursAtTheDivisorInForce) {
 TEST_F(DialogModalTest, TheFirstShowingsEditStaysInTheWindow) {
   StartAndDraw();
   ASSERT_EQ(state->settings.TextColorIndex, 64);
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     d.TypeText(d.SpinEdit1, "255");
     d.Click(*d.stColor[0]);
@@ -212,7 +212,7 @@ std::string FileText(const std::filesystem::path& file) {
 
 struct CancelCase {
   const char* what;
-  std::function<void(TAboutBoxDlg&)> close;
+  std::function<void(ConfigDialog&)> close;
 };
 
 void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.what; }
@@ -231,7 +231,7 @@ TEST_P(DialogCancelling, PutsBackWhatTheDialogChanged) {
   ASSERT_FALSE(state->flags.PaletteRequested);
   const Table before = TableOf(*state->displayBitmap);
   ASSERT_EQ(before, PaletteOf(kSchemeKeys[9], 2));
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     ClickOn(d, d.RightPalBtn);    // preset 9 -> 0
     ClickOn(d, d.BackDarkerBtn);  // divisor 2 -> 3
@@ -262,21 +262,21 @@ TEST_P(DialogCancelling, PutsBackWhatTheDialogChanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cancels, DialogCancelling,
-                         ::testing::Values(CancelCase{"Esc", [](TAboutBoxDlg& d) { d.KeyDown(27); }},
-                                           CancelCase{"the close box", [](TAboutBoxDlg& d) { d.CloseBox(); }},
+                         ::testing::Values(CancelCase{"Esc", [](ConfigDialog& d) { d.KeyDown(27); }},
+                                           CancelCase{"the close box", [](ConfigDialog& d) { d.CloseBox(); }},
                                            CancelCase{"Enter with a spin edit focused",
-                                                      [](TAboutBoxDlg& d) {
+                                                      [](ConfigDialog& d) {
                                                         d.FocusControl(&d.SpinEdit2);
                                                         d.KeyDown(13);
                                                       }},
-                                           CancelCase{"left open by its loop", [](TAboutBoxDlg&) {}}));
+                                           CancelCase{"left open by its loop", [](ConfigDialog&) {}}));
 
 // A palette request made before the dialog opened is still there after it
 // was cancelled, and one the slider made in the dialog is not.
 TEST_F(DialogModalTest, CancellingKeepsTheRequestThatStoodAtTheOpening) {
   StartAndDraw();
   state->flags.PaletteRequested = true;
-  Open([&](TAboutBoxDlg& d) { d.KeyDown(27); });
+  Open([&](ConfigDialog& d) { d.KeyDown(27); });
   EXPECT_TRUE(state->flags.PaletteRequested);
 }
 
@@ -287,7 +287,7 @@ TEST_F(DialogModalTest, CancellingKeepsASavedPreset) {
   StartAndDraw();
   Keys edited = kSchemeKeys[0];
   edited[2] = Rgb{255, 0, 0};
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     ClickOn(d, d.RightPalBtn);  // preset 9 -> 0
     d.TypeText(d.SpinEdit1, "255");
@@ -313,7 +313,7 @@ TEST_F(DialogModalTest, OkWritesTheSettingsAndTheFontListAsTheEndOfTheRunDoes) {
   headless::WriteIniString(Ini(), "SelvarinthFonts", "FontCount", "1");
   headless::WriteIniString(Ini(), "SelvarinthFonts", "Font0", "Tahoma");
   StartAndDraw();
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     ClickOn(d, d.RightPalBtn);    // preset 9 -> 0
     ClickOn(d, d.BackDarkerBtn);  // divisor 0 -> 1
@@ -337,7 +337,7 @@ TEST_F(DialogModalTest, OkWritesTheSettingsAndTheFontListAsTheEndOfTheRunDoes) {
 TEST_F(DialogModalTest, HostFramesWaitForTheDialogAndOnlyTheLatestIsDrawn) {
   StartAndDraw();
   const int presents = Window().presents;
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     Display().HostFrameArrived(FrameOf(40));
     Display().HostFrameArrived(FrameOf(90));
     EXPECT_EQ(Window().presents, presents);
@@ -356,16 +356,16 @@ TEST_F(DialogModalTest, HostFramesWaitForTheDialogAndOnlyTheLatestIsDrawn) {
 TEST_F(DialogModalTest, ADialogWithoutFramesMeanwhileDrawsNothingWhenItCloses) {
   StartAndDraw();
   const int presents = Window().presents;
-  Open([&](TAboutBoxDlg& d) { d.KeyDown(27); });
+  Open([&](ConfigDialog& d) { d.KeyDown(27); });
   EXPECT_EQ(Window().presents, presents);
 
   // A frame held in one showing is not drawn again after the next.
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     Display().HostFrameArrived(FrameOf(3));
     d.KeyDown(27);
   });
   EXPECT_EQ(Window().presents, presents + 1);
-  Open([&](TAboutBoxDlg& d) { d.KeyDown(27); });
+  Open([&](ConfigDialog& d) { d.KeyDown(27); });
   EXPECT_EQ(Window().presents, presents + 1);
 }
 
@@ -373,7 +373,7 @@ TEST_F(DialogModalTest, ADialogWithoutFramesMeanwhileDrawsNothingWhenItCloses) {
 
 TEST_F(DialogModalTest, TheStripsAboutButtonOpensTheDialog) {
   StartAndDraw();
-  platform.SetDialogDriver([](TAboutBoxDlg& d) { d.CloseBox(); });
+  platform.SetDialogDriver([](ConfigDialog& d) { d.CloseBox(); });
   struct Case {
     const char* what;
     bool doubleSize;

@@ -33,8 +33,8 @@ class FontPageTest : public DialogFixture {
     return names;
   }
   // Opens the dialog on the font page and acts there.
-  void OnFontPage(const std::function<void(TAboutBoxDlg&)>& act) {
-    Open([&](TAboutBoxDlg& d) {
+  void OnFontPage(const std::function<void(ConfigDialog&)>& act) {
+    Open([&](ConfigDialog& d) {
       ClickOn(d, d.Configure);
       act(d);
       d.Click(d.Button1);
@@ -48,7 +48,7 @@ const Names kSystemList = {"Arial", "Courier New", "Default", "Tahoma", "Times N
 TEST_F(FontPageTest, OpeningThePageRefreshesTheSystemFontsAndLoadsTheList) {
   SaveList({"Verdana", "Tahoma", "Arial"});
   StartAndDraw();
-  OnFontPage([&](TAboutBoxDlg& d) {
+  OnFontPage([&](ConfigDialog& d) {
     EXPECT_EQ(d.SystemFonts.Items(), kSystemList);
     EXPECT_EQ(d.SelvFonts.Items(), (Names{"Arial", "Tahoma", "Verdana"}));
     EXPECT_TRUE(d.SystemFonts.SelectedIndexes().empty());
@@ -58,7 +58,7 @@ TEST_F(FontPageTest, OpeningThePageRefreshesTheSystemFontsAndLoadsTheList) {
 
 TEST_F(FontPageTest, RefreshReplacesTheItemsAndDropsTheSelection) {
   StartAndDraw();
-  OnFontPage([&](TAboutBoxDlg& d) {
+  OnFontPage([&](ConfigDialog& d) {
     d.SelectItems(d.SystemFonts, {1, 4});
     ClickOn(d, d.RefreshFontsBtn);
     EXPECT_EQ(d.SystemFonts.Items(), kSystemList);
@@ -69,7 +69,7 @@ TEST_F(FontPageTest, RefreshReplacesTheItemsAndDropsTheSelection) {
 TEST_F(FontPageTest, AddingThreeSelectedFontsTwicePutsEachInTwiceInSortedOrder) {
   SaveList({"Verdana"});
   StartAndDraw();
-  OnFontPage([&](TAboutBoxDlg& d) {
+  OnFontPage([&](ConfigDialog& d) {
     d.SelectItems(d.SystemFonts, {4, 0, 2});  // Times New Roman, Arial, Default
     ClickOn(d, d.AddFontBtn);
     ClickOn(d, d.AddFontBtn);
@@ -81,7 +81,7 @@ TEST_F(FontPageTest, AddingThreeSelectedFontsTwicePutsEachInTwiceInSortedOrder) 
 TEST_F(FontPageTest, DeleteRemovesTheSelectedItemsOnly) {
   SaveList({"Arial", "Courier New", "Tahoma", "Verdana"});
   StartAndDraw();
-  OnFontPage([&](TAboutBoxDlg& d) {
+  OnFontPage([&](ConfigDialog& d) {
     ClickOn(d, d.DeleteFontBtn);
     EXPECT_EQ(d.SelvFonts.Items(), (Names{"Arial", "Courier New", "Tahoma", "Verdana"}));
     d.SelectItems(d.SelvFonts, {3, 1});
@@ -104,7 +104,7 @@ TEST_F(FontPageTest, LoadFontsReadsTheSectionAsTheMenuDoes) {
   WriteFont("Font2", longName);
   WriteFont("Font3", "Courier New");
   WriteFont("Font4", "Tahoma");  // beyond FontCount
-  OnFontPage([&](TAboutBoxDlg& d) {
+  OnFontPage([&](ConfigDialog& d) {
     EXPECT_EQ(d.SelvFonts.Items(), (Names{"Arial", "Courier New", "Verdana", longName.substr(0, 31)}));
   });
 }
@@ -113,7 +113,7 @@ TEST_F(FontPageTest, ASectionWithoutFontsLoadsAnEmptyList) {
   StartAndDraw();
   // Loading empties the list also when there is nothing to load.
   auto addThenLoad = [&](const std::string& what) {
-    OnFontPage([&](TAboutBoxDlg& d) {
+    OnFontPage([&](ConfigDialog& d) {
       d.SelectItems(d.SystemFonts, {0});
       ClickOn(d, d.AddFontBtn);
       ASSERT_EQ(d.SelvFonts.Count(), 1u);
@@ -133,7 +133,7 @@ TEST_F(FontPageTest, AHugeFontCountLoadsAtMostAThousandNames) {
   SaveList({"Verdana"});
   StartAndDraw();
   WriteFont("FontCount", "2147483647");
-  OnFontPage([&](TAboutBoxDlg& d) {
+  OnFontPage([&](ConfigDialog& d) {
     EXPECT_LE(d.SelvFonts.Count(), 1000u);
     ASSERT_GE(d.SelvFonts.Count(), 1u);
     // Font0 is Verdana; every key after it is missing and reads "Arial".
@@ -145,7 +145,7 @@ TEST_F(FontPageTest, AHugeFontCountLoadsAtMostAThousandNames) {
 TEST_F(FontPageTest, LoadFontsAndReopeningDiscardUnsavedEdits) {
   SaveList({"Tahoma"});
   StartAndDraw();
-  OnFontPage([&](TAboutBoxDlg& d) {
+  OnFontPage([&](ConfigDialog& d) {
     d.SelectItems(d.SystemFonts, {0});
     ClickOn(d, d.AddFontBtn);
     ASSERT_EQ(d.SelvFonts.Items(), (Names{"Arial", "Tahoma"}));
@@ -155,7 +155,7 @@ TEST_F(FontPageTest, LoadFontsAndReopeningDiscardUnsavedEdits) {
     ClickOn(d, d.AddFontBtn);
   });
   EXPECT_EQ(FontValue("FontCount"), "1");
-  OnFontPage([&](TAboutBoxDlg& d) { EXPECT_EQ(d.SelvFonts.Items(), (Names{"Tahoma"})); });
+  OnFontPage([&](ConfigDialog& d) { EXPECT_EQ(d.SelvFonts.Items(), (Names{"Tahoma"})); });
 }
 
 // With the saved list Verdana, Arial: saving writes it sorted, and the
@@ -178,7 +178,7 @@ TEST_P(FontPageSaving, SaveFontsWritesTheSortedListAndKeepsTheBannersFace) {
   SetOption("Font", std::to_string(c.font));
   StartAndDraw();
   ASSERT_EQ(state->TrueTextFontName, c.before);
-  OnFontPage([&](TAboutBoxDlg& d) {
+  OnFontPage([&](ConfigDialog& d) {
     EXPECT_EQ(d.SelvFonts.Items(), (Names{"Arial", "Verdana"}));
     state->flags.BannerFontChanged = false;
     ClickOn(d, d.SaveFontsBtn);
@@ -213,7 +213,7 @@ TEST_F(FontPageTest, SaveFontsFindsTheBannersFaceInTheEditedList) {
     const char* what;
     Names saved;
     int32_t font;
-    std::function<void(TAboutBoxDlg&)> edit;
+    std::function<void(ConfigDialog&)> edit;
     Names list;  // as saved by "Save Fonts"
     int32_t fontAfter;
     const char* face;
@@ -222,7 +222,7 @@ TEST_F(FontPageTest, SaveFontsFindsTheBannersFaceInTheEditedList) {
       {"a face added before it",
        {"Verdana"},
        0,
-       [](TAboutBoxDlg& d) {
+       [](ConfigDialog& d) {
          d.SelectItems(d.SystemFonts, {0, 3});  // Arial, Tahoma
          ClickOn(d, d.AddFontBtn);
        },
@@ -232,14 +232,14 @@ TEST_F(FontPageTest, SaveFontsFindsTheBannersFaceInTheEditedList) {
       {"listed twice",
        {"Tahoma", "Arial", "Tahoma"},
        2,
-       [](TAboutBoxDlg&) {},
+       [](ConfigDialog&) {},
        {"Arial", "Tahoma", "Tahoma"},
        1,
        "Tahoma"},
       {"the face deleted",
        {"Verdana", "Arial", "Tahoma"},
        0,
-       [](TAboutBoxDlg& d) {
+       [](ConfigDialog& d) {
          d.SelectItems(d.SelvFonts, {2});  // Verdana
          ClickOn(d, d.DeleteFontBtn);
        },
@@ -252,7 +252,7 @@ TEST_F(FontPageTest, SaveFontsFindsTheBannersFaceInTheEditedList) {
     SaveList(c.saved);
     SetOption("Font", std::to_string(c.font));
     StartAndDraw();
-    OnFontPage([&](TAboutBoxDlg& d) {
+    OnFontPage([&](ConfigDialog& d) {
       c.edit(d);
       ClickOn(d, d.SaveFontsBtn);
     });
@@ -271,7 +271,7 @@ TEST_F(FontPageTest, SavingAnEmptyListEmptiesTheSubmenuAndTheListStaysEmpty) {
   ASSERT_EQ(state->TrueTextFontName, "Verdana");
   Frame();
   ASSERT_FALSE(state->flags.BannerFontChanged);
-  OnFontPage([&](TAboutBoxDlg& d) {
+  OnFontPage([&](ConfigDialog& d) {
     d.SelectItems(d.SelvFonts, {0, 1});
     ClickOn(d, d.DeleteFontBtn);
     ClickOn(d, d.SaveFontsBtn);
@@ -294,7 +294,7 @@ TEST_F(FontPageTest, SavingAnEmptyListEmptiesTheSubmenuAndTheListStaysEmpty) {
 TEST_F(FontPageTest, CancellingKeepsTheSavedList) {
   SaveList({"Verdana", "Arial"});
   StartAndDraw();
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.Configure);
     d.SelectItems(d.SystemFonts, {3});  // Tahoma
     ClickOn(d, d.AddFontBtn);
@@ -313,7 +313,7 @@ TEST_F(FontPageTest, CancellingKeepsTheSavedList) {
 TEST_F(FontPageTest, ClicksPreviewTheFontOnTheSample) {
   SaveList({"Tahoma", "Courier New"});
   StartAndDraw();
-  OnFontPage([&](TAboutBoxDlg& d) {
+  OnFontPage([&](ConfigDialog& d) {
     const ControlFont sample = d.PreviewLabel.Font;
     d.SelectItems(d.SystemFonts, {4});
     EXPECT_EQ(d.PreviewLabel.Font.Face, "Times New Roman");
@@ -339,7 +339,7 @@ TEST_F(FontPageTest, ClicksPreviewTheFontOnTheSample) {
 TEST_F(FontPageTest, ADoubleClickOnASystemFontAddsItAndLeavesItPreviewed) {
   SaveList({"Verdana"});
   StartAndDraw();
-  OnFontPage([&](TAboutBoxDlg& d) {
+  OnFontPage([&](ConfigDialog& d) {
     d.DoubleClickItem(d.SystemFonts, 3);
     EXPECT_EQ(d.SelvFonts.Items(), (Names{"Tahoma", "Verdana"}));
     EXPECT_EQ(d.PreviewLabel.Font.Face, "Tahoma");
@@ -348,7 +348,7 @@ TEST_F(FontPageTest, ADoubleClickOnASystemFontAddsItAndLeavesItPreviewed) {
     EXPECT_EQ(d.SelvFonts.Items(), (Names{"Tahoma", "Tahoma", "Verdana"}));
   });
   // The sample keeps its face between showings.
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     EXPECT_EQ(d.PreviewLabel.Font.Face, "Tahoma");
     d.CloseBox();
   });

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog/ExtendedSpeedButton.h"
+#include "dialog/GlowButton.h"
 
 namespace selv {
 namespace {
@@ -71,9 +71,9 @@ const Rgb kGlow{200, 220, 200};
 const CanvasColour kWindowText = CanvasColour::Of(SystemColour::WindowText);
 
 // A button as the dialog makes them: its font and the dialog's glow colour.
-std::unique_ptr<TExceedButton> MakeButton(int32_t width, int32_t height, std::string caption) {
+std::unique_ptr<GlowButton> MakeButton(int32_t width, int32_t height, std::string caption) {
   auto b =
-      std::make_unique<TExceedButton>("B", nullptr, 0, 0, width, height, std::move(caption), ButtonFont());
+      std::make_unique<GlowButton>("B", nullptr, 0, 0, width, height, std::move(caption), ButtonFont());
   b->SetGlowColor(kGlow);
   return b;
 }
@@ -98,21 +98,21 @@ class GlowButtonStates : public ::testing::TestWithParam<StateCase> {};
 TEST_P(GlowButtonStates, FollowThePointerAndTheMouseButtons) {
   const StateCase& c = GetParam();
   const auto owned = MakeButton(60, 17, "Caption");
-  TExceedButton& b = *owned;
+  GlowButton& b = *owned;
   int clicks = 0, enters = 0, exits = 0;
-  b.OnClick = [&](TControl& sender) {
+  b.OnClick = [&](Control& sender) {
     EXPECT_EQ(&sender, &b);
     // The pressed flag is cleared before the click is raised.
     EXPECT_FALSE(b.Pressed());
     EXPECT_TRUE(b.Hovered());
     ++clicks;
   };
-  b.OnEnter = [&](TControl& sender) {
+  b.OnEnter = [&](Control& sender) {
     EXPECT_EQ(&sender, &b);
     EXPECT_TRUE(b.Hovered());
     ++enters;
   };
-  b.OnExit = [&](TControl& sender) {
+  b.OnExit = [&](Control& sender) {
     EXPECT_EQ(&sender, &b);
     EXPECT_FALSE(b.Hovered());
     ++exits;
@@ -185,9 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GlowButton, ARightReleaseClearsALeftPressWithoutAClick) {
   const auto owned = MakeButton(60, 17, "Caption");
-  TExceedButton& b = *owned;
+  GlowButton& b = *owned;
   int clicks = 0;
-  b.OnClick = [&](TControl&) { ++clicks; };
+  b.OnClick = [&](Control&) { ++clicks; };
   b.MouseEnter();
   b.MouseDown(MouseButton::Left);
   b.MouseUp(MouseButton::Right);
@@ -197,7 +197,7 @@ TEST(GlowButton, ARightReleaseClearsALeftPressWithoutAClick) {
 }
 
 TEST(GlowButton, GlowColourRepaintsOnlyWhenItChanges) {
-  TExceedButton b("B", nullptr, 0, 0, 60, 17, "Caption", ButtonFont());
+  GlowButton b("B", nullptr, 0, 0, 60, 17, "Caption", ButtonFont());
   EXPECT_EQ(b.GlowColor(), (Rgb{255, 255, 255}));
   const uint32_t start = b.RepaintCount();
   b.SetGlowColor(Rgb{255, 255, 255});
@@ -224,7 +224,7 @@ class GlowButtonPaint : public ::testing::TestWithParam<PaintCase> {
  protected:
   // The caption's top: (H + 2) div 2 - (text height) div 2.
   int32_t Top() const { return (GetParam().height + 2) / 2 - GetParam().textHeight / 2; }
-  RecordingCanvas Paint(const TExceedButton& b) const {
+  RecordingCanvas Paint(const GlowButton& b) const {
     RecordingCanvas canvas(GetParam().textHeight);
     b.Paint(canvas);
     return canvas;
@@ -233,7 +233,7 @@ class GlowButtonPaint : public ::testing::TestWithParam<PaintCase> {
 
 TEST_P(GlowButtonPaint, AtRestTheCaptionShowsOnceInTheFontColour) {
   const auto owned = MakeButton(73, GetParam().height, "Save Preset");
-  TExceedButton& b = *owned;
+  GlowButton& b = *owned;
   const RecordingCanvas canvas = Paint(b);
   ASSERT_EQ(canvas.fonts.size(), 1u);
   EXPECT_EQ(canvas.fonts[0], b.Font);
@@ -251,7 +251,7 @@ TEST_P(GlowButtonPaint, AtRestTheCaptionShowsOnceInTheFontColour) {
 
 TEST_P(GlowButtonPaint, HoveredTwoGlowCopiesFrameTheCaptionInWindowText) {
   const auto owned = MakeButton(73, GetParam().height, "Save Preset");
-  TExceedButton& b = *owned;
+  GlowButton& b = *owned;
   b.MouseEnter();
   const RecordingCanvas canvas = Paint(b);
   const int32_t y = Top();
@@ -269,7 +269,7 @@ TEST_P(GlowButtonPaint, HoveredTwoGlowCopiesFrameTheCaptionInWindowText) {
 
 TEST_P(GlowButtonPaint, HoveredAndPressedEverythingMovesOneRightAndDown) {
   const auto owned = MakeButton(73, GetParam().height, "Save Preset");
-  TExceedButton& b = *owned;
+  GlowButton& b = *owned;
   b.MouseEnter();
   b.MouseDown(MouseButton::Left);
   const RecordingCanvas canvas = Paint(b);
@@ -285,7 +285,7 @@ TEST_P(GlowButtonPaint, HoveredAndPressedEverythingMovesOneRightAndDown) {
 
 TEST_P(GlowButtonPaint, PressedButLeftPaintsAtRest) {
   const auto owned = MakeButton(73, GetParam().height, "Save Preset");
-  TExceedButton& b = *owned;
+  GlowButton& b = *owned;
   b.MouseEnter();
   b.MouseDown(MouseButton::Left);
   b.MouseLeave();
@@ -323,7 +323,7 @@ TEST(GlowButton, ACaptionWiderThanTheButtonEndsWithAnEllipsis) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.caption) + " in " + std::to_string(c.width));
     const auto owned = MakeButton(c.width, 17, c.caption);
-    TExceedButton& b = *owned;
+    GlowButton& b = *owned;
     if (c.hovered) b.MouseEnter();
     if (c.pressed) b.MouseDown(MouseButton::Left);
     RecordingCanvas canvas;
@@ -347,14 +347,14 @@ TEST(GlowButton, ACaptionWiderThanTheButtonEndsWithAnEllipsis) {
 TEST(GlowButton, ACaptionThatJustFitsIsNotCut) {
   // "Add" is 18 pixels; the caption's rectangle is the width less 5.
   const auto fitsOwned = MakeButton(23, 17, "Add");
-  TExceedButton& fits = *fitsOwned;
+  GlowButton& fits = *fitsOwned;
   RecordingCanvas canvas;
   fits.Paint(canvas);
   ASSERT_EQ(canvas.texts.size(), 1u);
   EXPECT_EQ(canvas.texts[0].text, "Add");
 
   const auto tooNarrowOwned = MakeButton(40, 17, "Lighter!");
-  TExceedButton& tooNarrow = *tooNarrowOwned;  // 48 pixels in 35
+  GlowButton& tooNarrow = *tooNarrowOwned;  // 48 pixels in 35
   RecordingCanvas narrow;
   tooNarrow.Paint(narrow);
   ASSERT_EQ(narrow.texts.size(), 1u);
@@ -371,7 +371,7 @@ TEST(GlowButton, AFlatButtonFramesItselfWhileHovered) {
   for (const Case& c : {Case{false, false, 0}, Case{true, false, 4}, Case{true, true, 4}}) {
     SCOPED_TRACE(std::to_string(c.hovered) + std::to_string(c.pressed));
     const auto owned = MakeButton(50, 17, "Flat");
-    TExceedButton& b = *owned;
+    GlowButton& b = *owned;
     b.Flat = true;
     if (c.hovered) b.MouseEnter();
     if (c.pressed) b.MouseDown(MouseButton::Left);

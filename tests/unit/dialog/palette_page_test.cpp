@@ -34,13 +34,13 @@ class PalettePageTest : public DialogFixture {
  protected:
   void SetUp() override { platform.SetScreenFontNames({"Arial"}); }
 
-  TExceedButton& Button(TAboutBoxDlg& d, const std::string& name) {
-    TControl* c = d.Find(name);
+  GlowButton& Button(ConfigDialog& d, const std::string& name) {
+    Control* c = d.Find(name);
     EXPECT_NE(c, nullptr) << name;
-    return static_cast<TExceedButton&>(*c);
+    return static_cast<GlowButton&>(*c);
   }
   // The pixels of the preview's lower row of rectangles at the column.
-  static uint8_t LowerIndex(const TAboutBoxDlg& d, int32_t column) { return d.Preview().Row(15)[column]; }
+  static uint8_t LowerIndex(const ConfigDialog& d, int32_t column) { return d.Preview().Row(15)[column]; }
 };
 
 // --- The twelve buttons --------------------------------------------------------
@@ -72,7 +72,7 @@ TEST_P(PaletteButtons, ChangeKeyColoursPresetDivisorAndPreviewByTheirRule) {
   WritePreset(3, kSaved);
   StartAndDraw();
   ASSERT_EQ(KeyColours(), kSaved);
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     ClickOn(d, d.DarkerBtn);
     const Keys before = KeyColours();
@@ -139,7 +139,7 @@ TEST_F(PalettePageTest, PresetArrowsWrapAndShowTheBuiltInSchemeOverASavedPreset)
       {9, "RightPalBtn", 0}, {0, "LeftPalBtn", 9},  {5, "RightPalBtn", 6},
       {5, "LeftPalBtn", 4},  {8, "RightPalBtn", 9}, {1, "LeftPalBtn", 0},
   };
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.button) + " from " + std::to_string(c.from));
@@ -170,7 +170,7 @@ TEST_F(PalettePageTest, DivisorArrowsStepTheDimRampAndWrap) {
       {1, "BackLighterBtn", 4},  {5, "BackDarkerBtn", 1},      {5, "BackLighterBtn", 4},
       {255, "BackDarkerBtn", 1}, {255, "BackLighterBtn", 254},
   };
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     const Keys keys = KeyColours();
     for (const Case& c : cases) {
@@ -187,7 +187,7 @@ TEST_F(PalettePageTest, DivisorArrowsStepTheDimRampAndWrap) {
 
 TEST_F(PalettePageTest, StepByStepUndoesDarker) {
   StartAndDraw();
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     const Keys shown = KeyColours();
     ClickOn(d, d.DarkerBtn);
@@ -203,7 +203,7 @@ TEST_F(PalettePageTest, StepByStepUndoesDarker) {
 
 TEST_F(PalettePageTest, ASwatchClickTakesTheMixedColour) {
   StartAndDraw();
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     Keys expected = KeyColours();
     d.TypeText(d.SpinEdit1, "255");
@@ -241,7 +241,7 @@ TEST_F(PalettePageTest, ASwatchClickTakesTheMixedColour) {
 
 TEST_F(PalettePageTest, OnlyTheClickedSwatchTakesTheMixedColour) {
   StartAndDraw();
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     const Keys shown = KeyColours();
     d.TypeText(d.SpinEdit2, "200");
@@ -257,7 +257,7 @@ TEST_F(PalettePageTest, OnlyTheClickedSwatchTakesTheMixedColour) {
 
 TEST_F(PalettePageTest, ThePreviewShowsEachEntryInItsRectangles) {
   StartAndDraw();
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     Picture8& preview = d.Preview();
     // Columns beyond the paint box's 256 and the last rectangle are never drawn.
@@ -290,7 +290,7 @@ TEST_F(PalettePageTest, ThePreviewShowsEachEntryInItsRectangles) {
 TEST_F(PalettePageTest, SaveThenLoadShowsTheSavedColoursInTheSwatches) {
   SetOption("Selvarinth", "6");
   StartAndDraw();
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     d.TypeText(d.SpinEdit1, "33");
     d.TypeText(d.SpinEdit2, "44");
@@ -330,7 +330,7 @@ TEST_F(PalettePageTest, TypedTextMixesItsLowEightBitsAndIsLimitedOnBlur) {
       {"7x", "7x", 0, "0", 0},         {"-5", "-5", 251, "0", 0},         {"0", "0", 0, "0", 0},
       {"200", "200", 200, "200", 200},
   };
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     d.TypeText(d.SpinEdit2, "17");
     d.TypeText(d.SpinEdit3, "99");
@@ -350,7 +350,7 @@ TEST_F(PalettePageTest, TypedTextMixesItsLowEightBitsAndIsLimitedOnBlur) {
 
 TEST_F(PalettePageTest, MovingTheFocusToAnotherControlLimitsTheEdit) {
   StartAndDraw();
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     d.TypeText(d.SpinEdit1, "300");
     d.TypeText(d.SpinEdit3, "400");
@@ -374,7 +374,7 @@ TEST_F(PalettePageTest, SpinArrowsAndArrowKeysStepByEightWithinTheRange) {
       {"0", true, "8"},     {"0", false, "0"},     {"5", false, "0"},    {"100", true, "108"},
       {"250", true, "255"}, {"255", false, "247"}, {"255", true, "255"}, {"abc", true, "8"},
   };
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.start) + (c.up ? " up" : " down"));
@@ -407,7 +407,7 @@ TEST_F(PalettePageTest, TheSliderSetsTheTextColourAndRequestsThePalette) {
   };
   const Case cases[] = {{100, 100, true}, {100, 100, false}, {0, 1, true},
                         {500, 128, true}, {128, 128, false}, {-3, 1, true}};
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     for (const Case& c : cases) {
       SCOPED_TRACE(c.to);
@@ -424,7 +424,7 @@ TEST_F(PalettePageTest, TheSliderSetsTheTextColourAndRequestsThePalette) {
 TEST_F(PalettePageTest, AfterTheSliderMovedTheNextFrameReplacesUnsavedEdits) {
   SetOption("TextColorIndex", "1");
   StartAndDraw();
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     ClickOn(d, d.MirroredBtn);
     d.ScrollTo(d.TrackBar1, 40);
@@ -440,7 +440,7 @@ TEST_F(PalettePageTest, AfterTheSliderMovedTheNextFrameReplacesUnsavedEdits) {
 TEST_F(PalettePageTest, WithoutARequestTheEditsStayInTheWindow) {
   SetOption("TextColorIndex", "1");
   StartAndDraw();
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     ClickOn(d, d.MirroredBtn);
     d.Click(d.Button1);

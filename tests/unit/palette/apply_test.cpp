@@ -8,7 +8,7 @@
 
 #include "TempDir.h"
 #include "backends/headless/HeadlessPlatform.h"
-#include "palette/colour.h"
+#include "palette/Palette.h"
 
 namespace selv {
 

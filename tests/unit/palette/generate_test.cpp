@@ -11,7 +11,7 @@
 #include "TempDir.h"
 #include "backends/headless/HeadlessPlatform.h"
 #include "backends/headless/IniFile.h"
-#include "palette/colour.h"
+#include "palette/Palette.h"
 
 namespace selv {
 

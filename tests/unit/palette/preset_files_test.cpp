@@ -37,7 +37,7 @@ class PresetFilesTest : public DialogFixture {
   // Edits key colour 7 in the dialog and saves the preset shown.
   Keys EditAndSave() {
     Keys edited{};
-    Open([&](TAboutBoxDlg& d) {
+    Open([&](ConfigDialog& d) {
       ClickOn(d, d.SelvColorPicker);
       d.TypeText(d.SpinEdit1, "33");
       d.TypeText(d.SpinEdit2, "44");
@@ -102,7 +102,7 @@ TEST_F(PresetFilesTest, LoadInTheDialogFallsBackToTheSystemsFolderToo) {
   WritePresetTo(SystemFolder(), 2, Numbered(70));
   SetOption("Selvarinth", "2");
   StartAndDraw();
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.DefaultBtn);
     ASSERT_EQ(KeyColours(), kSchemeKeys[2]);
     ClickOn(d, d.LoadBtn);

@@ -9,8 +9,8 @@
 #include "TempDir.h"
 #include "backends/headless/IniFile.h"
 #include "backends/headless/SystemPlatform.h"
-#include "dialog/AboutBox.h"
-#include "plugin/KavexVis.h"
+#include "dialog/ConfigDialog.h"
+#include "plugin/EntryPoints.h"
 
 namespace selv {
 namespace {
@@ -121,7 +121,7 @@ TEST(Entry, RendersAndQuitWhileTheDialogIsOpen) {
 
   int presentsInside = -1;
   const int presentsBefore = platform.Window().presents;
-  platform.SetDialogDriver([&](TAboutBoxDlg& dialog) {
+  platform.SetDialogDriver([&](ConfigDialog& dialog) {
     EXPECT_EQ(m->Render(m), 0);
     EXPECT_EQ(m->Render(m), 0);
     presentsInside = platform.Window().presents;
@@ -132,7 +132,7 @@ TEST(Entry, RendersAndQuitWhileTheDialogIsOpen) {
   EXPECT_EQ(platform.Window().presents, presentsBefore + 1) << "the latest held frame is drawn after it";
 
   bool closedByQuit = false;
-  platform.SetDialogDriver([&](TAboutBoxDlg& dialog) {
+  platform.SetDialogDriver([&](ConfigDialog& dialog) {
     dialog.ScrollTo(dialog.TrackBar1, 100);
     m->Quit(m);
     closedByQuit = dialog.Result() != ModalResult::None;

@@ -19,7 +19,7 @@ TEST_F(RunTest, FreshStartOpensTheDefaultWindow) {
   EXPECT_TRUE(w.timerEnabled);
   EXPECT_EQ(w.timerInterval, 500u);
 
-  TDisplay& d = Display();
+  PluginWindow& d = Display();
   EXPECT_TRUE(d.mSelvarinth->Checked());
   EXPECT_TRUE(d.mASmooth->Checked());
   EXPECT_TRUE(d.mPStarWars->Checked());
@@ -75,7 +75,7 @@ TEST_F(RunTest, LoadedOptionsReachTheMenuThroughTheirHandlers) {
   SetOption("TrueText", "1");
   SetOption("Matrix", "0");
   Start();
-  TDisplay& d = Display();
+  PluginWindow& d = Display();
   EXPECT_TRUE(d.mOriginal->Checked());
   EXPECT_FALSE(d.mSelvarinth->Checked());
   EXPECT_FALSE(d.mMatrix1->Enabled);

@@ -163,7 +163,7 @@ TEST_F(DisplayTest, StripHitCodesAtDoubleSize) {
 
 TEST_F(DisplayTest, PressMoveReleaseActsOnTheButtonUnderTheLastMove) {
   Start();
-  TDisplay& d = Display();
+  PluginWindow& d = Display();
   // Close pressed, moved off, released: nothing.
   d.FormMouseDown(MouseButton::Left, Point{262, 8});
   d.FormMouseMove(Point{150, 60});
@@ -193,7 +193,7 @@ TEST_F(DisplayTest, PressMoveReleaseActsOnTheButtonUnderTheLastMove) {
 
 TEST_F(DisplayTest, DivisorButtonCyclesOneToFour) {
   Start();
-  TDisplay& d = Display();
+  PluginWindow& d = Display();
   const uint8_t expected[] = {1, 2, 3, 4, 1};
   state->settings.Divisor = 0;
   for (uint8_t e : expected) {
@@ -205,7 +205,7 @@ TEST_F(DisplayTest, DivisorButtonCyclesOneToFour) {
 
 TEST_F(DisplayTest, OnTopButtonTogglesWhereverItIsReleased) {
   Start();
-  TDisplay& d = Display();
+  PluginWindow& d = Display();
   d.FormMouseDown(MouseButton::Left, Point{250, 8});
   d.FormMouseUp(MouseButton::Left, Point{20, 80});
   EXPECT_TRUE(state->settings.OnTop);
@@ -240,7 +240,7 @@ TEST_F(DisplayTest, PointerOverTheStripZoneRequestsTheStrip) {
 
 TEST_F(DisplayTest, TimerDrawsOnlyWhenTheHostIsIdle) {
   Start();
-  TDisplay& d = Display();
+  PluginWindow& d = Display();
   Frame();  // shows the window and skips one timer frame
   const int afterHost = Window().presents;
   d.TimerTimer();  // HostIdle was cleared by the frame: just arm

@@ -49,9 +49,9 @@ class GlowCanvas {
 // else as much of its start as fits followed by "...".
 std::string EllipsisFit(std::string_view text, int32_t width, GlowCanvas& canvas);
 
-class TExceedButton final : public TControl {
+class GlowButton final : public Control {
  public:
-  TExceedButton(std::string name, TControl* parent, int32_t left, int32_t top, int32_t width, int32_t height,
+  GlowButton(std::string name, Control* parent, int32_t left, int32_t top, int32_t width, int32_t height,
                 std::string caption, ControlFont font);
 
   Rgb GlowColor() const { return glowColor_; }

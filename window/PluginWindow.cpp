@@ -1,4 +1,4 @@
-#include "window/Vis.h"
+#include "window/PluginWindow.h"
 
 #include <utility>
 
@@ -20,45 +20,45 @@ bool Between(int32_t low, int32_t v, int32_t high) { return low < v && v < high;
 
 }  // namespace
 
-TDisplay::TDisplay(PluginState& state) : state_(state) {
+PluginWindow::PluginWindow(PluginState& state) : state_(state) {
   BuildMenu();
   window_ = state_.platform.CreateDisplayWindow(*this);
-  AboutBoxDlg = std::make_unique<TAboutBoxDlg>(
+  ConfigurationDialog = std::make_unique<ConfigDialog>(
       DialogContext{state_.platform, state_.module, state_.settings, state_.flags, state_.palette, *this});
 }
 
-TDisplay::~TDisplay() {
-  AboutBoxDlg.reset();
+PluginWindow::~PluginWindow() {
+  ConfigurationDialog.reset();
   window_.reset();
 }
 
-void TDisplay::SetDisplayTimer(bool enabled) {
+void PluginWindow::SetDisplayTimer(bool enabled) {
   if (window_) window_->SetTimer(enabled, 100);
 }
 
-Picture8* TDisplay::DisplayBitmap() { return state_.displayBitmap.get(); }
+Picture8* PluginWindow::DisplayBitmap() { return state_.displayBitmap.get(); }
 
-void TDisplay::SaveSettingsAndFonts() {
+void PluginWindow::SaveSettingsAndFonts() {
   SaveSettings(state_.settings, state_.module, state_.platform);
   SaveFontMenu();
 }
 
-bool TDisplay::HoldFrameWhileDialogOpen(const HostFrame& frame) {
+bool PluginWindow::HoldFrameWhileDialogOpen(const HostFrame& frame) {
   if (!DialogShowing()) return false;
   heldFrame_ = frame;
   return true;
 }
 
-void TDisplay::Compose() {
+void PluginWindow::Compose() {
   if (ComposeFrame(CompositorContextOf(state_))) mTerminateClick(*mTerminate);
 }
 
-Size TDisplay::WindowSize() const {
+Size PluginWindow::WindowSize() const {
   return state_.settings.DoubleSize ? Size{2 * kNormalWidth, 2 * kNormalHeight}
                                     : Size{kNormalWidth, kNormalHeight};
 }
 
-void TDisplay::FollowHost() {
+void PluginWindow::FollowHost() {
   RunFlags& flags = state_.flags;
   Settings& settings = state_.settings;
   if (flags.ExitRequested && flags.SkipTimerFrame) return;
@@ -112,7 +112,7 @@ void TDisplay::FollowHost() {
   settings.y_pos = bounds.top;
 }
 
-void TDisplay::WMWindowPosChanging(WindowPos& pos) {
+void PluginWindow::WMWindowPosChanging(WindowPos& pos) {
   Settings& settings = state_.settings;
   const Size screen = state_.platform.ScreenSize();
   const int32_t SW = screen.width, SH = screen.height;
@@ -185,7 +185,7 @@ void TDisplay::WMWindowPosChanging(WindowPos& pos) {
   pos.y = y;
 }
 
-uint8_t TDisplay::StripHitTest(int32_t x, int32_t y) const {
+uint8_t PluginWindow::StripHitTest(int32_t x, int32_t y) const {
   const int32_t W = kNormalWidth;
   if (!state_.settings.DoubleSize) {
     if (y >= 1 && y <= 3) return kStripDrag;
@@ -215,7 +215,7 @@ uint8_t TDisplay::StripHitTest(int32_t x, int32_t y) const {
   return kStripElsewhere;
 }
 
-void TDisplay::FormMouseDown(MouseButton button, Point p) {
+void PluginWindow::FormMouseDown(MouseButton button, Point p) {
   if (button != MouseButton::Left) return;
   RunFlags& flags = state_.flags;
   flags.StripHit = StripHitTest(p.x, p.y);
@@ -238,14 +238,14 @@ void TDisplay::FormMouseDown(MouseButton button, Point p) {
   }
 }
 
-void TDisplay::FormMouseMove(Point p) {
+void PluginWindow::FormMouseMove(Point p) {
   RunFlags& flags = state_.flags;
   flags.StripRequested = state_.settings.DoubleSize ? (2 < p.y && p.y < 28 && 4 < p.x && p.x < 546)
                                                     : (2 < p.y && p.y < 14 && 2 < p.x && p.x < 273);
   flags.StripHit = StripHitTest(p.x, p.y);
 }
 
-void TDisplay::FormMouseUp(MouseButton button, Point p) {
+void PluginWindow::FormMouseUp(MouseButton button, Point p) {
   RunFlags& flags = state_.flags;
   Settings& settings = state_.settings;
   if (button == MouseButton::Left && flags.StripPressed) {
@@ -292,7 +292,7 @@ void TDisplay::FormMouseUp(MouseButton button, Point p) {
   flags.StripPressed = false;
 }
 
-void TDisplay::TimerTimer() {
+void PluginWindow::TimerTimer() {
   if (!window_->IsVisible()) return;
   RunFlags& flags = state_.flags;
   if (flags.StripRequested) {
@@ -315,27 +315,27 @@ void TDisplay::TimerTimer() {
   }
 }
 
-void TDisplay::FormPaint() { RepaintDisplay(state_, *this); }
+void PluginWindow::FormPaint() { RepaintDisplay(state_, *this); }
 
-void TDisplay::FormResize() {
+void PluginWindow::FormResize() {
   state_.flags.RefreshRequested = true;
   Compose();
   if (window_ && window_->IsVisible()) DrawFrame(state_, *this);
 }
 
-void TDisplay::HostFrameArrived(const HostFrame& frame) {
+void PluginWindow::HostFrameArrived(const HostFrame& frame) {
   if (HoldFrameWhileDialogOpen(frame)) return;
   state_.input = frame;
   DrawFrame(state_, *this);
 }
 
-void TDisplay::mAboutClick(MenuItem&) {
-  if (!AboutBoxDlg || AboutBoxDlg->IsShowing()) return;
+void PluginWindow::mAboutClick(MenuItem&) {
+  if (!ConfigurationDialog || ConfigurationDialog->IsShowing()) return;
   // A top-most window steps down into the normal band while the dialog is
   // shown, so that the dialog is not hidden behind it.
   const bool onTop = state_.settings.OnTop;
   if (onTop) window_->SetTopMost(false);
-  AboutBoxDlg->ShowModal();
+  ConfigurationDialog->ShowModal();
   if (onTop) window_->SetTopMost(true);
   std::optional<HostFrame> held = std::exchange(heldFrame_, std::nullopt);
   if (held && !state_.flags.Closing) {

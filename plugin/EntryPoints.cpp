@@ -2,7 +2,7 @@
 // other than the one that called Init (and so owns the window); such a frame
 // is copied and handed to the window's thread, so the core itself only ever
 // runs on that one thread.
-#include "plugin/KavexVis.h"
+#include "plugin/EntryPoints.h"
 
 #include <atomic>
 #include <cstring>

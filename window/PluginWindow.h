@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "dialog/AboutBox.h"
+#include "dialog/ConfigDialog.h"
 #include "platform/Platform.h"
 #include "state/RunFlags.h"
 #include "window/Menu.h"
@@ -17,10 +17,10 @@ namespace selv {
 
 struct PluginState;
 
-class TDisplay final : public WindowEvents, public DialogHost {
+class PluginWindow final : public WindowEvents, public DialogHost {
  public:
-  explicit TDisplay(PluginState& state);
-  ~TDisplay() override;
+  explicit PluginWindow(PluginState& state);
+  ~PluginWindow() override;
 
   DisplayWindow& Window() { return *window_; }
 
@@ -54,7 +54,7 @@ class TDisplay final : public WindowEvents, public DialogHost {
   // that arrives meanwhile is kept (the latest one) and drawn when the
   // dialog closes. True when the frame was kept.
   bool HoldFrameWhileDialogOpen(const HostFrame& frame);
-  bool DialogShowing() const { return AboutBoxDlg && AboutBoxDlg->IsShowing(); }
+  bool DialogShowing() const { return ConfigurationDialog && ConfigurationDialog->IsShowing(); }
 
   // Runs the item's handler with the item as sender.
   void Click(MenuItem& item);
@@ -142,7 +142,7 @@ class TDisplay final : public WindowEvents, public DialogHost {
   MenuItem* mTerminate;
 
   // Created with the window and freed with it.
-  std::unique_ptr<TAboutBoxDlg> AboutBoxDlg;
+  std::unique_ptr<ConfigDialog> ConfigurationDialog;
 
  private:
   void BuildMenu();

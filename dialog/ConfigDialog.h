@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "dialog/Controls.h"
-#include "dialog/ExtendedSpeedButton.h"
-#include "palette/colour.h"
+#include "dialog/GlowButton.h"
+#include "palette/Palette.h"
 #include "platform/Platform.h"
 #include "state/HostRecords.h"
 #include "state/RunFlags.h"
@@ -65,18 +65,18 @@ inline constexpr int32_t kDialogClientHeight = 263;
 inline constexpr int32_t kPreviewWidth = 260;
 inline constexpr int32_t kPreviewHeight = 22;
 
-class TAboutBoxDlg {
+class ConfigDialog {
  public:
-  explicit TAboutBoxDlg(DialogContext context);
-  ~TAboutBoxDlg();
-  TAboutBoxDlg(const TAboutBoxDlg&) = delete;
-  TAboutBoxDlg& operator=(const TAboutBoxDlg&) = delete;
+  explicit ConfigDialog(DialogContext context);
+  ~ConfigDialog();
+  ConfigDialog(const ConfigDialog&) = delete;
+  ConfigDialog& operator=(const ConfigDialog&) = delete;
 
   const std::string Caption = "About Selvarinth";
 
   // Every control in creation order, which is also the tab order.
-  const std::vector<TControl*>& Controls() const { return controls_; }
-  TControl* Find(std::string_view name) const;
+  const std::vector<Control*>& Controls() const { return controls_; }
+  Control* Find(std::string_view name) const;
 
   // Shows the dialog modally and returns when it is closed.
   ModalResult ShowModal();
@@ -92,31 +92,31 @@ class TAboutBoxDlg {
   // --- Input, as the user gives it -------------------------------------
   // The pointer moved onto a control (null: onto none): the glow button it
   // was over notices the leave, the one it is now over the enter.
-  void PointerOver(TControl* control);
-  TControl* PointerControl() const { return pointer_; }
+  void PointerOver(Control* control);
+  Control* PointerControl() const { return pointer_; }
   // A mouse button went down or up over a glow button (the release goes to
   // the button that took the press, wherever the pointer is).
-  void MouseDown(TExceedButton& button, MouseButton which);
-  void MouseUp(TExceedButton& button, MouseButton which);
+  void MouseDown(GlowButton& button, MouseButton which);
+  void MouseUp(GlowButton& button, MouseButton which);
   // A click on a push button or a swatch.
-  void Click(TControl& control);
+  void Click(Control& control);
   // The control that has the keyboard focus (null: none); moving it away
   // from a spin edit limits that edit's text.
-  TControl* FocusedControl() const { return focus_; }
-  void FocusControl(TControl* control);
+  Control* FocusedControl() const { return focus_; }
+  void FocusControl(Control* control);
   // Text typed into a spin edit (replacing its text, cut to its length);
   // the edit takes the focus first.
-  void TypeText(TSpinEdit& edit, std::string_view text);
+  void TypeText(SpinEdit& edit, std::string_view text);
   // A click on a spin edit's up or down arrow; the edit takes the focus.
-  void Spin(TSpinEdit& edit, bool up);
+  void Spin(SpinEdit& edit, bool up);
   // Exactly these items selected, the first being the current one; the
   // list box takes the focus and its click handler runs.
-  void SelectItems(TListBox& list, const std::vector<size_t>& items);
+  void SelectItems(ListBox& list, const std::vector<size_t>& items);
   // A double click on an item: the click that comes first, then the
   // double-click handler.
-  void DoubleClickItem(TListBox& list, size_t item);
+  void DoubleClickItem(ListBox& list, size_t item);
   // The slider moved to a position.
-  void ScrollTo(TScrollBar& bar, int32_t position);
+  void ScrollTo(ScrollBar& bar, int32_t position);
   // A key press, seen first by the form (key preview), then by the control
   // with the focus: Esc and Enter close, Enter or Space on "OK" press it,
   // Tab moves the focus (back with Shift), the arrows step a list's
@@ -134,74 +134,74 @@ class TAboutBoxDlg {
   void FormActivate();
   void FormDeactivate();
   void FormKeyDown(uint16_t key);
-  void EmailClick(TControl& sender);
-  void EmailBtnClick(TControl& sender);
-  void HomePageBtnClick(TControl& sender);
-  void Button1Click(TControl& sender);
+  void EmailClick(Control& sender);
+  void EmailBtnClick(Control& sender);
+  void HomePageBtnClick(Control& sender);
+  void Button1Click(Control& sender);
 
   // --- Palette editor page ---------------------------------------------
   void DrawPalettePreview();
   void ShowKeyColours();
-  void PaintBox1Paint(TControl& sender);
-  void SpinEdit1Change(TControl& sender);
-  void ChangeThePalette(TControl& sender);
-  void TrackBar1Change(TControl& sender);
-  void GradientBtnClick(TControl& sender);
+  void PaintBox1Paint(Control& sender);
+  void SpinEdit1Change(Control& sender);
+  void ChangeThePalette(Control& sender);
+  void TrackBar1Change(Control& sender);
+  void GradientBtnClick(Control& sender);
 
   // --- Font manager page -----------------------------------------------
-  void AddFontBtnClick(TControl& sender);
-  void SystemFontsClick(TControl& sender);
-  void SelvFontsClick(TControl& sender);
-  void SystemFontsDblClick(TControl& sender);
+  void AddFontBtnClick(Control& sender);
+  void SystemFontsClick(Control& sender);
+  void SelvFontsClick(Control& sender);
+  void SystemFontsDblClick(Control& sender);
   void LoadFontListBox();
   void SaveFontListBox();
 
   // --- Controls ----------------------------------------------------------
   // The title, KAVEX'S PLUGS III (SELVARINTH), in large and small letters.
-  std::vector<std::unique_ptr<TLabel>> Title;
-  TLabel Version;
-  TLabel Comments;
-  TExceedButton Email;
-  TExceedButton Web;
-  TExceedButton Configure;
-  TExceedButton SelvColorPicker;
-  TLabel InfoLabel1;
-  TLabel InfoLabel2;
-  TExceedButton EmailBtn;
-  TExceedButton HomePageBtn;
-  TExceedButton MirrorBtn;
-  TLabel PreviewLabel;
-  TButton Button1;
+  std::vector<std::unique_ptr<Label>> Title;
+  Label Version;
+  Label Comments;
+  GlowButton Email;
+  GlowButton Web;
+  GlowButton Configure;
+  GlowButton SelvColorPicker;
+  Label InfoLabel1;
+  Label InfoLabel2;
+  GlowButton EmailBtn;
+  GlowButton HomePageBtn;
+  GlowButton MirrorBtn;
+  Label PreviewLabel;
+  Button Button1;
 
-  TPanel plColours;
-  TExceedButton StepsBtn;
-  TExceedButton GradientBtn;
-  TExceedButton DarkerBtn;
-  TExceedButton LighterBtn;
-  TExceedButton MirroredBtn;
-  TExceedButton DefaultBtn;
-  TExceedButton SaveBtn;
-  TExceedButton LoadBtn;
-  TExceedButton LeftPalBtn;
-  std::vector<std::unique_ptr<TColourBox>> stColor;  // stColor0 .. stColor8
-  TExceedButton RightPalBtn;
-  TExceedButton BackDarkerBtn;
-  TPaintBox PaintBox1;
-  TExceedButton BackLighterBtn;
-  TSpinEdit SpinEdit1;
-  TSpinEdit SpinEdit2;
-  TSpinEdit SpinEdit3;
-  TColourBox StaticText2;
-  TScrollBar TrackBar1;
+  Panel plColours;
+  GlowButton StepsBtn;
+  GlowButton GradientBtn;
+  GlowButton DarkerBtn;
+  GlowButton LighterBtn;
+  GlowButton MirroredBtn;
+  GlowButton DefaultBtn;
+  GlowButton SaveBtn;
+  GlowButton LoadBtn;
+  GlowButton LeftPalBtn;
+  std::vector<std::unique_ptr<ColourBox>> stColor;  // stColor0 .. stColor8
+  GlowButton RightPalBtn;
+  GlowButton BackDarkerBtn;
+  PaintBox PaintBox1;
+  GlowButton BackLighterBtn;
+  SpinEdit SpinEdit1;
+  SpinEdit SpinEdit2;
+  SpinEdit SpinEdit3;
+  ColourBox StaticText2;
+  ScrollBar TrackBar1;
 
-  TPanel plFonts;
-  TListBox SystemFonts;
-  TExceedButton AddFontBtn;
-  TExceedButton DeleteFontBtn;
-  TExceedButton RefreshFontsBtn;
-  TExceedButton SaveFontsBtn;
-  TExceedButton LoadFontsBtn;
-  TListBox SelvFonts;
+  Panel plFonts;
+  ListBox SystemFonts;
+  GlowButton AddFontBtn;
+  GlowButton DeleteFontBtn;
+  GlowButton RefreshFontsBtn;
+  GlowButton SaveFontsBtn;
+  GlowButton LoadFontsBtn;
+  ListBox SelvFonts;
 
  private:
   void Wire();
@@ -219,7 +219,7 @@ class TAboutBoxDlg {
   void MoveFocus(bool forward);
 
   DialogContext ctx_;
-  std::vector<TControl*> controls_;
+  std::vector<Control*> controls_;
   std::unique_ptr<Picture8> preview_;
   uint32_t previewVersion_ = 0;
   std::unique_ptr<DialogWindow> window_;
@@ -237,8 +237,8 @@ class TAboutBoxDlg {
   std::optional<Opening> opening_;
   // Set while the dialog sets its own controls up as it opens.
   bool settingUp_ = false;
-  TControl* pointer_ = nullptr;
-  TControl* focus_ = nullptr;
+  Control* pointer_ = nullptr;
+  Control* focus_ = nullptr;
 };
 
 }  // namespace selv

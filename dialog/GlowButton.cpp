@@ -1,4 +1,4 @@
-#include "dialog/ExtendedSpeedButton.h"
+#include "dialog/GlowButton.h"
 
 namespace selv {
 
@@ -13,49 +13,49 @@ std::string EllipsisFit(std::string_view text, int32_t width, GlowCanvas& canvas
   return "...";
 }
 
-TExceedButton::TExceedButton(std::string name, TControl* parent, int32_t left, int32_t top, int32_t width,
+GlowButton::GlowButton(std::string name, Control* parent, int32_t left, int32_t top, int32_t width,
                              int32_t height, std::string caption, ControlFont font)
-    : TControl(ControlKind::GlowButton, std::move(name), parent, left, top, width, height) {
+    : Control(ControlKind::GlowButton, std::move(name), parent, left, top, width, height) {
   Caption = std::move(caption);
   Font = std::move(font);
 }
 
-void TExceedButton::SetGlowColor(Rgb colour) {
+void GlowButton::SetGlowColor(Rgb colour) {
   if (colour == glowColor_) return;
   glowColor_ = colour;
   Repaint();
 }
 
-void TExceedButton::MouseEnter() {
+void GlowButton::MouseEnter() {
   hover_ = true;
   if (OnEnter) OnEnter(*this);
   Repaint();
 }
 
-void TExceedButton::MouseLeave() {
+void GlowButton::MouseLeave() {
   hover_ = false;
   if (OnExit) OnExit(*this);
   Repaint();
 }
 
-void TExceedButton::MouseDown(MouseButton) {
+void GlowButton::MouseDown(MouseButton) {
   if (!hover_) return;
   pressed_ = true;
   Repaint();
 }
 
-void TExceedButton::MouseUp(MouseButton button) {
+void GlowButton::MouseUp(MouseButton button) {
   const bool click = hover_ && pressed_ && button == MouseButton::Left;
   pressed_ = false;
   if (click && OnClick) OnClick(*this);
   Repaint();
 }
 
-void TExceedButton::DrawCaption(GlowCanvas& canvas, const Rect& r) const {
+void GlowButton::DrawCaption(GlowCanvas& canvas, const Rect& r) const {
   canvas.TextOut(r.left, r.top, EllipsisFit(Caption, r.Width(), canvas));
 }
 
-void TExceedButton::Paint(GlowCanvas& canvas) const {
+void GlowButton::Paint(GlowCanvas& canvas) const {
   canvas.SetFont(Font);
   canvas.SetTextColour(CanvasColour::Of(Font.Colour));
   Rect r{0, 0, Width, Height};

@@ -1,4 +1,4 @@
-#include "dialog/AboutBox.h"
+#include "dialog/ConfigDialog.h"
 
 #include <algorithm>
 
@@ -81,7 +81,7 @@ DialogAddresses BuildAddresses() {
   return DialogAddresses{SELV_EMAIL_ADDRESS, SELV_HOME_PAGE, SELV_MIRROR_PAGE};
 }
 
-TAboutBoxDlg::TAboutBoxDlg(DialogContext context)
+ConfigDialog::ConfigDialog(DialogContext context)
     : Version("Version", nullptr, 24, 38, "Version 3.05", SansSerif(10)),
       Comments("Comments", nullptr, 24, 54, "By the Selvarinth developers, December 2026", SansSerif(10)),
       Email("Email", nullptr, 28, 78, 53, 17, "[ E-Mail ]", SansSerif(8, kPageButtonColour)),
@@ -128,83 +128,83 @@ TAboutBoxDlg::TAboutBoxDlg(DialogContext context)
       ctx_(context) {
   int n = 0;
   for (const TitlePiece& piece : kTitle) {
-    Title.push_back(std::make_unique<TLabel>("Title" + std::to_string(++n), nullptr, piece.left,
+    Title.push_back(std::make_unique<Label>("Title" + std::to_string(++n), nullptr, piece.left,
                                              piece.large ? 11 : 14, piece.text,
                                              Arial(piece.large ? 24 : 19)));
   }
   const int32_t swatchLefts[kKeyColourCount] = {16, 57, 84, 111, 138, 165, 192, 219, 246};
   for (int k = 0; k < kKeyColourCount; ++k) {
-    stColor.push_back(std::make_unique<TColourBox>("stColor" + std::to_string(k), &plColours, swatchLefts[k],
+    stColor.push_back(std::make_unique<ColourBox>("stColor" + std::to_string(k), &plColours, swatchLefts[k],
                                                    48, 25, 25, kSwatchStart));
   }
-  for (TExceedButton* link : {&EmailBtn, &HomePageBtn, &MirrorBtn}) link->HandCursor = true;
+  for (GlowButton* link : {&EmailBtn, &HomePageBtn, &MirrorBtn}) link->HandCursor = true;
 
   // Creation order: the form's controls, then each panel with its own.
   for (auto& label : Title) controls_.push_back(label.get());
-  for (TControl* c : std::initializer_list<TControl*>{&Version, &Comments, &Email, &Web, &Configure,
+  for (Control* c : std::initializer_list<Control*>{&Version, &Comments, &Email, &Web, &Configure,
                                                       &SelvColorPicker, &InfoLabel1, &InfoLabel2, &Button1,
                                                       &EmailBtn, &HomePageBtn, &MirrorBtn, &plColours})
     controls_.push_back(c);
-  for (TControl* c :
-       std::initializer_list<TControl*>{&StepsBtn, &GradientBtn, &DarkerBtn, &LighterBtn, &MirroredBtn,
+  for (Control* c :
+       std::initializer_list<Control*>{&StepsBtn, &GradientBtn, &DarkerBtn, &LighterBtn, &MirroredBtn,
                                         &DefaultBtn, &SaveBtn, &LoadBtn, &LeftPalBtn})
     controls_.push_back(c);
   for (auto& swatch : stColor) controls_.push_back(swatch.get());
-  for (TControl* c : std::initializer_list<TControl*>{
+  for (Control* c : std::initializer_list<Control*>{
            &RightPalBtn, &BackDarkerBtn, &PaintBox1, &BackLighterBtn, &SpinEdit1, &SpinEdit2, &SpinEdit3,
            &StaticText2, &TrackBar1, &plFonts, &SystemFonts, &AddFontBtn, &DeleteFontBtn, &RefreshFontsBtn,
            &SaveFontsBtn, &LoadFontsBtn, &SelvFonts, &PreviewLabel})
     controls_.push_back(c);
 
-  for (TControl* c : controls_) {
-    if (c->Kind == ControlKind::GlowButton) static_cast<TExceedButton*>(c)->SetGlowColor(kGlow);
+  for (Control* c : controls_) {
+    if (c->Kind == ControlKind::GlowButton) static_cast<GlowButton*>(c)->SetGlowColor(kGlow);
   }
   Wire();
   FormCreate();
   window_ = ctx_.platform.CreateDialogWindow(*this);
 }
 
-TAboutBoxDlg::~TAboutBoxDlg() {
+ConfigDialog::~ConfigDialog() {
   window_.reset();
   FormDestroy();
 }
 
-void TAboutBoxDlg::Wire() {
-  auto handler = [this](void (TAboutBoxDlg::*fn)(TControl&)) {
-    return [this, fn](TControl& sender) { (this->*fn)(sender); };
+void ConfigDialog::Wire() {
+  auto handler = [this](void (ConfigDialog::*fn)(Control&)) {
+    return [this, fn](Control& sender) { (this->*fn)(sender); };
   };
-  for (TExceedButton* b : {&Email, &Web, &Configure, &SelvColorPicker})
-    b->OnClick = handler(&TAboutBoxDlg::EmailClick);
-  EmailBtn.OnClick = handler(&TAboutBoxDlg::EmailBtnClick);
-  HomePageBtn.OnClick = handler(&TAboutBoxDlg::HomePageBtnClick);
-  MirrorBtn.OnClick = handler(&TAboutBoxDlg::HomePageBtnClick);
-  Button1.OnClick = handler(&TAboutBoxDlg::Button1Click);
-  for (TExceedButton* b : {&StepsBtn, &GradientBtn, &DarkerBtn, &LighterBtn, &MirroredBtn, &DefaultBtn,
+  for (GlowButton* b : {&Email, &Web, &Configure, &SelvColorPicker})
+    b->OnClick = handler(&ConfigDialog::EmailClick);
+  EmailBtn.OnClick = handler(&ConfigDialog::EmailBtnClick);
+  HomePageBtn.OnClick = handler(&ConfigDialog::HomePageBtnClick);
+  MirrorBtn.OnClick = handler(&ConfigDialog::HomePageBtnClick);
+  Button1.OnClick = handler(&ConfigDialog::Button1Click);
+  for (GlowButton* b : {&StepsBtn, &GradientBtn, &DarkerBtn, &LighterBtn, &MirroredBtn, &DefaultBtn,
                            &SaveBtn, &LoadBtn, &LeftPalBtn, &RightPalBtn, &BackDarkerBtn, &BackLighterBtn})
-    b->OnClick = handler(&TAboutBoxDlg::GradientBtnClick);
-  for (auto& swatch : stColor) swatch->OnClick = handler(&TAboutBoxDlg::ChangeThePalette);
-  for (TSpinEdit* e : {&SpinEdit1, &SpinEdit2, &SpinEdit3})
-    e->OnChange = handler(&TAboutBoxDlg::SpinEdit1Change);
-  TrackBar1.OnChange = handler(&TAboutBoxDlg::TrackBar1Change);
-  PaintBox1.OnPaint = handler(&TAboutBoxDlg::PaintBox1Paint);
-  for (TExceedButton* b : {&AddFontBtn, &DeleteFontBtn, &RefreshFontsBtn, &SaveFontsBtn, &LoadFontsBtn})
-    b->OnClick = handler(&TAboutBoxDlg::AddFontBtnClick);
-  SystemFonts.OnClick = handler(&TAboutBoxDlg::SystemFontsClick);
-  SystemFonts.OnDblClick = handler(&TAboutBoxDlg::SystemFontsDblClick);
-  SelvFonts.OnClick = handler(&TAboutBoxDlg::SelvFontsClick);
+    b->OnClick = handler(&ConfigDialog::GradientBtnClick);
+  for (auto& swatch : stColor) swatch->OnClick = handler(&ConfigDialog::ChangeThePalette);
+  for (SpinEdit* e : {&SpinEdit1, &SpinEdit2, &SpinEdit3})
+    e->OnChange = handler(&ConfigDialog::SpinEdit1Change);
+  TrackBar1.OnChange = handler(&ConfigDialog::TrackBar1Change);
+  PaintBox1.OnPaint = handler(&ConfigDialog::PaintBox1Paint);
+  for (GlowButton* b : {&AddFontBtn, &DeleteFontBtn, &RefreshFontsBtn, &SaveFontsBtn, &LoadFontsBtn})
+    b->OnClick = handler(&ConfigDialog::AddFontBtnClick);
+  SystemFonts.OnClick = handler(&ConfigDialog::SystemFontsClick);
+  SystemFonts.OnDblClick = handler(&ConfigDialog::SystemFontsDblClick);
+  SelvFonts.OnClick = handler(&ConfigDialog::SelvFontsClick);
 }
 
-TControl* TAboutBoxDlg::Find(std::string_view name) const {
-  for (TControl* c : controls_)
+Control* ConfigDialog::Find(std::string_view name) const {
+  for (Control* c : controls_)
     if (c->Name == name) return c;
   return nullptr;
 }
 
-std::string TAboutBoxDlg::IniFileToRead() const { return SettingsFileToRead(ctx_.module, ctx_.platform); }
+std::string ConfigDialog::IniFileToRead() const { return SettingsFileToRead(ctx_.module, ctx_.platform); }
 
-std::string TAboutBoxDlg::IniFileToWrite() const { return SettingsFileToWrite(ctx_.module, ctx_.platform); }
+std::string ConfigDialog::IniFileToWrite() const { return SettingsFileToWrite(ctx_.module, ctx_.platform); }
 
-ModalResult TAboutBoxDlg::ShowModal() {
+ModalResult ConfigDialog::ShowModal() {
   // A dialog that is open already cannot open again.
   if (showing_ || !window_) return ModalResult::None;
   modalResult_ = ModalResult::None;
@@ -225,7 +225,7 @@ ModalResult TAboutBoxDlg::ShowModal() {
   return modalResult_;
 }
 
-void TAboutBoxDlg::Cancel() {
+void ConfigDialog::Cancel() {
   modalResult_ = ModalResult::Cancel;
   if (!opening_) return;
   Settings& s = ctx_.settings;
@@ -239,48 +239,48 @@ void TAboutBoxDlg::Cancel() {
 
 // --- Input -----------------------------------------------------------------
 
-void TAboutBoxDlg::PointerOver(TControl* control) {
+void ConfigDialog::PointerOver(Control* control) {
   if (control == pointer_) return;
-  TControl* left = pointer_;
+  Control* left = pointer_;
   pointer_ = control;
   if (left != nullptr && left->Kind == ControlKind::GlowButton)
-    static_cast<TExceedButton*>(left)->MouseLeave();
+    static_cast<GlowButton*>(left)->MouseLeave();
   if (control != nullptr && control->Kind == ControlKind::GlowButton)
-    static_cast<TExceedButton*>(control)->MouseEnter();
+    static_cast<GlowButton*>(control)->MouseEnter();
 }
 
-void TAboutBoxDlg::MouseDown(TExceedButton& button, MouseButton which) { button.MouseDown(which); }
+void ConfigDialog::MouseDown(GlowButton& button, MouseButton which) { button.MouseDown(which); }
 
-void TAboutBoxDlg::MouseUp(TExceedButton& button, MouseButton which) { button.MouseUp(which); }
+void ConfigDialog::MouseUp(GlowButton& button, MouseButton which) { button.MouseUp(which); }
 
-void TAboutBoxDlg::Click(TControl& control) {
+void ConfigDialog::Click(Control& control) {
   if (control.Focusable()) FocusControl(&control);
   if (control.OnClick) control.OnClick(control);
 }
 
-void TAboutBoxDlg::FocusControl(TControl* control) {
+void ConfigDialog::FocusControl(Control* control) {
   if (control == focus_) return;
-  TControl* left = focus_;
+  Control* left = focus_;
   focus_ = control;
   if (left != nullptr && left->Kind == ControlKind::SpinEdit) {
-    auto& edit = static_cast<TSpinEdit&>(*left);
+    auto& edit = static_cast<SpinEdit&>(*left);
     if (edit.CheckValue() && edit.OnChange) edit.OnChange(edit);
   }
 }
 
-void TAboutBoxDlg::TypeText(TSpinEdit& edit, std::string_view text) {
+void ConfigDialog::TypeText(SpinEdit& edit, std::string_view text) {
   FocusControl(&edit);
   edit.Text = std::string(text.substr(0, edit.MaxLength));
   if (edit.OnChange) edit.OnChange(edit);
 }
 
-void TAboutBoxDlg::Spin(TSpinEdit& edit, bool up) {
+void ConfigDialog::Spin(SpinEdit& edit, bool up) {
   FocusControl(&edit);
   edit.SetValue(edit.Value() + (up ? edit.Increment : -edit.Increment));
   if (edit.OnChange) edit.OnChange(edit);
 }
 
-void TAboutBoxDlg::SelectItems(TListBox& list, const std::vector<size_t>& items) {
+void ConfigDialog::SelectItems(ListBox& list, const std::vector<size_t>& items) {
   FocusControl(&list);
   for (size_t i = 0; i < list.Count(); ++i) list.SetSelected(i, false);
   for (size_t i : items)
@@ -289,14 +289,14 @@ void TAboutBoxDlg::SelectItems(TListBox& list, const std::vector<size_t>& items)
   if (list.OnClick) list.OnClick(list);
 }
 
-void TAboutBoxDlg::DoubleClickItem(TListBox& list, size_t item) {
+void ConfigDialog::DoubleClickItem(ListBox& list, size_t item) {
   SelectItems(list, {item});
   if (list.OnDblClick) list.OnDblClick(list);
 }
 
-void TAboutBoxDlg::ScrollTo(TScrollBar& bar, int32_t position) { bar.SetPosition(position); }
+void ConfigDialog::ScrollTo(ScrollBar& bar, int32_t position) { bar.SetPosition(position); }
 
-bool TAboutBoxDlg::KeyDown(uint16_t key, bool shift) {
+bool ConfigDialog::KeyDown(uint16_t key, bool shift) {
   // Enter on the focused "OK" button is that button's press, and so is Space.
   if ((key == kKeyEnter || key == kKeySpace) && focus_ == &Button1) {
     Click(Button1);
@@ -311,7 +311,7 @@ bool TAboutBoxDlg::KeyDown(uint16_t key, bool shift) {
   if (focus_ == nullptr) return false;
   const bool up = key == kKeyUp, down = key == kKeyDown;
   if (focus_->Kind == ControlKind::ListBox && (up || down)) {
-    auto& list = static_cast<TListBox&>(*focus_);
+    auto& list = static_cast<ListBox&>(*focus_);
     if (list.Count() == 0) return true;
     const int32_t last = static_cast<int32_t>(list.Count()) - 1;
     const int32_t next = std::clamp(list.ItemIndex < 0 ? 0 : list.ItemIndex + (down ? 1 : -1), 0, last);
@@ -319,7 +319,7 @@ bool TAboutBoxDlg::KeyDown(uint16_t key, bool shift) {
     return true;
   }
   if (focus_->Kind == ControlKind::SpinEdit && (up || down)) {
-    Spin(static_cast<TSpinEdit&>(*focus_), up);
+    Spin(static_cast<SpinEdit&>(*focus_), up);
     return true;
   }
   if (focus_ == &TrackBar1) {
@@ -352,10 +352,10 @@ bool TAboutBoxDlg::KeyDown(uint16_t key, bool shift) {
   return false;
 }
 
-void TAboutBoxDlg::MoveFocus(bool forward) {
+void ConfigDialog::MoveFocus(bool forward) {
   // The controls that can take the focus and show, in the tab order.
-  std::vector<TControl*> order;
-  for (TControl* c : controls_) {
+  std::vector<Control*> order;
+  for (Control* c : controls_) {
     if (c->Focusable() && c->Showing()) order.push_back(c);
   }
   if (order.empty()) return;
@@ -372,19 +372,19 @@ void TAboutBoxDlg::MoveFocus(bool forward) {
   FocusControl(order[next]);
 }
 
-void TAboutBoxDlg::CloseBox() { Cancel(); }
+void ConfigDialog::CloseBox() { Cancel(); }
 
 // --- Form handlers -----------------------------------------------------------
 
-void TAboutBoxDlg::FormCreate() {
+void ConfigDialog::FormCreate() {
   preview_ = ctx_.platform.CreatePicture(kPreviewWidth, kPreviewHeight);
   PaintBox1.Width = 256;
   PaintBox1.Height = 22;
 }
 
-void TAboutBoxDlg::FormDestroy() { preview_.reset(); }
+void ConfigDialog::FormDestroy() { preview_.reset(); }
 
-void TAboutBoxDlg::FormShow() {
+void ConfigDialog::FormShow() {
   EmailClick(Email);
   // Setting the slider up is no move of the user's: the text colour is
   // stored within the slider's range, but no palette rebuild is requested,
@@ -394,17 +394,17 @@ void TAboutBoxDlg::FormShow() {
   settingUp_ = false;
 }
 
-void TAboutBoxDlg::FormActivate() { ctx_.host.SetDisplayTimer(false); }
+void ConfigDialog::FormActivate() { ctx_.host.SetDisplayTimer(false); }
 
-void TAboutBoxDlg::FormDeactivate() { ctx_.host.SetDisplayTimer(true); }
+void ConfigDialog::FormDeactivate() { ctx_.host.SetDisplayTimer(true); }
 
-void TAboutBoxDlg::FormKeyDown(uint16_t key) {
+void ConfigDialog::FormKeyDown(uint16_t key) {
   // Esc, and Enter anywhere but on "OK" (which takes it first), close the
   // dialog as the close box does.
   if (key == kKeyEscape || key == kKeyEnter) Cancel();
 }
 
-void TAboutBoxDlg::EmailClick(TControl& sender) {
+void ConfigDialog::EmailClick(Control& sender) {
   PreviewLabel.Visible = false;
   if (&sender == &Email) {
     EmailBtn.Visible = true;
@@ -437,11 +437,11 @@ void TAboutBoxDlg::EmailClick(TControl& sender) {
   }
 }
 
-void TAboutBoxDlg::EmailBtnClick(TControl& sender) { ctx_.platform.ShellOpen("mailto:" + sender.Caption); }
+void ConfigDialog::EmailBtnClick(Control& sender) { ctx_.platform.ShellOpen("mailto:" + sender.Caption); }
 
-void TAboutBoxDlg::HomePageBtnClick(TControl& sender) { ctx_.platform.ShellOpen(sender.Caption); }
+void ConfigDialog::HomePageBtnClick(Control& sender) { ctx_.platform.ShellOpen(sender.Caption); }
 
-void TAboutBoxDlg::Button1Click(TControl&) {
+void ConfigDialog::Button1Click(Control&) {
   modalResult_ = ModalResult::Ok;
   opening_.reset();
   if (Picture8* bitmap = ctx_.host.DisplayBitmap())

@@ -18,14 +18,14 @@ constexpr const char* kWebInfo2 =
 // The web page's first line is the implementer's: any text but an empty one.
 const char* const kAnyText = nullptr;
 
-class AboutBoxTest : public DialogFixture {
+class ConfigDialogTest : public DialogFixture {
  protected:
   void SetUp() override {
     platform.SetScreenFontNames({"Verdana", "Arial"});
     StartAndDraw();
   }
-  TExceedButton& PageButton(TAboutBoxDlg& d, const std::string& name) {
-    return static_cast<TExceedButton&>(*d.Find(name));
+  GlowButton& PageButton(ConfigDialog& d, const std::string& name) {
+    return static_cast<GlowButton&>(*d.Find(name));
   }
 };
 
@@ -41,11 +41,11 @@ struct PageCase {
 
 void PrintTo(const PageCase& c, std::ostream* os) { *os << c.what; }
 
-class DialogPages : public AboutBoxTest, public ::testing::WithParamInterface<PageCase> {};
+class DialogPages : public ConfigDialogTest, public ::testing::WithParamInterface<PageCase> {};
 
 TEST_P(DialogPages, ShowAndHideThePagesControls) {
   const PageCase& c = GetParam();
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     for (const std::string& name : c.clicks) ClickOn(d, PageButton(d, name));
     EXPECT_EQ(d.EmailBtn.Showing(), c.email);
     EXPECT_EQ(d.HomePageBtn.Showing(), c.homePage);
@@ -66,8 +66,8 @@ TEST_P(DialogPages, ShowAndHideThePagesControls) {
     }
     EXPECT_EQ(d.InfoLabel2.Caption, c.info2);
     // What every page shows.
-    for (TControl* always :
-         std::initializer_list<TControl*>{&d.Version, &d.Comments, &d.Email, &d.Web, &d.Configure,
+    for (Control* always :
+         std::initializer_list<Control*>{&d.Version, &d.Comments, &d.Email, &d.Web, &d.Configure,
                                           &d.SelvColorPicker, &d.InfoLabel1, &d.InfoLabel2, &d.Button1}) {
       EXPECT_TRUE(always->Showing()) << always->Name;
     }
@@ -145,12 +145,12 @@ INSTANTIATE_TEST_SUITE_P(
                  kEmailInfo1,
                  kEmailInfo2}));
 
-TEST_F(AboutBoxTest, ThePreviewSampleIsTheTrueTextPagesAlone) {
-  Open([&](TAboutBoxDlg& d) {
+TEST_F(ConfigDialogTest, ThePreviewSampleIsTheTrueTextPagesAlone) {
+  Open([&](ConfigDialog& d) {
     EXPECT_EQ(d.PreviewLabel.Caption, "ABC abc 123");
     ClickOn(d, d.Configure);
     EXPECT_TRUE(d.PreviewLabel.Showing());
-    for (TExceedButton* other : {&d.Email, &d.Web, &d.SelvColorPicker}) {
+    for (GlowButton* other : {&d.Email, &d.Web, &d.SelvColorPicker}) {
       ClickOn(d, d.Configure);
       ClickOn(d, *other);
       EXPECT_FALSE(d.PreviewLabel.Showing()) << other->Name;
@@ -159,8 +159,8 @@ TEST_F(AboutBoxTest, ThePreviewSampleIsTheTrueTextPagesAlone) {
   });
 }
 
-TEST_F(AboutBoxTest, ARightClickOnAPageButtonSwitchesNothing) {
-  Open([&](TAboutBoxDlg& d) {
+TEST_F(ConfigDialogTest, ARightClickOnAPageButtonSwitchesNothing) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.Web, MouseButton::Right);
     EXPECT_TRUE(d.EmailBtn.Showing());
     EXPECT_FALSE(d.HomePageBtn.Showing());
@@ -170,8 +170,8 @@ TEST_F(AboutBoxTest, ARightClickOnAPageButtonSwitchesNothing) {
 
 // --- Showing --------------------------------------------------------------
 
-TEST_F(AboutBoxTest, EveryShowingStartsOnTheEmailPageAndKeepsTheControlsState) {
-  Open([&](TAboutBoxDlg& d) {
+TEST_F(ConfigDialogTest, EveryShowingStartsOnTheEmailPageAndKeepsTheControlsState) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     d.TypeText(d.SpinEdit2, "77");
     d.Click(*d.stColor[5]);
@@ -179,7 +179,7 @@ TEST_F(AboutBoxTest, EveryShowingStartsOnTheEmailPageAndKeepsTheControlsState) {
     d.SelectItems(d.SystemFonts, {1});
     d.KeyDown(27);
   });
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     EXPECT_TRUE(d.EmailBtn.Showing());
     EXPECT_FALSE(d.plFonts.Showing());
     EXPECT_FALSE(d.plColours.Showing());
@@ -195,22 +195,22 @@ TEST_F(AboutBoxTest, EveryShowingStartsOnTheEmailPageAndKeepsTheControlsState) {
   EXPECT_EQ(platform.DialogsLeftOpen(), 0);
 }
 
-TEST_F(AboutBoxTest, TheFocusIsOnOkWhenTheDialogOpens) {
-  Open([&](TAboutBoxDlg& d) {
+TEST_F(ConfigDialogTest, TheFocusIsOnOkWhenTheDialogOpens) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     d.TypeText(d.SpinEdit1, "5");
     d.CloseBox();
   });
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     EXPECT_EQ(d.FocusedControl(), &d.Button1);
     d.CloseBox();
   });
 }
 
-TEST_F(AboutBoxTest, TheSwatchesStartGreenUntilThePaletteIsShown) {
-  Open([&](TAboutBoxDlg& d) {
+TEST_F(ConfigDialogTest, TheSwatchesStartGreenUntilThePaletteIsShown) {
+  Open([&](ConfigDialog& d) {
     for (const auto& swatch : d.stColor) EXPECT_EQ(swatch->Colour, (Rgb{0, 128, 0})) << swatch->Name;
-    for (TSpinEdit* edit : {&d.SpinEdit1, &d.SpinEdit2, &d.SpinEdit3}) EXPECT_EQ(edit->Text, "0");
+    for (SpinEdit* edit : {&d.SpinEdit1, &d.SpinEdit2, &d.SpinEdit3}) EXPECT_EQ(edit->Text, "0");
     ClickOn(d, d.SelvColorPicker);
     EXPECT_EQ(Swatches(d), KeyColours());
     d.CloseBox();
@@ -235,7 +235,7 @@ TEST_P(DialogFirstShowing, MovesTheSliderToTheTextColourWithoutAPaletteRequest) 
   SetOption("TextColorIndex", std::to_string(c.setting));
   StartAndDraw();
   ASSERT_FALSE(state->flags.PaletteRequested);
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     EXPECT_EQ(d.TrackBar1.Position(), c.position);
     EXPECT_EQ(state->settings.TextColorIndex, c.stored);
     EXPECT_FALSE(state->flags.PaletteRequested);
@@ -252,16 +252,16 @@ INSTANTIATE_TEST_SUITE_P(TextColours, DialogFirstShowing,
                                            // 0 is limited to 1, where the slider stands: no change.
                                            SliderCase{0, 1, 0}));
 
-TEST_F(AboutBoxTest, ALaterShowingMovesTheSliderToAChangedTextColourWithoutAPaletteRequest) {
-  Open([&](TAboutBoxDlg& d) { d.CloseBox(); });
+TEST_F(ConfigDialogTest, ALaterShowingMovesTheSliderToAChangedTextColourWithoutAPaletteRequest) {
+  Open([&](ConfigDialog& d) { d.CloseBox(); });
   Frame();
   ASSERT_FALSE(state->flags.PaletteRequested);
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     EXPECT_FALSE(state->flags.PaletteRequested);
     d.CloseBox();
   });
   state->settings.TextColorIndex = 100;
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     EXPECT_EQ(d.TrackBar1.Position(), 100);
     EXPECT_FALSE(state->flags.PaletteRequested);
     // The user's move afterwards is a move of the slider as ever.
@@ -274,9 +274,9 @@ TEST_F(AboutBoxTest, ALaterShowingMovesTheSliderToAChangedTextColourWithoutAPale
 
 // --- Links --------------------------------------------------------------------
 
-TEST_F(AboutBoxTest, LinkButtonsShowTheBuildsAddressesAndHandThemToTheShell) {
+TEST_F(ConfigDialogTest, LinkButtonsShowTheBuildsAddressesAndHandThemToTheShell) {
   const DialogAddresses addresses = BuildAddresses();
-  Open([&](TAboutBoxDlg& d) {
+  Open([&](ConfigDialog& d) {
     EXPECT_EQ(d.EmailBtn.Caption, addresses.email);
     EXPECT_EQ(d.HomePageBtn.Caption, addresses.homePage);
     EXPECT_EQ(d.MirrorBtn.Caption, addresses.mirror);
@@ -290,8 +290,8 @@ TEST_F(AboutBoxTest, LinkButtonsShowTheBuildsAddressesAndHandThemToTheShell) {
             (std::vector<std::string>{"mailto:" + addresses.email, addresses.homePage, addresses.mirror}));
 }
 
-TEST_F(AboutBoxTest, ALinkActsOnItsCaption) {
-  Open([&](TAboutBoxDlg& d) {
+TEST_F(ConfigDialogTest, ALinkActsOnItsCaption) {
+  Open([&](ConfigDialog& d) {
     d.EmailBtn.Caption = "someone@elsewhere.example";
     ClickOn(d, d.EmailBtn);
     ClickOn(d, d.Web);
@@ -303,8 +303,8 @@ TEST_F(AboutBoxTest, ALinkActsOnItsCaption) {
             (std::vector<std::string>{"mailto:someone@elsewhere.example", "http://other.example/"}));
 }
 
-TEST_F(AboutBoxTest, ALinkPressedAndReleasedElsewhereOpensNothing) {
-  Open([&](TAboutBoxDlg& d) {
+TEST_F(ConfigDialogTest, ALinkPressedAndReleasedElsewhereOpensNothing) {
+  Open([&](ConfigDialog& d) {
     ClickOn(d, d.EmailBtn, MouseButton::Right);
     d.PointerOver(&d.EmailBtn);
     d.MouseDown(d.EmailBtn, MouseButton::Left);
@@ -317,7 +317,7 @@ TEST_F(AboutBoxTest, ALinkPressedAndReleasedElsewhereOpensNothing) {
 
 // --- Look -----------------------------------------------------------------------
 
-TEST_F(AboutBoxTest, TheTitleHasLargeCapitalsAndSmallLetters) {
+TEST_F(ConfigDialogTest, TheTitleHasLargeCapitalsAndSmallLetters) {
   std::string letters;
   std::string capitals;
   for (const auto& piece : Dialog().Title) {
@@ -336,7 +336,7 @@ TEST_F(AboutBoxTest, TheTitleHasLargeCapitalsAndSmallLetters) {
   EXPECT_EQ(Dialog().Title.front()->Left, 22);
 }
 
-TEST_F(AboutBoxTest, ButtonsColoursAndCaptions) {
+TEST_F(ConfigDialogTest, ButtonsColoursAndCaptions) {
   struct Look {
     const char* name;
     const char* caption;
@@ -358,7 +358,7 @@ TEST_F(AboutBoxTest, ButtonsColoursAndCaptions) {
       {"LoadFontsBtn", "Load Fonts", fonts, 8},
   };
   for (const Look& look : looks) {
-    TControl* c = Dialog().Find(look.name);
+    Control* c = Dialog().Find(look.name);
     ASSERT_NE(c, nullptr) << look.name;
     ASSERT_EQ(c->Kind, ControlKind::GlowButton) << look.name;
     EXPECT_EQ(c->Caption, look.caption) << look.name;
@@ -366,16 +366,16 @@ TEST_F(AboutBoxTest, ButtonsColoursAndCaptions) {
     EXPECT_EQ(c->Font.Points, look.points) << look.name;
     EXPECT_EQ(c->Font.Face, "MS Sans Serif") << look.name;
   }
-  for (TExceedButton* b : {&Dialog().EmailBtn, &Dialog().HomePageBtn, &Dialog().MirrorBtn}) {
+  for (GlowButton* b : {&Dialog().EmailBtn, &Dialog().HomePageBtn, &Dialog().MirrorBtn}) {
     EXPECT_EQ(b->Font.Colour, link) << b->Name;
     EXPECT_TRUE(b->Font.Underline) << b->Name;
     EXPECT_TRUE(b->HandCursor) << b->Name;
   }
   int glowButtons = 0;
-  for (TControl* c : Dialog().Controls()) {
+  for (Control* c : Dialog().Controls()) {
     if (c->Kind != ControlKind::GlowButton) continue;
     ++glowButtons;
-    const auto& b = static_cast<const TExceedButton&>(*c);
+    const auto& b = static_cast<const GlowButton&>(*c);
     EXPECT_EQ(b.GlowColor(), (Rgb{200, 220, 200})) << b.Name;
     EXPECT_FALSE(b.Flat) << b.Name;
   }
@@ -383,9 +383,9 @@ TEST_F(AboutBoxTest, ButtonsColoursAndCaptions) {
   EXPECT_EQ(glowButtons, 24);
 }
 
-TEST_F(AboutBoxTest, OkIsTheOnlyPushButtonAndFirstInTheTabOrder) {
-  const TControl* first = nullptr;
-  for (TControl* c : Dialog().Controls()) {
+TEST_F(ConfigDialogTest, OkIsTheOnlyPushButtonAndFirstInTheTabOrder) {
+  const Control* first = nullptr;
+  for (Control* c : Dialog().Controls()) {
     if (c->Focusable() && first == nullptr) first = c;
     if (c->Kind == ControlKind::PushButton) {
       EXPECT_EQ(c, &Dialog().Button1);
@@ -396,7 +396,7 @@ TEST_F(AboutBoxTest, OkIsTheOnlyPushButtonAndFirstInTheTabOrder) {
   EXPECT_EQ(Dialog().Caption, "About Selvarinth");
 }
 
-TEST_F(AboutBoxTest, ThePreviewIs260By22AndItsBox256By22) {
+TEST_F(ConfigDialogTest, ThePreviewIs260By22AndItsBox256By22) {
   EXPECT_EQ(Dialog().Preview().Width(), 260);
   EXPECT_EQ(Dialog().Preview().Height(), 22);
   EXPECT_EQ(Dialog().PaintBox1.Width, 256);

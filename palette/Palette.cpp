@@ -1,4 +1,4 @@
-#include "palette/colour.h"
+#include "palette/Palette.h"
 
 #include <algorithm>
 #include <string>
