@@ -327,8 +327,4 @@ class Platform {
   virtual bool InvokeOnWindowThread(void (*fn)(void*), void* context) = 0;
 };
 
-// The platform that the exported entry points use: provided by whichever
-// platform library is linked.
-Platform& SystemPlatform();
-
 }  // namespace selv

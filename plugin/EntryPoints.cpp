@@ -38,8 +38,13 @@ winampVisHeader g_header = {kVisHeaderVersion, "Kavex's Plugs v3.05", getModule}
 // True from Init until Quit; read by host threads before they touch anything.
 std::atomic<bool> g_running{false};
 
+// The platform the program bound with the first VisHeaderOn; the module's
+// callbacks are only reachable through the header, so it is set before any
+// of them runs.
+Platform* g_platform = nullptr;
+
 Plugin& Instance() {
-  static Plugin plugin(SystemPlatform(), g_module);
+  static Plugin plugin(*g_platform, g_module);
   return plugin;
 }
 
@@ -63,10 +68,15 @@ void EndRunOn(void* p) {
 
 }  // namespace
 
+winampVisHeader* VisHeaderOn(Platform& platform) {
+  if (g_platform == nullptr) g_platform = &platform;
+  return g_platform == &platform ? &g_header : nullptr;
+}
+
 winampVisModule* getModule(int32_t which) { return which == 0 ? &g_module : nullptr; }
 
 void Config(winampVisModule*) {
-  SystemPlatform().ShowMessage("Right-Click on the plugin window!", "Configure Selvarinth",
+  g_platform->ShowMessage("Right-Click on the plugin window!", "Configure Selvarinth",
                                MessageIcon::Information);
 }
 
@@ -113,5 +123,3 @@ void Quit(winampVisModule*) {
 }
 
 }  // namespace selv
-
-extern "C" selv::winampVisHeader* winampVisGetHeader() { return &selv::g_header; }

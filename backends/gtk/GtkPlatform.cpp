@@ -7,6 +7,7 @@
 #include "backends/gtk/GtkDisplayWindow.h"
 #include "backends/gtk/LiveDialog.h"
 #include "dialog/ConfigDialog.h"
+#include "platform/Utf8.h"
 
 namespace selv::gtk {
 
@@ -25,6 +26,30 @@ GdkDevice* Pointer() {
 }  // namespace
 
 GtkPlatform::GtkPlatform() = default;
+
+void GtkPlatform::WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                                     std::string_view file) {
+  const ProfileEntry entry{std::string(key), std::string(value)};
+  services_.WriteProfileStrings(section, std::span<const ProfileEntry>(&entry, 1), file);
+}
+
+bool GtkPlatform::WindowRect(NativeHandle window, Rect& rect) {
+  if (window == nullptr || window != host_.handle) return false;
+  rect = host_.rect;
+  return true;
+}
+
+size_t GtkPlatform::WindowText(NativeHandle window, char* buffer, size_t capacity) {
+  if (capacity == 0) return 0;
+  size_t n = 0;
+  if (window != nullptr && window == host_.handle) n = Utf8Prefix(host_.caption, capacity - 1).copy(buffer, capacity - 1);
+  buffer[n] = '\0';
+  return n;
+}
+
+void GtkPlatform::ForwardHostFrame(const HostFrame& frame) {
+  if (window_ != nullptr) window_->Events().HostFrameArrived(frame);
+}
 
 Size GtkPlatform::ScreenSize() {
   const std::vector<Rect> monitors = Monitors();
@@ -119,7 +144,7 @@ void ShellAnswered(GObject*, GAsyncResult* result, gpointer data) {
 }  // namespace
 
 void GtkPlatform::ShellOpen(std::string_view target) {
-  HeadlessPlatform::ShellOpen(target);
+  shellRequests_.emplace_back(target);
   // The target is one address handed to the desktop, never a command line;
   // a path without a scheme is a folder or file of this machine.
   const std::string text(target);
@@ -137,7 +162,7 @@ void GtkPlatform::ShellOpen(std::string_view target) {
 }
 
 void GtkPlatform::ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) {
-  HeadlessPlatform::ShowMessage(text, caption, icon);
+  if (messageSink_) messageSink_(caption, text);
   if (!showDialogs_) return;
   const std::string body(text);
   GtkWidget* dialog = gtk_message_dialog_new(
@@ -154,7 +179,6 @@ void GtkPlatform::ShowMessage(std::string_view text, std::string_view caption, M
 }
 
 void GtkPlatform::TerminateApplication() {
-  HeadlessPlatform::TerminateApplication();
   if (quit_) quit_();
 }
 

@@ -1,5 +1,13 @@
-// The platform without a display: INI files on disk, a recorded window model,
-// a clock the caller advances. Tests and the offline renderer use it.
+// The platform without a display, for tests and the offline renderer.
+//
+// Implemented: files, INI settings, folders, pictures, fonts and text
+// through this machine's services (posix::LocalServices); the display
+// window, the popup menu, the timer, message boxes, shell requests, posted
+// keys and the end of the application as a record that tests read; the
+// host's windows, the screen, the monitors, the pointer and the clock as a
+// model the caller sets; the configuration dialog run by a driver function
+// as its modal loop. Host frames from "other threads" are drawn at once:
+// everything runs on the caller's thread.
 #pragma once
 
 #include <cstdint>
@@ -11,58 +19,10 @@
 #include <utility>
 #include <vector>
 
-#include "backends/headless/IniFile.h"
+#include "backends/posix/LocalServices.h"
 #include "platform/Platform.h"
-#include "platform/RandomSource.h"
 
 namespace selv::headless {
-
-// An 8-bit picture in memory.
-class MemoryPicture final : public Picture8 {
- public:
-  MemoryPicture(int32_t width, int32_t height);
-  int32_t Width() const override { return width_; }
-  int32_t Height() const override { return height_; }
-  uint8_t* Row(int32_t y) override {
-    return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
-  }
-  const uint8_t* Row(int32_t y) const override {
-    return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
-  }
-  void SetColourTable(const PaletteEntry (&colours)[256]) override;
-  const PaletteEntry* ColourTable() const override { return colours_; }
-  void DrawTextOpaque(int32_t x, int32_t y, std::string_view text) override;
-  Rect TextBox(int32_t x, int32_t y, std::string_view text) override;
-
- private:
-  // The text's cells inside the picture: columns x0..x1 - 1, rows y0..y1 - 1.
-  struct Cells {
-    int32_t x0, x1, y0, y1;
-  };
-  Cells BoxOf(int32_t x, int32_t y, size_t length) const;
-
-  int32_t width_;
-  int32_t height_;
-  std::vector<uint8_t> pixels_;
-  PaletteEntry colours_[256] = {};
-
-  // Text is drawn in the colour-table entries nearest to black and white,
-  // looked up on the first text after a change of the table.
-  bool textColoursKnown_ = false;
-  uint8_t ink_ = 0;
-  uint8_t paper_ = 0;
-  // The last short text drawn (the frame-rate stamp): its place, its
-  // characters and its pixels, which the text's cells cover whole. The same
-  // text again copies them.
-  static constexpr size_t kKeptTextChars = 16;
-  static constexpr size_t kKeptTextPixels = kKeptTextChars * 6 * 9;
-  bool keptValid_ = false;
-  int32_t keptX_ = 0;
-  int32_t keptY_ = 0;
-  size_t keptLength_ = 0;
-  char keptText_[kKeptTextChars] = {};
-  uint8_t keptPixels_[kKeptTextPixels] = {};
-};
 
 // What the display window has been asked to do, for tests to read.
 struct WindowModel {
@@ -98,41 +58,30 @@ struct HostWindowModel {
 
 class HeadlessPlatform : public Platform {
  public:
-  // The library's file as the core sees it; its folder maps to pluginDir.
-  static constexpr const char* kLibraryFolder = "C:\\Plugins\\";
-  static constexpr const char* kLibraryFile = "C:\\Plugins\\vis_kavex3.dll";
+  using Services = posix::LocalServices;
+  static constexpr const char* kLibraryFolder = Services::kLibraryFolder;
+  static constexpr const char* kLibraryFile = Services::kLibraryFile;
+  static constexpr const char* kHostFolder = Services::kHostFolder;
+  static constexpr const char* kUserDataFolder = Services::kUserDataFolder;
 
-  HeadlessPlatform();
-
-  // Folders that stand for the library's folder and for the system's default
-  // folder of bare INI names.
-  void SetPluginDir(std::filesystem::path dir) { pluginDir_ = std::move(dir); }
-  void SetProfileDir(std::filesystem::path dir) { profileDir_ = std::move(dir); }
-  const std::filesystem::path& PluginDir() const { return pluginDir_; }
-  const std::filesystem::path& ProfileDir() const { return profileDir_; }
-  // The file name reported for every module handle.
-  void SetModuleFileName(std::string name) { moduleFileName_ = std::move(name); }
-
-  // The host's settings folder and the user's data folder as the core sees
-  // them, when they are set.
-  static constexpr const char* kHostFolder = "C:\\Host\\";
-  static constexpr const char* kUserDataFolder = "C:\\Users\\Player\\AppData\\";
-  // Folders that stand for them (empty: the host names no settings folder,
-  // the user has no data folder).
-  void SetHostSettingsDir(std::filesystem::path dir) { hostDir_ = std::move(dir); }
-  void SetUserDataDir(std::filesystem::path dir) { userDataDir_ = std::move(dir); }
-  // Reports the library's folder as one that cannot be written (as a
-  // read-only share), whatever the disk says.
-  void SetPluginDirReadOnly(bool readOnly) { pluginDirReadOnly_ = readOnly; }
-  // Attribute bits (read-only 0x01, archive 0x20, ...) that a folder listing
-  // reports for this entry besides its directory bit, as the system keeps
-  // bits that this machine's files do not have.
-  void AddAttributes(const std::filesystem::path& entry, uint32_t bits) { extraAttributes_[entry] |= bits; }
-
-  // A Windows path of the core as a path on this machine: the library's
-  // folder maps to pluginDir, the host's and the user's folders to theirs, a
-  // bare name to profileDir.
-  std::filesystem::path MapPath(std::string_view windowsPath) const;
+  // The files, folders and fonts of this machine (see LocalServices); the
+  // setters below are its own, for the tests that set them.
+  Services& Files() { return services_; }
+  void SetPluginDir(std::filesystem::path dir) { services_.SetPluginDir(std::move(dir)); }
+  void SetProfileDir(std::filesystem::path dir) { services_.SetProfileDir(std::move(dir)); }
+  const std::filesystem::path& PluginDir() const { return services_.PluginDir(); }
+  const std::filesystem::path& ProfileDir() const { return services_.ProfileDir(); }
+  void SetModuleFileName(std::string name) { services_.SetModuleFileName(std::move(name)); }
+  void SetHostSettingsDir(std::filesystem::path dir) { services_.SetHostSettingsDir(std::move(dir)); }
+  void SetUserDataDir(std::filesystem::path dir) { services_.SetUserDataDir(std::move(dir)); }
+  void SetPluginDirReadOnly(bool readOnly) { services_.SetPluginDirReadOnly(readOnly); }
+  void AddAttributes(const std::filesystem::path& entry, uint32_t bits) { services_.AddAttributes(entry, bits); }
+  std::filesystem::path MapPath(std::string_view windowsPath) const { return services_.MapPath(windowsPath); }
+  const std::vector<std::filesystem::path>& FailedProfileWrites() const { return services_.FailedProfileWrites(); }
+  void SetTextPictureFactory(std::function<std::unique_ptr<TextPicture>()> factory) {
+    services_.SetTextPictureFactory(std::move(factory));
+  }
+  void SetScreenFontNames(std::vector<std::string> names) { services_.SetScreenFontNames(std::move(names)); }
 
   // Host windows by handle.
   HostWindowModel& HostWindow(NativeHandle handle) { return hosts_[handle]; }
@@ -147,10 +96,6 @@ class HeadlessPlatform : public Platform {
   void SetLeftButtonHeld(bool held) { leftHeld_ = held; }
   void AdvanceClock(uint32_t ms) { tick_ += ms; }
   void SetTick(uint32_t ms) { tick_ = ms; }
-  // Text pictures from this factory instead of the font service (for tests).
-  void SetTextPictureFactory(std::function<std::unique_ptr<TextPicture>()> factory) {
-    textPictureFactory_ = std::move(factory);
-  }
 
   struct Message {
     std::string text;
@@ -160,9 +105,6 @@ class HeadlessPlatform : public Platform {
   const std::vector<Message>& Messages() const { return messages_; }
   // Called with each message box as it is shown (the user sees it there).
   void SetMessageSink(std::function<void(const Message&)> sink) { messageSink_ = std::move(sink); }
-  // INI files that a write could not change (each once, in order): the
-  // settings meant for them were not saved.
-  const std::vector<std::filesystem::path>& FailedProfileWrites() const { return failedWrites_; }
 
   // The configuration dialog. Without a display its modal loop is the
   // driver: it acts on the dialog as a user would and returns; a dialog
@@ -174,26 +116,27 @@ class HeadlessPlatform : public Platform {
   int DialogsLeftOpen() const { return dialogsLeftOpen_; }
   // Targets handed to the shell, in order.
   const std::vector<std::string>& ShellRequests() const { return shellRequests_; }
-  // The installed fonts as the dialog lists them (for tests; by default
-  // fontconfig's family names, taken on the first request).
-  void SetScreenFontNames(std::vector<std::string> names) {
-    screenFonts_ = std::move(names);
-    screenFontsTaken_ = true;
-  }
   int TerminateCount() const { return terminateCount_; }
   // Key-downs posted to other windows, in order.
   const std::vector<std::pair<NativeHandle, uint16_t>>& PostedKeys() const { return postedKeys_; }
+  bool LibraryKept() const { return libraryKept_; }
 
   // Platform
-  std::string ModuleFileName(NativeHandle module) override;
+  std::string ModuleFileName(NativeHandle) override { return services_.ModuleFileName(); }
   int32_t ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
-                         std::string_view file) override;
+                         std::string_view file) override {
+    return services_.ReadProfileInt(section, key, defaultValue, file);
+  }
   std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
-                                std::string_view file, size_t bufferSize) override;
+                                std::string_view file, size_t bufferSize) override {
+    return services_.ReadProfileString(section, key, defaultValue, file, bufferSize);
+  }
   void WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                           std::string_view file) override;
   void WriteProfileStrings(std::string_view section, std::span<const ProfileEntry> entries,
-                           std::string_view file) override;
+                           std::string_view file) override {
+    services_.WriteProfileStrings(section, entries, file);
+  }
   bool WindowRect(NativeHandle window, Rect& rect) override;
   size_t WindowText(NativeHandle window, char* buffer, size_t capacity) override;
   Size ScreenSize() override { return screen_; }
@@ -201,50 +144,36 @@ class HeadlessPlatform : public Platform {
   Point CursorPos() override { return cursor_; }
   bool LeftButtonHeld() override { return leftHeld_; }
   uint32_t TickCount() override { return tick_; }
-  int32_t RandomInt(int32_t range) override;
-  std::vector<FolderEntry> ListFolder(std::string_view pattern) override;
-  bool FolderWritable(std::string_view folder) override;
-  std::string HostSettingsFolder(NativeHandle) override {
-    return hostDir_.empty() ? std::string() : kHostFolder;
+  int32_t RandomInt(int32_t range) override { return services_.RandomInt(range); }
+  std::vector<FolderEntry> ListFolder(std::string_view pattern) override { return services_.ListFolder(pattern); }
+  bool FolderWritable(std::string_view folder) override { return services_.FolderWritable(folder); }
+  std::string HostSettingsFolder(NativeHandle) override { return services_.HostSettingsFolder(); }
+  std::string UserDataFolder() override { return services_.UserDataFolder(); }
+  bool FileExists(std::string_view path) override { return services_.FileExists(path); }
+  bool MakeFoldersFor(std::string_view file) override { return services_.MakeFoldersFor(file); }
+  bool ReadFileBytes(std::string_view path, size_t maxBytes, std::vector<uint8_t>& bytes) override {
+    return services_.ReadFileBytes(path, maxBytes, bytes);
   }
-  std::string UserDataFolder() override { return userDataDir_.empty() ? std::string() : kUserDataFolder; }
-  bool FileExists(std::string_view path) override;
-  bool MakeFoldersFor(std::string_view file) override;
-  bool ReadFileBytes(std::string_view path, size_t maxBytes, std::vector<uint8_t>& bytes) override;
-  std::unique_ptr<Picture8> CreatePicture(int32_t width, int32_t height) override;
-  std::unique_ptr<TextPicture> CreateTextPicture() override;
+  std::unique_ptr<Picture8> CreatePicture(int32_t width, int32_t height) override {
+    return services_.CreatePicture(width, height);
+  }
+  std::unique_ptr<TextPicture> CreateTextPicture() override { return services_.CreateTextPicture(); }
   void PostKeyDown(NativeHandle window, uint16_t virtualKey) override;
   std::unique_ptr<DisplayWindow> CreateDisplayWindow(WindowEvents& events) override;
   std::unique_ptr<DialogWindow> CreateDialogWindow(ConfigDialog& dialog) override;
-  std::vector<std::string> ScreenFontNames() override;
+  std::vector<std::string> ScreenFontNames() override { return services_.ScreenFontNames(); }
   void ShellOpen(std::string_view target) override { shellRequests_.emplace_back(target); }
   void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;
   void TerminateApplication() override { ++terminateCount_; }
   void KeepLibraryLoaded() override { libraryKept_ = true; }
-  bool LibraryKept() const { return libraryKept_; }
   bool OnWindowThread() override { return true; }
   void ForwardHostFrame(const HostFrame& frame) override;
   bool InvokeOnWindowThread(void (*fn)(void*), void* context) override;
 
  private:
-  // The settings file's keys, parsed again only when its bytes changed
-  // since (a font list reads a thousand keys of one file).
-  const IniText& SettingsText(const std::filesystem::path& path);
-
-  struct ReadFile {
-    std::string bytes;
-    IniText text;
-  };
-  std::map<std::filesystem::path, ReadFile> readFiles_;
   friend class HeadlessWindow;
   friend class HeadlessDialog;
-  std::filesystem::path pluginDir_;
-  std::filesystem::path profileDir_;
-  std::filesystem::path hostDir_;
-  std::filesystem::path userDataDir_;
-  bool pluginDirReadOnly_ = false;
-  std::map<std::filesystem::path, uint32_t> extraAttributes_;
-  std::string moduleFileName_ = kLibraryFile;
+  Services services_;
   std::map<NativeHandle, HostWindowModel> hosts_;
   WindowModel window_;
   WindowEvents* events_ = nullptr;
@@ -253,20 +182,15 @@ class HeadlessPlatform : public Platform {
   Point cursor_{-1000, -1000};
   bool leftHeld_ = false;
   uint32_t tick_ = 0;
-  RandomSource random_;
   std::vector<Message> messages_;
   std::function<void(const Message&)> messageSink_;
-  std::vector<std::filesystem::path> failedWrites_;
   int terminateCount_ = 0;
   bool libraryKept_ = false;
   std::vector<std::pair<NativeHandle, uint16_t>> postedKeys_;
-  std::function<std::unique_ptr<TextPicture>()> textPictureFactory_;
   DialogDriver dialogDriver_;
   int dialogsShown_ = 0;
   int dialogsLeftOpen_ = 0;
   std::vector<std::string> shellRequests_;
-  std::vector<std::string> screenFonts_;
-  bool screenFontsTaken_ = false;
 };
 
 }  // namespace selv::headless

@@ -371,15 +371,6 @@ void Win32Platform::DetachWindow(HWND window) {
 
 }  // namespace selv::win32
 
-namespace selv {
-
-Platform& SystemPlatform() {
-  static win32::Win32Platform platform;
-  return platform;
-}
-
-}  // namespace selv
-
 // Where settings can go, the monitors, and keeping the library loaded.
 namespace selv::win32 {
 

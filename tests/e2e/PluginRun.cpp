@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "backends/headless/IniFile.h"
+#include "backends/posix/IniFile.h"
 
 namespace e2e {
 
@@ -16,7 +16,7 @@ PluginTest::PluginTest() {
 }
 
 void PluginTest::SetOption(const std::string& key, const std::string& value) {
-  selv::headless::WriteIniString(PluginFolder() / "plugin.ini", "Selvarinth", key, value);
+  selv::posix::WriteIniString(PluginFolder() / "plugin.ini", "Selvarinth", key, value);
 }
 
 HostRun PluginTest::RunPlugin(std::vector<std::string> args) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "HostRunner.h"
-#include "backends/headless/FontText.h"
+#include "backends/posix/FontText.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ TEST_F(GdiTextTest, FacesDrawInkInsideTheMeasuredCell) {
 TEST_F(GdiTextTest, WidthAgreesWithTheHeadlessPlatform) {
   const ProbeRun run = Probe("Arial", "Selvarinth Selvarinth");
   ASSERT_EQ(run.process.exitCode, 0) << run.Describe();
-  selv::headless::FontText headless;
+  selv::posix::FontText headless;
   headless.Prepare(kWidth, kHeight, run.Text("face"), 18);
   ASSERT_NE(headless.FaceDescription().find(run.Text("face")), std::string::npos)
       << "Wine's face " << run.Text("face") << " is not installed for fontconfig";
@@ -171,7 +171,7 @@ TEST_F(GdiTextTest, Utf8TextIsDrawnCharacterByCharacter) {
     const ProbeRun run = Probe("Arial", c.escaped);
     ASSERT_EQ(run.process.exitCode, 0) << run.Describe();
     EXPECT_GT(run.Number("ink"), 50) << run.Describe();
-    selv::headless::FontText headless;
+    selv::posix::FontText headless;
     headless.Prepare(kWidth, kHeight, run.Text("face"), 18);
     EXPECT_NEAR(run.Number("width"), headless.TextWidth(c.text), 6) << run.Describe();
   }

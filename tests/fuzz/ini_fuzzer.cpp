@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "backends/headless/IniFile.h"
+#include "backends/posix/IniFile.h"
 
 namespace {
 
-using namespace selv::headless;
+using namespace selv::posix;
 
 void Check(bool condition) {
   if (!condition) std::abort();

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "backends/headless/FontText.h"
+#include "backends/posix/FontText.h"
 #include "backends/headless/HeadlessPlatform.h"
-#include "backends/headless/IniFile.h"
+#include "backends/posix/IniFile.h"
 #include "pluginstate/PluginState.h"
 #include "palette/Palette.h"
 #include "plugin/Plugin.h"
@@ -57,8 +57,8 @@ class SharedFontText final : public TextPicture {
   const uint8_t* Row(int32_t y) const override { return Font().Row(y); }
 
  private:
-  static headless::FontText& Font() {
-    static headless::FontText font;
+  static posix::FontText& Font() {
+    static posix::FontText font;
     return font;
   }
 };
@@ -116,8 +116,8 @@ void CheckPreset(const std::filesystem::path& presetFile, const Rgb (&before)[kK
   const uint8_t preset = state.settings.PalettePreset;
   const std::string section = PresetSection(preset);
   const Rgb(&keys)[kKeyColourCount] = state.palette.KeyColours;
-  const headless::IniText text = headless::IniText::Read(presetFile);
-  if (headless::ReadIniInt(text, section, "r0", -1) == -1) {
+  const posix::IniText text = posix::IniText::Read(presetFile);
+  if (posix::ReadIniInt(text, section, "r0", -1) == -1) {
     PaletteState scheme;
     GeneratePalette(scheme, BuiltInScheme, preset, platform);
     for (int k = 0; k < kKeyColourCount; ++k) Check(keys[k] == scheme.KeyColours[k]);
@@ -127,7 +127,7 @@ void CheckPreset(const std::filesystem::path& presetFile, const Rgb (&before)[kK
   for (int c = 0; c < 3; ++c) {
     for (int k = 0; k < kKeyColourCount; ++k) {
       const std::string key{kLetters[c], static_cast<char>('0' + k)};
-      const int32_t value = headless::ReadIniInt(text, section, key, Component(before[k], c));
+      const int32_t value = posix::ReadIniInt(text, section, key, Component(before[k], c));
       Check(Component(keys[k], c) == static_cast<uint8_t>(value & 0xFF));
     }
   }
@@ -170,19 +170,19 @@ void CheckSaved(const std::filesystem::path& ini, const Settings& s, int32_t del
       {"x_pos", s.x_pos},
       {"y_pos", s.y_pos},
   };
-  const headless::IniText text = headless::IniText::Read(ini);
+  const posix::IniText text = posix::IniText::Read(ini);
   for (const auto& [key, value] : saved) {
     Check(text.Value(kSettingsSection, key) == std::to_string(value));
-    Check(headless::ReadIniInt(text, kSettingsSection, key, -1) == value);
+    Check(posix::ReadIniInt(text, kSettingsSection, key, -1) == value);
   }
 }
 
 void CheckSavedFonts(const std::filesystem::path& ini, const std::vector<std::string>& captions) {
-  const headless::IniText text = headless::IniText::Read(ini);
-  Check(headless::ReadIniInt(text, kFontSection, "FontCount", -1) == static_cast<int32_t>(captions.size()));
+  const posix::IniText text = posix::IniText::Read(ini);
+  Check(posix::ReadIniInt(text, kFontSection, "FontCount", -1) == static_cast<int32_t>(captions.size()));
   for (size_t k = 0; k < captions.size(); ++k) {
     if (!ReadsBackAsWritten(captions[k])) continue;
-    Check(headless::ReadIniString(text, kFontSection, "Font" + std::to_string(k), "", kFontNameBuffer) ==
+    Check(posix::ReadIniString(text, kFontSection, "Font" + std::to_string(k), "", kFontNameBuffer) ==
           captions[k]);
   }
 }
@@ -238,7 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(platform.Window().exists && platform.Window().visible);
 
   // The font submenu: the listed entries, at most kMaxFontEntries of them.
-  const int32_t listed = headless::ReadIniInt(headless::IniText::Read(ini), kFontSection, "FontCount", 0);
+  const int32_t listed = posix::ReadIniInt(posix::IniText::Read(ini), kFontSection, "FontCount", 0);
   const MenuItem& fonts = *plugin.display->mTTFSelect;
   Check(fonts.Count() <= static_cast<size_t>(kMaxFontEntries));
   Check(fonts.Count() == static_cast<size_t>(std::clamp(listed, 0, kMaxFontEntries)));

@@ -20,7 +20,7 @@
 #include "PngFile.h"
 #include "Subprocess.h"
 #include "TestServers.h"
-#include "backends/headless/IniFile.h"
+#include "backends/posix/IniFile.h"
 #include "unit/TempDir.h"
 
 namespace {
@@ -60,9 +60,9 @@ class LiveWindow : public ::testing::Test {
                      const std::vector<std::pair<std::string, std::string>>& keys) {
     std::filesystem::create_directories(Path(folder));
     const std::filesystem::path ini = Path(folder) / "plugin.ini";
-    selv::headless::WriteIniString(ini, "Selvarinth", "x_pos", "20");
-    selv::headless::WriteIniString(ini, "Selvarinth", "y_pos", "30");
-    for (const auto& [key, value] : keys) selv::headless::WriteIniString(ini, "Selvarinth", key, value);
+    selv::posix::WriteIniString(ini, "Selvarinth", "x_pos", "20");
+    selv::posix::WriteIniString(ini, "Selvarinth", "y_pos", "30");
+    for (const auto& [key, value] : keys) selv::posix::WriteIniString(ini, "Selvarinth", key, value);
   }
 
   e2e::ProcessResult Live(std::vector<std::string> args) const {
@@ -158,17 +158,17 @@ TEST_F(LiveWindow, TheWindowOnTheScreenIsTheRenderersFrame) {
 TEST_F(LiveWindow, TheRunSavesItsSettings) {
   WriteSpectrum(5);
   WriteSettings("live", {{"Blur", "1"}});
-  selv::headless::WriteIniString(Path("live") / "plugin.ini", "Other Plugin", "Key", "kept");
+  selv::posix::WriteIniString(Path("live") / "plugin.ini", "Other Plugin", "Key", "kept");
   const e2e::ProcessResult live = Live(
       {"--spectrum", Path("in.spectrum").string(), "--plugin-dir", Path("live").string(), "--frames", "5"});
   ASSERT_EQ(live.exitCode, 0) << Describe(live);
   const std::filesystem::path ini = Path("live") / "plugin.ini";
-  EXPECT_EQ(selv::headless::ReadIniValue(ini, "Selvarinth", "Blur"), "1");
-  EXPECT_EQ(selv::headless::ReadIniValue(ini, "Selvarinth", "x_pos"), "20");
-  EXPECT_EQ(selv::headless::ReadIniValue(ini, "Selvarinth", "y_pos"), "30");
-  EXPECT_TRUE(selv::headless::ReadIniValue(ini, "Selvarinth", "UpdateSpeed").has_value());
-  EXPECT_EQ(selv::headless::ReadIniValue(ini, "SelvarinthFonts", "FontCount"), "0");
-  EXPECT_EQ(selv::headless::ReadIniValue(ini, "Other Plugin", "Key"), "kept");
+  EXPECT_EQ(selv::posix::ReadIniValue(ini, "Selvarinth", "Blur"), "1");
+  EXPECT_EQ(selv::posix::ReadIniValue(ini, "Selvarinth", "x_pos"), "20");
+  EXPECT_EQ(selv::posix::ReadIniValue(ini, "Selvarinth", "y_pos"), "30");
+  EXPECT_TRUE(selv::posix::ReadIniValue(ini, "Selvarinth", "UpdateSpeed").has_value());
+  EXPECT_EQ(selv::posix::ReadIniValue(ini, "SelvarinthFonts", "FontCount"), "0");
+  EXPECT_EQ(selv::posix::ReadIniValue(ini, "Other Plugin", "Key"), "kept");
 
   // Ctrl+C in the middle of an endless run ends it the same way.
   std::filesystem::remove(ini);
@@ -178,9 +178,9 @@ TEST_F(LiveWindow, TheRunSavesItsSettings) {
        Path("in.spectrum").string(), "--loop", "--plugin-dir", Path("live").string()},
       {{"DISPLAY", Server().Display()}, {"GDK_BACKEND", "x11"}}, Path(""), std::chrono::seconds(30));
   ASSERT_EQ(interrupted.exitCode, 0) << Describe(interrupted);
-  EXPECT_EQ(selv::headless::ReadIniValue(ini, "Selvarinth", "Slinky"), "1");
-  EXPECT_EQ(selv::headless::ReadIniValue(ini, "Selvarinth", "x_pos"), "20");
-  EXPECT_TRUE(selv::headless::ReadIniValue(ini, "Selvarinth", "Snapper").has_value());
+  EXPECT_EQ(selv::posix::ReadIniValue(ini, "Selvarinth", "Slinky"), "1");
+  EXPECT_EQ(selv::posix::ReadIniValue(ini, "Selvarinth", "x_pos"), "20");
+  EXPECT_TRUE(selv::posix::ReadIniValue(ini, "Selvarinth", "Snapper").has_value());
 }
 
 // ---------------------------------------------------------------------------
@@ -659,7 +659,7 @@ TEST_F(LiveSound, ASoundServerThatStopsUnderTheOpenDialogEndsTheRun) {
   EXPECT_EQ(r.exitCode, 1) << Describe(r);
   EXPECT_FALSE(r.timedOut);
   EXPECT_NE(r.err.find("selvarinth-live: the sound server stopped: "), std::string::npos) << Describe(r);
-  EXPECT_TRUE(selv::headless::ReadIniValue(Path("live") / "plugin.ini", "Selvarinth", "Snapper").has_value())
+  EXPECT_TRUE(selv::posix::ReadIniValue(Path("live") / "plugin.ini", "Selvarinth", "Snapper").has_value())
       << "written by the end of the run";
 }
 
@@ -696,7 +696,7 @@ class LiveInput : public LiveWindow {
                            Path(""), std::chrono::seconds(90));
   }
   std::optional<std::string> Saved(const std::string& key) const {
-    return selv::headless::ReadIniValue(Path("live") / "plugin.ini", "Selvarinth", key);
+    return selv::posix::ReadIniValue(Path("live") / "plugin.ini", "Selvarinth", key);
   }
 };
 
@@ -779,7 +779,7 @@ TEST_F(LiveInput, TheDialogTakesRealPointerClicks) {
               "--frames", "10", "--events", Path("render.txt").string(), "--out", Path("frames").string()});
   ASSERT_EQ(render.exitCode, 0) << Describe(render);
   const std::filesystem::path ini = Path("live") / "plugin.ini";
-  EXPECT_EQ(selv::headless::ReadIniValue(ini, "SelvarinthFonts", "FontCount"), "1");
+  EXPECT_EQ(selv::posix::ReadIniValue(ini, "SelvarinthFonts", "FontCount"), "1");
   EXPECT_EQ(ReadAll(ini), ReadAll(Path("render") / "plugin.ini"));
 }
 

@@ -9,7 +9,7 @@
 
 #include "TempDir.h"
 #include "backends/headless/HeadlessPlatform.h"
-#include "backends/headless/IniFile.h"
+#include "backends/posix/IniFile.h"
 #include "pluginstate/PluginState.h"
 #include "plugin/Plugin.h"
 #include "plugin/Run.h"
@@ -45,10 +45,10 @@ class RunFixture : public ::testing::Test {
   HostWindowModel& Host() { return platform.HostWindow(kHost); }
   std::filesystem::path Ini() const { return dir.path / "plugins" / "plugin.ini"; }
   void SetOption(std::string_view key, std::string_view value) {
-    headless::WriteIniString(Ini(), "Selvarinth", key, value);
+    posix::WriteIniString(Ini(), "Selvarinth", key, value);
   }
   std::string Saved(std::string_view key) {
-    return headless::ReadIniValue(Ini(), "Selvarinth", key).value_or("<missing>");
+    return posix::ReadIniValue(Ini(), "Selvarinth", key).value_or("<missing>");
   }
   void Start() { StartRun(*plugin); }
   PluginWindow& Display() { return *plugin->display; }

@@ -142,15 +142,17 @@ class LiveRun {
   int Run(std::string& error) {
     gtk::GtkPlatform platform;
     platform_ = &platform;
-    platform.SetMessageSink([](const headless::HeadlessPlatform::Message& m) {
-      std::fprintf(stderr, "selvarinth-live: %s: %s\n", m.caption.c_str(), m.text.c_str());
+    platform.SetMessageSink([](std::string_view caption, std::string_view text) {
+      std::fprintf(stderr, "selvarinth-live: %.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
+                   static_cast<int>(text.size()), text.data());
     });
     // A run of a set length has no one to close a message box.
     platform.SetShowDialogs(!options_.frames);
     platform.SetPrintMenus(options_.printMenus);
-    platform.SetPluginDir(options_.pluginDir);
-    platform.SetProfileDir(options_.profileDir);
-    headless::HostWindowModel& host = platform.HostWindow(kHostWindow);
+    platform.Files().SetPluginDir(options_.pluginDir);
+    platform.Files().SetProfileDir(options_.profileDir);
+    gtk::GtkPlatform::HostWindowStandIn& host = platform.HostWindow();
+    host.handle = kHostWindow;
     host.rect = Rect{100, 100, 375, 216};
     host.caption = caption_;
 
@@ -203,8 +205,8 @@ class LiveRun {
       return 1;
     }
     // Without a settings folder the writes fail as the run was told.
-    if (settingsKept_ && !platform.FailedProfileWrites().empty()) {
-      error = "the settings were not saved: cannot write " + platform.FailedProfileWrites().front().string() +
+    if (settingsKept_ && !platform.Files().FailedProfileWrites().empty()) {
+      error = "the settings were not saved: cannot write " + platform.Files().FailedProfileWrites().front().string() +
               " (it is as it was)";
       return 1;
     }

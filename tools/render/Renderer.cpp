@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "backends/headless/SystemPlatform.h"
+#include "backends/headless/HeadlessPlatform.h"
 #include "dialog/ConfigDialog.h"
 #include "media/input/AudioSpectrum.h"
 #include "media/input/HostCaption.h"
@@ -129,7 +129,8 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
     if (!input) return 1;
   }
 
-  headless::HeadlessPlatform& platform = headless::SystemHeadless();
+  // The plug-in is one instance a process, so the renderer has one platform.
+  static headless::HeadlessPlatform platform;
   // A message box of the plug-in is shown on stderr; the run goes on as
   // after the box is closed.
   platform.SetMessageSink([](const headless::HeadlessPlatform::Message& m) {
@@ -142,7 +143,7 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
   host.rect = Rect{100, 100, 375, 216};
   host.caption = o.title.value_or("Winamp");
 
-  winampVisHeader* header = winampVisGetHeader();
+  winampVisHeader* header = VisHeaderOn(platform);
   winampVisModule* module = header->getModule(0);
   module->hwndParent = kHostWindow;
   module->hDllInstance = kLibrary;

@@ -14,11 +14,11 @@
 #include FT_FREETYPE_H
 
 #include "TempDir.h"
-#include "backends/headless/FontText.h"
+#include "backends/posix/FontText.h"
 #include "backends/headless/HeadlessPlatform.h"
 #include "platform/Utf8.h"
 
-namespace selv::headless {
+namespace selv::posix {
 namespace {
 
 // The banner's picture and font size.
@@ -83,7 +83,7 @@ TEST(FontTextTest, EmptyUntilPrepared) {
 }
 
 TEST(FontTextTest, PlatformOffersFontText) {
-  HeadlessPlatform platform;
+  headless::HeadlessPlatform platform;
   std::unique_ptr<TextPicture> picture = platform.CreateTextPicture();
   ASSERT_NE(picture, nullptr);
   picture->Prepare(kWidth, kHeight, "", kPoints);
@@ -696,4 +696,4 @@ TEST(FontFamilyListTest, InstalledCondensedAndLightFacesAreFamiliesOfTheirOwn) {
 }
 
 }  // namespace
-}  // namespace selv::headless
+}  // namespace selv::posix

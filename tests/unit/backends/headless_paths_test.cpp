@@ -100,9 +100,9 @@ TEST_F(HeadlessPaths, ASettingsFileThatCannotBeReadIsNeitherWaitedForNorReplaced
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 
   std::filesystem::remove(Ini());
-  const std::string large = "[Other]\r\nk=" + std::string(headless::kLargestSettingsFile, 'v') + "\r\n";
+  const std::string large = "[Other]\r\nk=" + std::string(posix::kLargestSettingsFile, 'v') + "\r\n";
   Touch(Ini(), large);
-  EXPECT_FALSE(headless::WriteIniString(Ini(), "Selvarinth", "Matrix", "1"));
+  EXPECT_FALSE(posix::WriteIniString(Ini(), "Selvarinth", "Matrix", "1"));
   EXPECT_EQ(std::filesystem::file_size(Ini()), large.size());
 }
 

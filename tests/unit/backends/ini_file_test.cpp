@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "backends/headless/IniFile.h"
+#include "backends/posix/IniFile.h"
 
-namespace selv::headless {
+namespace selv::posix {
 namespace {
 
 class IniFileTest : public ::testing::Test {
@@ -311,4 +311,4 @@ TEST_F(IniFileTest, ASectionHeaderNeedsItsClosingBracket) {
 }
 
 }  // namespace
-}  // namespace selv::headless
+}  // namespace selv::posix

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "backends/headless/IniFile.h"
+#include "backends/posix/IniFile.h"
 #include "backends/win32/ProfileEdit.h"
 
 namespace selv::win32 {
@@ -58,7 +58,7 @@ TEST(ProfileEdit, TheSameBytesAsTheRenderersWrite) {
       std::ofstream out(file, std::ios::binary | std::ios::trunc);
       out << before;
     }
-    ASSERT_TRUE(headless::WriteIniStrings(file, "S", kKeys));
+    ASSERT_TRUE(posix::WriteIniStrings(file, "S", kKeys));
     std::ifstream in(file, std::ios::binary);
     std::stringstream written;
     written << in.rdbuf();

@@ -252,7 +252,7 @@ class DialogFixture : public RunFixture {
     const char letters[3] = {'r', 'g', 'b'};
     for (int i = 0; i < 3; ++i) {
       for (size_t k = 0; k < keys.size(); ++k) {
-        ASSERT_TRUE(headless::WriteIniString(file, section, std::string(1, letters[i]) + std::to_string(k),
+        ASSERT_TRUE(posix::WriteIniString(file, section, std::string(1, letters[i]) + std::to_string(k),
                                              std::to_string(Component(keys[k], i))));
       }
     }
@@ -268,9 +268,9 @@ class DialogFixture : public RunFixture {
     for (int i = 0; i < 3; ++i) {
       for (size_t k = 0; k < keys.size(); ++k) {
         const auto value =
-            headless::ReadIniValue(file, section, std::string(1, letters[i]) + std::to_string(k));
+            posix::ReadIniValue(file, section, std::string(1, letters[i]) + std::to_string(k));
         if (!value) return std::nullopt;
-        Component(keys[k], i) = static_cast<uint8_t>(headless::ParseProfileInt(*value));
+        Component(keys[k], i) = static_cast<uint8_t>(posix::ParseProfileInt(*value));
       }
     }
     return keys;
@@ -278,7 +278,7 @@ class DialogFixture : public RunFixture {
   std::optional<Keys> ReadPreset(int preset) { return ReadPresetFrom(PresetFile(), preset); }
 
   std::string FontValue(std::string_view key) {
-    return headless::ReadIniValue(Ini(), "SelvarinthFonts", key).value_or("<missing>");
+    return posix::ReadIniValue(Ini(), "SelvarinthFonts", key).value_or("<missing>");
   }
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/posix/MemoryPicture.h"
 #include "DialogFixture.h"
 #include "JsonReader.h"
 #include "dialog/DialogDump.h"
@@ -443,7 +444,7 @@ TEST_F(DialogDumpTest, ThePreviewIsAValidIndexedPng) {
 }
 
 TEST(IndexedPng, APictureOfMoreThan64KiBTakesSeveralStoredBlocks) {
-  headless::MemoryPicture picture(400, 300);
+  posix::MemoryPicture picture(400, 300);
   PaletteEntry colours[256];
   for (int i = 0; i < 256; ++i) {
     colours[i] =

@@ -310,8 +310,8 @@ TEST_F(DialogModalTest, CancellingKeepsASavedPreset) {
 // "OK" writes the settings and the font list as the end of the run does: a
 // player that ends without Quit keeps what the user accepted.
 TEST_F(DialogModalTest, OkWritesTheSettingsAndTheFontListAsTheEndOfTheRunDoes) {
-  headless::WriteIniString(Ini(), "SelvarinthFonts", "FontCount", "1");
-  headless::WriteIniString(Ini(), "SelvarinthFonts", "Font0", "Tahoma");
+  posix::WriteIniString(Ini(), "SelvarinthFonts", "FontCount", "1");
+  posix::WriteIniString(Ini(), "SelvarinthFonts", "Font0", "Tahoma");
   StartAndDraw();
   Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);

@@ -23,7 +23,7 @@ class FontPageTest : public DialogFixture {
     for (size_t k = 0; k < names.size(); ++k) WriteFont("Font" + std::to_string(k), names[k]);
   }
   void WriteFont(const std::string& key, const std::string& value) {
-    headless::WriteIniString(Ini(), "SelvarinthFonts", key, value);
+    posix::WriteIniString(Ini(), "SelvarinthFonts", key, value);
   }
   // The captions of the font submenu, in order.
   Names MenuFonts() {

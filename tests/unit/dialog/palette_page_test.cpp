@@ -309,8 +309,8 @@ TEST_F(PalettePageTest, SaveThenLoadShowsTheSavedColoursInTheSwatches) {
     d.CloseBox();
   });
   // The saved preset is the one the next run starts from.
-  EXPECT_EQ(headless::ReadIniValue(PresetFile(), "Selv6", "r7").value_or(""), "33");
-  EXPECT_EQ(headless::ReadIniValue(PresetFile(), "Selv6", "b7").value_or(""), "55");
+  EXPECT_EQ(posix::ReadIniValue(PresetFile(), "Selv6", "r7").value_or(""), "33");
+  EXPECT_EQ(posix::ReadIniValue(PresetFile(), "Selv6", "b7").value_or(""), "55");
 }
 
 // --- Spin edits ------------------------------------------------------------

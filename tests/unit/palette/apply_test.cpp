@@ -8,6 +8,7 @@
 
 #include "TempDir.h"
 #include "backends/headless/HeadlessPlatform.h"
+#include "backends/posix/MemoryPicture.h"
 #include "palette/Palette.h"
 
 namespace selv {
@@ -34,7 +35,7 @@ class PaletteApplyTest : public ::testing::Test {
   TempDir dir;  // stays empty: no preset is read or written here
   headless::HeadlessPlatform platform;
   PaletteState state;
-  headless::MemoryPicture picture{275, 116};
+  posix::MemoryPicture picture{275, 116};
 };
 
 TEST_F(PaletteApplyTest, WorkedValuesOfSchemeZeroWithDivisorTwo) {
@@ -159,7 +160,7 @@ TEST_F(PaletteApplyTest, TheRecordIsKeptAndEveryEntryRebuilt) {
   const LogicalPalette* record = &*state.PaletteTable;
 
   for (Rgb& c : state.KeyColours) c = {0, 0, 0};
-  headless::MemoryPicture preview{260, 22};
+  posix::MemoryPicture preview{260, 22};
   ApplyPalette(state, 1, preview);
   EXPECT_EQ(&*state.PaletteTable, record);
   for (int i = 0; i < 256; ++i) EXPECT_EQ(Table()[i], Entry(0, 0, 0)) << i;

@@ -10,7 +10,7 @@
 
 #include "TempDir.h"
 #include "backends/headless/HeadlessPlatform.h"
-#include "backends/headless/IniFile.h"
+#include "backends/posix/IniFile.h"
 #include "palette/Palette.h"
 
 namespace selv {
@@ -70,7 +70,7 @@ class PaletteGenerateTest : public ::testing::Test {
   }
   std::filesystem::path PresetFile() const { return dir.path / "windows" / "vis_kavex.ini"; }
   void WritePreset(std::string_view section, std::string_view key, std::string_view value) {
-    ASSERT_TRUE(headless::WriteIniString(PresetFile(), section, key, value));
+    ASSERT_TRUE(posix::WriteIniString(PresetFile(), section, key, value));
   }
   std::string FileText() const {
     std::ifstream in(PresetFile(), std::ios::binary);
@@ -291,9 +291,9 @@ TEST_F(PaletteGenerateTest, SavePresetWritesTheSectionAndChangesNothing) {
     }
   }
   EXPECT_EQ(FileText(), text);
-  EXPECT_EQ(headless::ReadIniValue(PresetFile(), "Selv7", "r2"), "0");
-  EXPECT_EQ(headless::ReadIniValue(PresetFile(), "Selv7", "g2"), "8");
-  EXPECT_EQ(headless::ReadIniValue(PresetFile(), "Selv7", "b2"), "255");
+  EXPECT_EQ(posix::ReadIniValue(PresetFile(), "Selv7", "r2"), "0");
+  EXPECT_EQ(posix::ReadIniValue(PresetFile(), "Selv7", "g2"), "8");
+  EXPECT_EQ(posix::ReadIniValue(PresetFile(), "Selv7", "b2"), "255");
 }
 
 TEST_F(PaletteGenerateTest, SaveThenLoadRoundTripKeepsOtherSectionsAndKeys) {
@@ -310,10 +310,10 @@ TEST_F(PaletteGenerateTest, SaveThenLoadRoundTripKeepsOtherSectionsAndKeys) {
   Generate(LoadPreset, 5);
   EXPECT_EQ(KeysOf(state), kOdd);
 
-  EXPECT_EQ(headless::ReadIniValue(PresetFile(), "Selv2", "r0"), "1");
-  EXPECT_EQ(headless::ReadIniValue(PresetFile(), "Other", "keep"), "yes");
-  EXPECT_EQ(headless::ReadIniValue(PresetFile(), "Selv5", "extra"), "x");
-  EXPECT_EQ(headless::ReadIniValue(PresetFile(), "Selv5", "g4"), std::to_string(kOdd[4].green));
+  EXPECT_EQ(posix::ReadIniValue(PresetFile(), "Selv2", "r0"), "1");
+  EXPECT_EQ(posix::ReadIniValue(PresetFile(), "Other", "keep"), "yes");
+  EXPECT_EQ(posix::ReadIniValue(PresetFile(), "Selv5", "extra"), "x");
+  EXPECT_EQ(posix::ReadIniValue(PresetFile(), "Selv5", "g4"), std::to_string(kOdd[4].green));
 
   // Preset 2 still loads its own single component over the current colours.
   Generate(LoadPreset, 2);

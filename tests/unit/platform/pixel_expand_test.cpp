@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backends/headless/HeadlessPlatform.h"
+#include "backends/posix/MemoryPicture.h"
 #include "platform/PixelExpand.h"
 
 namespace selv {
@@ -14,7 +15,7 @@ namespace {
 
 TEST(PixelExpand, EveryPixelIsItsColourAtEachScale) {
   // A width that is no multiple of four reaches the row's tail.
-  headless::MemoryPicture picture(7, 3);
+  posix::MemoryPicture picture(7, 3);
   PaletteEntry table[256];
   for (int i = 0; i < 256; ++i)
     table[i] = PaletteEntry{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
@@ -51,7 +52,7 @@ TEST(PixelExpand, EveryPixelIsItsColourAtEachScale) {
 // indexes changed (the target keeps the rest), and every row again after a
 // change of colours or scale, or when told to forget.
 TEST(PixelExpand, OnlyChangedRowsAreExpandedAgain) {
-  headless::MemoryPicture picture(6, 4);
+  posix::MemoryPicture picture(6, 4);
   PaletteEntry table[256];
   for (int i = 0; i < 256; ++i) table[i] = PaletteEntry{static_cast<uint8_t>(i), 0, 0, 0};
   picture.SetColourTable(table);
@@ -111,7 +112,7 @@ TEST(PixelExpand, OnlyChangedRunsAreExpandedAndReported) {
   // compared first, so a change in the overlap is its run alone.
   constexpr int32_t kWidth = 40;
   constexpr int32_t kHeight = 3;
-  headless::MemoryPicture picture(kWidth, kHeight);
+  posix::MemoryPicture picture(kWidth, kHeight);
   PaletteEntry table[256];
   for (int i = 0; i < 256; ++i) table[i] = PaletteEntry{0, static_cast<uint8_t>(i), 0, 0};
   picture.SetColourTable(table);
@@ -162,7 +163,7 @@ TEST(PixelExpand, OnlyChangedRunsAreExpandedAndReported) {
 TEST(PixelExpand, ChangedRunsOfAWideRowAreExpandedAndReported) {
   constexpr int32_t kWidth = 600;
   constexpr int32_t kHeight = 2;
-  headless::MemoryPicture picture(kWidth, kHeight);
+  posix::MemoryPicture picture(kWidth, kHeight);
   PaletteEntry table[256];
   for (int i = 0; i < 256; ++i) table[i] = PaletteEntry{0, 0, static_cast<uint8_t>(i), 0};
   picture.SetColourTable(table);
@@ -222,7 +223,7 @@ TEST(PixelExpand, FrameCopiedInExpandsOnlyTheRunsThatDifferFromThePicture) {
   constexpr int32_t kWidth = 40;  // runs at 0, 16 and 24
   constexpr int32_t kHeight = 3;
   constexpr size_t kFrameStride = 41;  // the frame's rows lie closer than the picture's
-  headless::MemoryPicture picture(kWidth, kHeight);
+  posix::MemoryPicture picture(kWidth, kHeight);
   PaletteEntry table[256];
   for (int i = 0; i < 256; ++i) table[i] = PaletteEntry{static_cast<uint8_t>(i), 0, 0, 0};
   picture.SetColourTable(table);

@@ -1,5 +1,6 @@
-// The library's export and callbacks as a host sees them, on the headless
-// platform that the entry points use in this build.
+// The plug-in's header and callbacks as a host sees them, bound to one
+// headless platform for the whole test program (the plug-in is one
+// instance a process).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,18 +8,25 @@
 #include <string>
 
 #include "TempDir.h"
-#include "backends/headless/IniFile.h"
-#include "backends/headless/SystemPlatform.h"
+#include "backends/posix/IniFile.h"
+#include "backends/headless/HeadlessPlatform.h"
 #include "dialog/ConfigDialog.h"
 #include "plugin/EntryPoints.h"
 
 namespace selv {
 namespace {
 
+headless::HeadlessPlatform& EntryPlatform() {
+  static headless::HeadlessPlatform platform;
+  return platform;
+}
+
+winampVisHeader* Header() { return VisHeaderOn(EntryPlatform()); }
+
 TEST(Entry, HeaderAndModuleRecords) {
-  winampVisHeader* header = winampVisGetHeader();
+  winampVisHeader* header = Header();
   ASSERT_NE(header, nullptr);
-  EXPECT_EQ(header, winampVisGetHeader());
+  EXPECT_EQ(header, Header());
   EXPECT_EQ(header->version, 0x101);
   EXPECT_STREQ(header->description, "Kavex's Plugs v3.05");
   winampVisModule* module = header->getModule(0);
@@ -37,17 +45,34 @@ TEST(Entry, HeaderAndModuleRecords) {
   EXPECT_NE(module->Quit, nullptr);
 }
 
+// A program gets the plug-in only on the platform it first asked with; the
+// callbacks, Config among them, talk to that platform and no other.
+TEST(Entry, TheHeaderIsBoundToTheFirstPlatformAskedWith) {
+  winampVisHeader* header = Header();
+  ASSERT_NE(header, nullptr);
+  headless::HeadlessPlatform other;
+  EXPECT_EQ(VisHeaderOn(other), nullptr);
+  EXPECT_EQ(Header(), header);
+
+  const size_t before = EntryPlatform().Messages().size();
+  winampVisModule* m = header->getModule(0);
+  m->Config(m);
+  ASSERT_EQ(EntryPlatform().Messages().size(), before + 1);
+  EXPECT_EQ(EntryPlatform().Messages().back().caption, "Configure Selvarinth");
+  EXPECT_TRUE(other.Messages().empty());
+}
+
 // One test walks a whole library lifetime in order, since the entry points
 // share the one instance of the process.
 TEST(Entry, CallsInAnyOrderDoNothingHarmful) {
   TempDir dir;
-  headless::HeadlessPlatform& platform = headless::SystemHeadless();
+  headless::HeadlessPlatform& platform = EntryPlatform();
   platform.SetPluginDir(dir.path);
   platform.SetProfileDir(dir.path);
   platform.SetTick(1'000'000);
   NativeHandle host = reinterpret_cast<NativeHandle>(0x4242);
   platform.HostWindow(host).rect = Rect{500, 400, 775, 516};
-  winampVisModule* m = winampVisGetHeader()->getModule(0);
+  winampVisModule* m = Header()->getModule(0);
   m->hwndParent = host;
   m->hDllInstance = reinterpret_cast<NativeHandle>(0x10000000);
   const std::filesystem::path ini = dir.path / "plugin.ini";
@@ -82,7 +107,7 @@ TEST(Entry, CallsInAnyOrderDoNothingHarmful) {
   EXPECT_TRUE(std::filesystem::exists(ini));
   EXPECT_EQ(platform.TerminateCount(), 1);
   EXPECT_FALSE(platform.Window().exists);
-  EXPECT_EQ(headless::ReadIniValue(ini, "Selvarinth", "x_pos"), "100");
+  EXPECT_EQ(posix::ReadIniValue(ini, "Selvarinth", "x_pos"), "100");
 
   // After Quit: Render draws nothing, a second Quit changes nothing.
   std::filesystem::remove(ini);
@@ -94,7 +119,7 @@ TEST(Entry, CallsInAnyOrderDoNothingHarmful) {
   EXPECT_EQ(platform.Messages().size(), 2u);
 
   // The next run starts from the saved settings.
-  headless::WriteIniString(ini, "Selvarinth", "DoubleSize", "1");
+  posix::WriteIniString(ini, "Selvarinth", "DoubleSize", "1");
   EXPECT_EQ(m->Init(m), 0);
   EXPECT_EQ(platform.Window().bounds.Width(), 550);
   m->Quit(m);
@@ -107,12 +132,12 @@ TEST(Entry, CallsInAnyOrderDoNothingHarmful) {
 // library stays loaded.
 TEST(Entry, RendersAndQuitWhileTheDialogIsOpen) {
   TempDir dir;
-  headless::HeadlessPlatform& platform = headless::SystemHeadless();
+  headless::HeadlessPlatform& platform = EntryPlatform();
   platform.SetPluginDir(dir.path);
   platform.SetProfileDir(dir.path);
   NativeHandle host = reinterpret_cast<NativeHandle>(0x4343);
   platform.HostWindow(host).rect = Rect{500, 400, 775, 516};
-  winampVisModule* m = winampVisGetHeader()->getModule(0);
+  winampVisModule* m = Header()->getModule(0);
   m->hwndParent = host;
   m->hDllInstance = reinterpret_cast<NativeHandle>(0x10000000);
   const std::filesystem::path ini = dir.path / "plugin.ini";
@@ -137,7 +162,7 @@ TEST(Entry, RendersAndQuitWhileTheDialogIsOpen) {
     m->Quit(m);
     closedByQuit = dialog.Result() != ModalResult::None;
     // The slider's move was not accepted: what is saved is what the window shows.
-    EXPECT_EQ(headless::ReadIniValue(ini, "Selvarinth", "TextColorIndex"), "64");
+    EXPECT_EQ(posix::ReadIniValue(ini, "Selvarinth", "TextColorIndex"), "64");
   });
   const int terminates = platform.TerminateCount();
   platform.Events()->MenuCommand("mAbout");
@@ -150,7 +175,7 @@ TEST(Entry, RendersAndQuitWhileTheDialogIsOpen) {
 
   // The next run starts over from what was saved.
   ASSERT_EQ(m->Init(m), 0);
-  EXPECT_EQ(headless::ReadIniValue(ini, "Selvarinth", "TextColorIndex"), "64");
+  EXPECT_EQ(posix::ReadIniValue(ini, "Selvarinth", "TextColorIndex"), "64");
   m->Quit(m);
   EXPECT_FALSE(platform.Window().exists);
 }

@@ -111,7 +111,7 @@ TEST_F(RunTest, QuitWritesTheSectionAsAFreshRunLeavesIt) {
       {"BasePos", "1"},     {"Snapper", "0"},             {"x_pos", "100"},      {"y_pos", "100"},
   };
   for (const auto& [key, value] : expected) EXPECT_EQ(Saved(key), value) << key;
-  EXPECT_EQ(headless::ReadIniValue(Ini(), "SelvarinthFonts", "FontCount"), "0");
+  EXPECT_EQ(posix::ReadIniValue(Ini(), "SelvarinthFonts", "FontCount"), "0");
   EXPECT_FALSE(Window().exists);
 }
 

@@ -19,7 +19,7 @@ class SettingsFallbackTest : public RunFixture {
     EndRun(*plugin);
   }
   static std::string Read(const std::filesystem::path& file, std::string_view section, std::string_view key) {
-    return headless::ReadIniValue(file, section, key).value_or("<missing>");
+    return posix::ReadIniValue(file, section, key).value_or("<missing>");
   }
 };
 
@@ -34,8 +34,8 @@ TEST_F(SettingsFallbackTest, AWritableLibraryFolderKeepsEverythingThere) {
 
 TEST_F(SettingsFallbackTest, AReadOnlyLibraryFolderSavesIntoTheHostsFolderAndReadsBackFromThere) {
   SetOption("Loudness", "40");  // the file shipped beside the library
-  headless::WriteIniString(Ini(), "SelvarinthFonts", "FontCount", "1");
-  headless::WriteIniString(Ini(), "SelvarinthFonts", "Font0", "Verdana");
+  posix::WriteIniString(Ini(), "SelvarinthFonts", "FontCount", "1");
+  posix::WriteIniString(Ini(), "SelvarinthFonts", "Font0", "Verdana");
   const std::string shipped = Read(Ini(), "Selvarinth", "Loudness");
   platform.SetPluginDirReadOnly(true);
   platform.SetHostSettingsDir(dir.path / "host");

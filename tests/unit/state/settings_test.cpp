@@ -9,7 +9,7 @@
 
 #include "TempDir.h"
 #include "backends/headless/HeadlessPlatform.h"
-#include "backends/headless/IniFile.h"
+#include "backends/posix/IniFile.h"
 
 namespace selv {
 namespace {
@@ -24,7 +24,7 @@ class SettingsTest : public ::testing::Test {
   }
   std::filesystem::path Ini() const { return dir.path / "plugins" / "plugin.ini"; }
   void Write(std::string_view key, std::string_view value) {
-    headless::WriteIniString(Ini(), "Selvarinth", key, value);
+    posix::WriteIniString(Ini(), "Selvarinth", key, value);
   }
 
   TempDir dir;
@@ -221,8 +221,8 @@ TEST(PlaceOnMonitorsTest, PlacesAtTheIntegerLimitsComeBackOntoTheNearestMonitor)
 
 TEST_F(SettingsTest, TheLoadKeepsAPlaceOnASecondMonitor) {
   platform.SetMonitors({Rect{0, 0, 1024, 768}, Rect{-1280, 0, 0, 1024}});
-  headless::WriteIniString(Ini(), "Selvarinth", "x_pos", "-1000");
-  headless::WriteIniString(Ini(), "Selvarinth", "y_pos", "800");
+  posix::WriteIniString(Ini(), "Selvarinth", "x_pos", "-1000");
+  posix::WriteIniString(Ini(), "Selvarinth", "y_pos", "800");
   LoadSettings(settings, module, platform);
   EXPECT_EQ(settings.x_pos, -1000);
   EXPECT_EQ(settings.y_pos, 800);
@@ -237,9 +237,9 @@ TEST_F(SettingsTest, SaveWritesValuesWithoutTheLoadChecks) {
   settings.x_pos = -20;
   settings.TextColorIndex = 200;
   SaveSettings(settings, module, platform);
-  EXPECT_EQ(headless::ReadIniValue(Ini(), "Selvarinth", "yTextOffset"), "-9");
-  EXPECT_EQ(headless::ReadIniValue(Ini(), "Selvarinth", "x_pos"), "-20");
-  EXPECT_EQ(headless::ReadIniValue(Ini(), "Selvarinth", "TextColorIndex"), "200");
+  EXPECT_EQ(posix::ReadIniValue(Ini(), "Selvarinth", "yTextOffset"), "-9");
+  EXPECT_EQ(posix::ReadIniValue(Ini(), "Selvarinth", "x_pos"), "-20");
+  EXPECT_EQ(posix::ReadIniValue(Ini(), "Selvarinth", "TextColorIndex"), "200");
 }
 
 TEST_F(SettingsTest, IniFileNameUsesTheLibraryFolder) {
@@ -254,7 +254,7 @@ TEST_F(SettingsTest, LibraryPathWithoutBackslashUsesTheBareNameInTheDefaultFolde
   settings.Loudness = 90;
   SaveSettings(settings, module, platform);
   EXPECT_FALSE(std::filesystem::exists(Ini()));
-  EXPECT_EQ(headless::ReadIniValue(dir.path / "windows" / "plugin.ini", "Selvarinth", "Loudness"), "90");
+  EXPECT_EQ(posix::ReadIniValue(dir.path / "windows" / "plugin.ini", "Selvarinth", "Loudness"), "90");
   Settings loaded;
   LoadSettings(loaded, module, platform);
   EXPECT_EQ(loaded.Loudness, 90);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "backends/headless/IniFile.h"
+#include "backends/posix/IniFile.h"
 #include "eventscript/EventScript.h"
 
 namespace {
@@ -216,7 +216,7 @@ TEST_F(RenderDialog, ScriptsThatCannotBePlayedEndTheRunWithOneMessageNamingTheLi
 TEST_F(RenderDialog, OkShowsTheEditedColoursInTheWindowAndEscLeavesThemAsTheyWere) {
   for (const char* settings : {"cfg-plain", "cfg-ok", "cfg-esc", "cfg-slider"}) {
     std::filesystem::create_directories(P(settings));
-    selv::headless::WriteIniString(P(settings) / "plugin.ini", "Selvarinth", "TextColorIndex",
+    selv::posix::WriteIniString(P(settings) / "plugin.ini", "Selvarinth", "TextColorIndex",
                                    std::string(settings) == "cfg-slider" ? "64" : "1");
   }
   ASSERT_EQ(Run("", "cfg-plain", "plain"), 0) << stderrText;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "backends/headless/IniFile.h"
+#include "backends/posix/IniFile.h"
 #include "tools/render/RenderOptions.h"
 
 namespace selv::render {
@@ -254,7 +254,7 @@ TEST_F(RenderCli, FramesCountsRendersAndFeedsSilencePastTheInput) {
   EXPECT_EQ(png.height, 116);
   EXPECT_EQ(png.palette.size(), 256u);
   // The run saved its settings where the plug-in's folder is.
-  EXPECT_EQ(headless::ReadIniValue(P("cfg") / "plugin.ini", "Selvarinth", "Loudness"), "120");
+  EXPECT_EQ(posix::ReadIniValue(P("cfg") / "plugin.ini", "Selvarinth", "Loudness"), "120");
 }
 
 TEST_F(RenderCli, UnreadableInputFailsWithAMessageAndNoFrames) {
@@ -286,7 +286,7 @@ TEST_F(RenderCli, UnreadableInputFailsWithAMessageAndNoFrames) {
 TEST_F(RenderCli, SilentOriginalLayoutFrameIsTheBareBackground) {
   std::ofstream(P("silence.spectrum"), std::ios::binary) << std::string(1152 * 120, '\0');
   std::filesystem::create_directories(P("cfg"));
-  headless::WriteIniString(P("cfg") / "plugin.ini", "Selvarinth", "Analyser", "1");
+  posix::WriteIniString(P("cfg") / "plugin.ini", "Selvarinth", "Analyser", "1");
   ASSERT_EQ(Run("--spectrum " + P("silence.spectrum").string() + " --plugin-dir " + P("cfg").string() +
                 " --out " + P("out").string()),
             0)
@@ -387,7 +387,7 @@ TEST_F(RenderCli, ASettingsFileThatCannotBeWrittenStaysAsItWasAndTheRunSaysSo) {
 TEST_F(RenderCli, MessageBoxesAreShownOnStderr) {
   WriteSpectrum("in.spectrum", 3);
   std::filesystem::create_directories(P("cfg") / "selvskin" / "Half");
-  headless::WriteIniString(P("cfg") / "plugin.ini", "Selvarinth", "AnalyserBar", "3");
+  posix::WriteIniString(P("cfg") / "plugin.ini", "Selvarinth", "AnalyserBar", "3");
   ASSERT_EQ(Run("--spectrum " + P("in.spectrum").string() + " --plugin-dir " + P("cfg").string() + " --out " +
                 P("out").string()),
             0)
@@ -504,7 +504,7 @@ class RenderTitles : public RenderCli {
  protected:
   Png Frame29(const std::string& title, bool trueText, const std::string& name) {
     std::filesystem::create_directories(P(name + "-cfg"));
-    headless::WriteIniString(P(name + "-cfg") / "plugin.ini", "Selvarinth", "TrueText", trueText ? "1" : "0");
+    posix::WriteIniString(P(name + "-cfg") / "plugin.ini", "Selvarinth", "TrueText", trueText ? "1" : "0");
     std::ofstream(P(name + ".title"), std::ios::binary) << title;
     // The title from a file, so that no shell quoting touches its bytes.
     std::ofstream(P("silence.spectrum"), std::ios::binary) << std::string(1152 * 30, '\0');

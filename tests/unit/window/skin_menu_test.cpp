@@ -221,10 +221,10 @@ TEST_F(SkinTest, PopupEnablesWhatTheStyleAllows) {
 class FontListTest : public RunFixture {
  protected:
   void SetFont(std::string_view key, std::string_view value) {
-    headless::WriteIniString(Ini(), "SelvarinthFonts", key, value);
+    posix::WriteIniString(Ini(), "SelvarinthFonts", key, value);
   }
   std::string SavedFont(std::string_view key) {
-    return headless::ReadIniValue(Ini(), "SelvarinthFonts", key).value_or("<missing>");
+    return posix::ReadIniValue(Ini(), "SelvarinthFonts", key).value_or("<missing>");
   }
 };
 

@@ -13,7 +13,7 @@
 
 #include "platform/Platform.h"
 
-namespace selv::headless {
+namespace selv::posix {
 
 // One of the family names fontconfig gives a font, in the language it is in.
 struct FamilyName {
@@ -84,4 +84,4 @@ class FontText final : public TextPicture {
   std::vector<uint8_t> strip_;
 };
 
-}  // namespace selv::headless
+}  // namespace selv::posix

@@ -7,7 +7,7 @@
 
 #include "platform/Platform.h"
 
-namespace selv::headless {
+namespace selv::posix {
 
 constexpr int32_t kCellWidth = 6;
 constexpr int32_t kCellHeight = 9;
@@ -20,4 +20,4 @@ const uint8_t* GlyphRows(char c);
 // picture.
 void DrawText(Picture8& picture, int32_t x, int32_t y, std::string_view text, uint8_t ink, uint8_t paper);
 
-}  // namespace selv::headless
+}  // namespace selv::posix

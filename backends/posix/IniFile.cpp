@@ -1,4 +1,4 @@
-#include "backends/headless/IniFile.h"
+#include "backends/posix/IniFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 
 #include "platform/ProfileText.h"
 
-namespace selv::headless {
+namespace selv::posix {
 
 namespace {
 
@@ -192,4 +192,4 @@ bool ReplaceFile(const std::filesystem::path& file, std::string_view text) {
   return ok;
 }
 
-}  // namespace selv::headless
+}  // namespace selv::posix

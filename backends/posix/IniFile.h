@@ -14,10 +14,10 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "backends/headless/RegularFile.h"
+#include "backends/posix/RegularFile.h"
 #include "platform/Platform.h"
 
-namespace selv::headless {
+namespace selv::posix {
 
 // A settings file larger than this is neither read nor replaced.
 constexpr size_t kLargestSettingsFile = 16u << 20;
@@ -77,4 +77,4 @@ bool ReplaceFile(const std::filesystem::path& file, std::string_view text);
 // The integer a private-profile read makes of a value's text.
 int32_t ParseProfileInt(std::string_view text);
 
-}  // namespace selv::headless
+}  // namespace selv::posix

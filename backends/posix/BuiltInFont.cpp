@@ -1,6 +1,6 @@
-#include "backends/headless/BuiltInFont.h"
+#include "backends/posix/BuiltInFont.h"
 
-namespace selv::headless {
+namespace selv::posix {
 
 namespace {
 
@@ -48,4 +48,4 @@ void DrawText(Picture8& picture, int32_t x, int32_t y, std::string_view text, ui
   }
 }
 
-}  // namespace selv::headless
+}  // namespace selv::posix

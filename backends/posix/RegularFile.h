@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 
-namespace selv::headless {
+namespace selv::posix {
 
 enum class FileRead {
   kRead,     // the whole file is in the buffer
@@ -45,4 +45,4 @@ FileRead ReadRegularFile(const std::filesystem::path& file, size_t maxBytes, Byt
   return ok ? FileRead::kRead : FileRead::kRefused;
 }
 
-}  // namespace selv::headless
+}  // namespace selv::posix

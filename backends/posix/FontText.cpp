@@ -1,4 +1,4 @@
-#include "backends/headless/FontText.h"
+#include "backends/posix/FontText.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -12,7 +12,7 @@
 
 #include "platform/Utf8.h"
 
-namespace selv::headless {
+namespace selv::posix {
 
 namespace {
 
@@ -602,4 +602,4 @@ std::string FontText::FaceDescription() const {
   return text;
 }
 
-}  // namespace selv::headless
+}  // namespace selv::posix
