@@ -1075,6 +1075,7 @@ void Win32Dialog::SyncFocus() {
 // --- Automation ------------------------------------------------------------------
 
 LRESULT Win32Dialog::Automation(const COPYDATASTRUCT& data) {
+  if (!platform_.AutomationAllowed()) return 0;
   if (data.dwData != kDialogCommandTag || data.lpData == nullptr) return 0;
   std::string text(static_cast<const char*>(data.lpData), data.cbData);
   while (!text.empty() && text.back() == '\0') text.pop_back();

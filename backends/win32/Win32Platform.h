@@ -17,10 +17,20 @@ namespace selv::win32 {
 void SetLibraryInstance(HINSTANCE instance);
 HINSTANCE LibraryInstance();
 
+// The environment variable a test host sets in its own process, before it
+// loads the plug-in, to have the plug-in's windows answer scripted input
+// ("click menu item", the dialog's "find" and "dump"). Without it they
+// answer no other program: a dump writes files, and any process on the
+// desktop can send a window a message.
+constexpr const char* kAutomationVariable = "SELVARINTH_TEST_AUTOMATION";
+
 class Win32Platform final : public Platform {
  public:
   Win32Platform();
   ~Win32Platform() override;
+
+  // True when the host set kAutomationVariable to "1" for its process.
+  bool AutomationAllowed() const { return automationAllowed_; }
 
   std::string ModuleFileName(NativeHandle module) override;
   int32_t ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
@@ -78,6 +88,7 @@ class Win32Platform final : public Platform {
   const std::vector<std::string>& ShellRequests() const { return shellRequests_; }
 
  private:
+  bool automationAllowed_ = false;
   std::atomic<HWND> window_{nullptr};
   std::atomic<DWORD> windowThread_{0};
   CRITICAL_SECTION mailboxLock_;

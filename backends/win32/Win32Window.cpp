@@ -199,6 +199,7 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return DefWindowProcA(hwnd_, message, wParam, lParam);
     case WM_COPYDATA: {
       const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      if (!platform_.AutomationAllowed()) return FALSE;
       if (data == nullptr || data->dwData != kMenuCommandTag || data->lpData == nullptr) return FALSE;
       events_.MenuCommand(std::string_view(static_cast<const char*>(data->lpData), data->cbData));
       return TRUE;

@@ -298,6 +298,32 @@ TEST_F(PluginRun, OneEventScriptGivesTheSameFramesOnBothSides) {
 
 namespace {
 
+// The window answers a scripted menu click only in a host that asked for
+// scripted input in its own process; in any other (a player) it is silent.
+TEST_F(PluginRun, ScriptedMenuClicksAreAnsweredOnlyWhenTheHostAsks) {
+  {
+    std::ofstream script(Path("events.txt"));
+    script << "1 menu mALED\n";
+  }
+  const std::vector<std::string> args =
+      With(kHost, {"--events", e2e::WinPath(Path("events.txt")), "--frames", "5"});
+  std::vector<std::string> silent = args;
+  silent.insert(silent.begin(), "--no-automation");
+  HostRun refused = RunPlugin(silent);
+  ASSERT_EQ(refused.process.exitCode, 0) << Describe(refused);
+  std::vector<EventLine> menu = Only(refused.host, {"event"});
+  ASSERT_EQ(menu.size(), 1u) << Describe(refused);
+  EXPECT_EQ(menu[0]["result"], "0");
+  EXPECT_NE(ReadIni().find("AnalyserBar=0"), std::string::npos) << ReadIni();
+
+  HostRun answered = RunPlugin(args);
+  ASSERT_EQ(answered.process.exitCode, 0) << Describe(answered);
+  menu = Only(answered.host, {"event"});
+  ASSERT_EQ(menu.size(), 1u) << Describe(answered);
+  EXPECT_EQ(menu[0]["result"], "1");
+  EXPECT_NE(ReadIni().find("AnalyserBar=1"), std::string::npos) << ReadIni();
+}
+
 // Keys and menu clicks reach the option handlers in the real window, and the
 // True-Text banner inks the box with a real font under Wine.
 TEST_F(PluginRun, KeysMenuClicksAndTrueTextInTheRealWindow) {

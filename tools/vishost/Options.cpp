@@ -246,6 +246,7 @@ const std::vector<OptionRow>& OptionTable() {
       {"--ini-directory-answer", true, ParseIniAnswer},
       {"--log", true, Text(&Options::logPath, false)},
       {"--strict", false, Flag(&Options::strict)},
+      {"--no-automation", false, Flag(&Options::noAutomation)},
       {"--help", false, Flag(&Options::help)},
   };
   return table;
@@ -326,6 +327,7 @@ std::string UsageText() {
          "  --events FILE           mouse, key and menu input, one 'FRAME KIND ARGS' a line\n"
          "  --dialog-pause MS       wait MS milliseconds before each scripted dialog line\n"
          "  --dialog-capture        each scripted dialog dump also captures the dialog into PATH.bmp\n"
+         "  --no-automation         do not ask the plug-in to answer scripted menu and dialog input\n"
          "  --capture-frame K[,K..] capture the plug-in window after the K-th Render\n"
          "  --capture-file PATH     24-bit BMP for the preceding --capture-frame (%d: frame number)\n"
          "  --repaint-frame K       before the K-th Render, paint the plug-in window black from outside\n"

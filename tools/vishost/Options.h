@@ -67,6 +67,8 @@ struct Options {
   std::string iniDirectory;
   std::string logPath;
   bool strict = false;
+  // Leave the plug-in's scripted-input answers off, as a player does.
+  bool noAutomation = false;
   bool help = false;
 };
 

@@ -218,6 +218,9 @@ int Main(const std::vector<std::string>& args) {
     std::fprintf(stderr, "vishost: %s\n", error.c_str());
     return kExitBadArguments;
   }
+  // A test host asks the plug-in, for its own process only, to answer the
+  // scripted input it sends (menu clicks, the dialog's find and dump).
+  SetEnvironmentVariableA("SELVARINTH_TEST_AUTOMATION", options.noAutomation ? nullptr : "1");
   // No system dialog for a DLL that fails to load; the host reports it itself.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   InstallCrashReport(log);
