@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "PluginRun.h"
@@ -476,6 +477,16 @@ TEST_F(DialogRun, LinksGoToTheSystemShell) {
       "2 dlg click MirrorBtn\n"
       "2 dlg dump shell.json\n"
       "2 dlg key 13\n");
+  // Wine's browser helper runs the first opener of its lists that it finds: for mailto:
+  // "/usr/bin/open" comes before xdg-email, and on a desktop with xdg-utils that file is
+  // xdg-open, which hands the address to the desktop's mail program. The prefix names the
+  // stand-ins alone, so what else this machine has installed does not matter here.
+  for (const auto& [list, opener] : {std::pair{"Browsers", "xdg-open"}, std::pair{"Mailers", "xdg-email"}}) {
+    const e2e::ProcessResult set = e2e::RunProcess(
+        {"wine", "reg", "add", "HKCU\\Software\\Wine\\WineBrowser", "/v", list, "/d", opener, "/f"}, {},
+        Path(""), std::chrono::seconds(60));
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+  }
   const e2e::ProcessResult render = Render(4);
   ASSERT_EQ(render.exitCode, 0) << render.err;
   const HostRun run = Host(4);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "HostRunner.h"
@@ -32,7 +33,10 @@ class WineEnvironment : public ::testing::Environment {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::getenv("SELV_WINE_ENV") == nullptr) {
+  // Listing the tests needs no Wine.
+  bool listing = false;
+  for (int i = 1; i < argc; ++i) listing = listing || std::string_view(argv[i]) == "--gtest_list_tests";
+  if (std::getenv("SELV_WINE_ENV") == nullptr && !listing) {
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::vector<std::string> words = {SELV_E2E_WINE_ENV, self};
     for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);

@@ -3,6 +3,15 @@
 #
 #   tests/e2e/wine-env.sh CMD ARGS...   runs CMD inside the environment and tears it down after
 #   source tests/e2e/wine-env.sh        sets it up in the calling shell; torn down when that shell exits
+#   tests/e2e/wine-env.sh --start DIR   sets up a session that outlives the script, in DIR (a new
+#                                       folder): its Xvfb, prefix and wineserver, and DIR/env
+#   tests/e2e/wine-env.sh --in DIR CMD ARGS...
+#                                       runs CMD in the session that --start made in DIR
+#   tests/e2e/wine-env.sh --in-if-started DIR CMD ARGS...
+#                                       the same when there is such a session, else CMD as it is
+#   tests/e2e/wine-env.sh --stop DIR    stops that session's Xvfb and wineserver, removes DIR
+#
+# The last three are the test suite's fixture: one session for the whole run, set up once.
 #
 # Without DISPLAY it starts its own Xvfb on a free display. Without WINEPREFIX it creates a
 # private 32-bit prefix in a temporary folder and initialises it quietly. On exit it stops the
@@ -37,7 +46,11 @@ _selv_cleanup() {
 
 _selv_setup() {
   command -v wine >/dev/null || { _selv_fail "wine is not installed"; return 1; }
-  _selv_tmp=$(mktemp -d "${TMPDIR:-/tmp}/selv-wine.XXXXXX") || { _selv_fail "cannot create a temp folder"; return 1; }
+  if [[ -n "${_selv_session:-}" ]]; then
+    _selv_tmp=$_selv_session
+  else
+    _selv_tmp=$(mktemp -d "${TMPDIR:-/tmp}/selv-wine.XXXXXX") || { _selv_fail "cannot create a temp folder"; return 1; }
+  fi
 
   if [[ -z "${DISPLAY:-}" ]]; then
     command -v Xvfb >/dev/null || { _selv_fail "Xvfb is not installed"; return 1; }
@@ -91,6 +104,59 @@ _selv_setup() {
   fi
   export SELV_WINE_ENV=1
 }
+
+# The environment of a session in DIR, as lines a shell can source.
+_selv_write_session() {
+  local name
+  {
+    for name in DISPLAY WINEPREFIX WINEARCH WINEDEBUG WINEDLLOVERRIDES SELV_WINE_ENV; do
+      [[ -n "${!name:-}" ]] && printf 'export %s=%q\n' "$name" "${!name}"
+    done
+  } >"$_selv_session/env"
+  [[ -n "${_selv_xvfb_pid:-}" ]] && echo "$_selv_xvfb_pid" >"$_selv_session/xvfb.pid"
+  return 0
+}
+
+if ((!_selv_sourced)) && [[ "${1:-}" =~ ^--(start|in|in-if-started|stop)$ ]]; then
+  mode=$1
+  _selv_session=${2:?"usage: $0 $mode DIR"}
+  shift 2
+  case "$mode" in
+    --start)
+      # A session left by a run that was stopped half-way goes first.
+      if [[ -f "$_selv_session/env" ]]; then "$0" --stop "$_selv_session"; fi
+      rm -rf "$_selv_session"
+      mkdir -p "$_selv_session" || _selv_fail "cannot create $_selv_session"
+      _selv_session=$(cd "$_selv_session" && pwd)
+      # Nothing of the caller's: the session's own display and prefix.
+      unset DISPLAY WINEPREFIX
+      _selv_setup || { _selv_cleanup; exit 3; }
+      _selv_write_session
+      exit 0
+      ;;
+    --in-if-started)
+      [[ -f "$_selv_session/env" ]] || exec "$@"
+      # shellcheck disable=SC1091
+      source "$_selv_session/env"
+      exec "$@"
+      ;;
+    --in)
+      [[ -f "$_selv_session/env" ]] || _selv_fail "no session in $_selv_session (start it with --start)"
+      # shellcheck disable=SC1091
+      source "$_selv_session/env"
+      exec "$@"
+      ;;
+    --stop)
+      if [[ -f "$_selv_session/env" ]]; then
+        # shellcheck disable=SC1091
+        (source "$_selv_session/env" && wineserver -k >/dev/null 2>&1 </dev/null) || true
+      fi
+      if [[ -f "$_selv_session/xvfb.pid" ]]; then kill "$(cat "$_selv_session/xvfb.pid")" 2>/dev/null || true; fi
+      rm -rf "$_selv_session"
+      exit 0
+      ;;
+  esac
+fi
 
 if ((_selv_sourced)); then
   trap _selv_cleanup EXIT

@@ -2,6 +2,7 @@
 # Builds the fuzzers with clang++ in build/fuzz and runs each for SECONDS
 # (default 60). New inputs gather in build/fuzz/corpus/<fuzzer>; crashes land
 # in build/fuzz/findings. Exits non-zero when a fuzzer finds a fault.
+#   --build-only  build them and run none (the test run builds them first)
 #   --seeds   start from the committed seeds alone, in a corpus of the run's
 #             own that is dropped afterwards: a bounded run whose time does
 #             not grow with what long runs gathered (a fuzzer runs its whole
@@ -10,13 +11,18 @@
 set -euo pipefail
 
 fresh=false
+build_only=false
+if [ "${1:-}" = --build-only ]; then
+  build_only=true
+  shift
+fi
 if [ "${1:-}" = --seeds ]; then
   fresh=true
   shift
 fi
 seconds="${1:-60}"
 case "$seconds" in
-  '' | *[!0-9]*) echo "usage: $0 [--seeds] [SECONDS]" >&2; exit 2 ;;
+  '' | *[!0-9]*) echo "usage: $0 [--build-only | --seeds] [SECONDS]" >&2; exit 2 ;;
 esac
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -41,8 +47,10 @@ options() {
 }
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DSELV_FUZZ=ON -DSELV_SANITIZE=ON >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DSELV_FUZZ=ON -DSELV_SANITIZE=ON \
+  -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$build" --target "${fuzzers[@]}" audio_seed_writer | { grep -v -e '^\[' -e '^ninja: no work to do' || true; }
+if $build_only; then exit 0; fi
 
 corpora="$build/corpus"
 if $fresh; then

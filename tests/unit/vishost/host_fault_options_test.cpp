@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Options.h"
+#include "tools/vishost/Options.h"
 
 namespace {
 

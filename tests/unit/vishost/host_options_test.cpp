@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "BmpFile.h"
-#include "BmpWriter.h"
-#include "EventLines.h"
-#include "EventLog.h"
-#include "Options.h"
-#include "SpectrumSource.h"
-#include "unit/TempDir.h"
+#include "tests/e2e/BmpFile.h"
+#include "tools/vishost/BmpWriter.h"
+#include "tests/e2e/EventLines.h"
+#include "tools/vishost/EventLog.h"
+#include "tools/vishost/Options.h"
+#include "tools/vishost/SpectrumSource.h"
+#include "TempDir.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "eventscript/EventScript.h"
-#include "unit/TempDir.h"
+#include "TempDir.h"
 
 namespace {
 
