@@ -528,6 +528,8 @@ INT_PTR Win32Dialog::HandleDialog(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return TRUE;
     case WM_MOUSEMOVE:
+      UpdatePointer(hwnd_, lParam);
+      return FALSE;
     case WM_NCMOUSEMOVE:
       UpdatePointer();
       return FALSE;
@@ -547,7 +549,7 @@ LRESULT CALLBACK Win32Dialog::PanelProc(HWND hwnd, UINT message, WPARAM wParam, 
     Win32Dialog& self = *real->owner;
     LRESULT result = 0;
     if (self.ControlMessage(message, wParam, lParam, result)) return result;
-    if (message == WM_MOUSEMOVE) self.UpdatePointer();
+    if (message == WM_MOUSEMOVE) self.UpdatePointer(hwnd, lParam);
   }
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
@@ -577,7 +579,9 @@ LRESULT Win32Dialog::HandleControl(Real& real, UINT message, WPARAM wParam, LPAR
         TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, real.hwnd, 0};
         TrackMouseEvent(&track);
       }
-      [[fallthrough]];
+      UpdatePointer(real.hwnd, lParam);
+      if (glow) return 0;
+      break;
     case WM_MOUSELEAVE:
       UpdatePointer();
       if (glow) return 0;
@@ -848,18 +852,32 @@ void Win32Dialog::FocusLeft(HWND next) {
 }
 
 void Win32Dialog::UpdatePointer() {
+  POINT screen{};
+  if (!GetCursorPos(&screen)) screen = POINT{-32768, -32768};
   if (!Accepting()) return;
   // Only a move onto or off a glow button is an event: any other leaves the model as it is, and
   // the real controls too, whatever they are in the middle of.
-  Control* over = GlowButtonUnderCursor();
+  Control* over = GlowButtonUnder(screen);
   if (over == dialog_.PointerControl()) return;
   Event event(*this);
   dialog_.PointerOver(over);
 }
 
-Control* Win32Dialog::GlowButtonUnderCursor() const {
-  POINT screen{};
-  if (hwnd_ == nullptr || !IsWindowVisible(hwnd_) || !GetCursorPos(&screen)) return nullptr;
+void Win32Dialog::UpdatePointer(HWND window, LPARAM movedTo) {
+  if (!Accepting()) return;
+  // The move's own point, not where the system's pointer is by now (the two differ while moves
+  // are still queued, and a pointer moved by another program may not have been seen yet).
+  POINT origin{0, 0};
+  ScreenToClient(window, &origin);
+  const POINT screen{static_cast<short>(LOWORD(movedTo)) - origin.x, static_cast<short>(HIWORD(movedTo)) - origin.y};
+  Control* over = GlowButtonUnder(screen);
+  if (over == dialog_.PointerControl()) return;
+  Event event(*this);
+  dialog_.PointerOver(over);
+}
+
+Control* Win32Dialog::GlowButtonUnder(POINT screen) const {
+  if (hwnd_ == nullptr || !IsWindowVisible(hwnd_)) return nullptr;
   POINT client = screen;
   ScreenToClient(hwnd_, &client);
   RECT area{};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -239,5 +241,34 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFileCase{"MissingArgument", "# c\n0 down 5\n",
                                   "line 2 \"0 down 5\": down takes X Y"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Where the X server's pointer is, "x:X y:Y ..." as xdotool says it.
+std::string PointerOnTheScreen(const std::filesystem::path& dir) {
+  const e2e::ProcessResult where =
+      e2e::RunProcess({"xdotool", "getmouselocation"}, {}, dir, std::chrono::seconds(10));
+  return where.out.substr(0, where.out.find(" screen"));
+}
+
+// A scripted run parks the real pointer in the screen's far corner, so no
+// window it opens opens under the pointer, wherever another program (here
+// the X server's own client) left it, and however often in one Wine session.
+class HostParksThePointer : public e2e::HostTest {};
+
+TEST_F(HostParksThePointer, WhereverAnotherProgramLeftIt) {
+  std::ofstream(Path("events.txt")) << "2 key 65\n";
+  for (int run = 0; run < 2; ++run) {
+    const e2e::ProcessResult moved =
+        e2e::RunProcess({"xdotool", "mousemove", "512", "384"}, {}, Path(""), std::chrono::seconds(10));
+    ASSERT_EQ(moved.exitCode, 0) << moved.err;
+    ASSERT_EQ(PointerOnTheScreen(Path("")), "x:512 y:384");
+    const HostRun host = RunProbe({"--events", e2e::WinPath(Path("events.txt")), "--frames", "3"});
+    ASSERT_EQ(host.process.exitCode, 0) << e2e::Describe(host);
+    EXPECT_EQ(PointerOnTheScreen(Path("")), "x:1023 y:767") << "run " << run;
+  }
+}
 
 }  // namespace

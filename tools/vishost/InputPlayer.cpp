@@ -91,6 +91,11 @@ LPARAM KeyDownLParam(int vk) {
 
 POINT ParkCursor() {
   POINT corner{GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1};
+  // Wine moves the real pointer only when the place asked for differs from
+  // the one it last knew, and another program (or a host run before this
+  // one, in the same Wine session) may have moved it since: a step beside
+  // the corner first makes sure the real pointer goes there.
+  SetCursorPos(corner.x - 1, corner.y - 1);
   SetCursorPos(corner.x, corner.y);
   return corner;
 }
