@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/KeyCodes.h"
 #include "state/SettingsFile.h"
 
 #ifndef SELV_EMAIL_ADDRESS
@@ -18,18 +19,6 @@ namespace selv {
 
 namespace {
 
-constexpr uint16_t kKeyTab = 9;
-constexpr uint16_t kKeyEnter = 13;
-constexpr uint16_t kKeyEscape = 27;
-constexpr uint16_t kKeySpace = 32;
-constexpr uint16_t kKeyPageUp = 33;
-constexpr uint16_t kKeyPageDown = 34;
-constexpr uint16_t kKeyEnd = 35;
-constexpr uint16_t kKeyHome = 36;
-constexpr uint16_t kKeyLeft = 37;
-constexpr uint16_t kKeyUp = 38;
-constexpr uint16_t kKeyRight = 39;
-constexpr uint16_t kKeyDown = 40;
 
 ControlFont SansSerif(int32_t points, Rgb colour = {0, 0, 0}) {
   ControlFont f;
@@ -298,18 +287,18 @@ void ConfigDialog::ScrollTo(ScrollBar& bar, int32_t position) { bar.SetPosition(
 
 bool ConfigDialog::KeyDown(uint16_t key, bool shift) {
   // Enter on the focused "OK" button is that button's press, and so is Space.
-  if ((key == kKeyEnter || key == kKeySpace) && focus_ == &Button1) {
+  if ((key == key::kEnter || key == key::kSpace) && focus_ == &Button1) {
     Click(Button1);
     return true;
   }
   FormKeyDown(key);
   if (modalResult_ != ModalResult::None) return true;
-  if (key == kKeyTab) {
+  if (key == key::kTab) {
     MoveFocus(!shift);
     return true;
   }
   if (focus_ == nullptr) return false;
-  const bool up = key == kKeyUp, down = key == kKeyDown;
+  const bool up = key == key::kUp, down = key == key::kDown;
   if (focus_->Kind == ControlKind::ListBox && (up || down)) {
     auto& list = static_cast<ListBox&>(*focus_);
     if (list.Count() == 0) return true;
@@ -325,24 +314,24 @@ bool ConfigDialog::KeyDown(uint16_t key, bool shift) {
   if (focus_ == &TrackBar1) {
     const int32_t at = TrackBar1.Position();
     switch (key) {
-      case kKeyLeft:
-      case kKeyUp:
+      case key::kLeft:
+      case key::kUp:
         ScrollTo(TrackBar1, at - TrackBar1.SmallChange);
         return true;
-      case kKeyRight:
-      case kKeyDown:
+      case key::kRight:
+      case key::kDown:
         ScrollTo(TrackBar1, at + TrackBar1.SmallChange);
         return true;
-      case kKeyPageUp:
+      case key::kPageUp:
         ScrollTo(TrackBar1, at - TrackBar1.LargeChange);
         return true;
-      case kKeyPageDown:
+      case key::kPageDown:
         ScrollTo(TrackBar1, at + TrackBar1.LargeChange);
         return true;
-      case kKeyHome:
+      case key::kHome:
         ScrollTo(TrackBar1, TrackBar1.Min);
         return true;
-      case kKeyEnd:
+      case key::kEnd:
         ScrollTo(TrackBar1, TrackBar1.Max);
         return true;
       default:
@@ -401,7 +390,7 @@ void ConfigDialog::FormDeactivate() { ctx_.host.SetDisplayTimer(true); }
 void ConfigDialog::FormKeyDown(uint16_t key) {
   // Esc, and Enter anywhere but on "OK" (which takes it first), close the
   // dialog as the close box does.
-  if (key == kKeyEscape || key == kKeyEnter) Cancel();
+  if (key == key::kEscape || key == key::kEnter) Cancel();
 }
 
 void ConfigDialog::EmailClick(Control& sender) {

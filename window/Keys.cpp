@@ -1,23 +1,13 @@
 // Single-key commands of the display window. Each key steps an option to
 // its next choice through the option's own handler, or changes a field
 // directly; every other key goes on to the host's main window.
+#include "platform/KeyCodes.h"
 #include "pluginstate/PluginState.h"
 #include "window/PluginWindow.h"
 
 namespace selv {
 
 namespace {
-
-// Virtual-key codes.
-enum : uint16_t {
-  kEscape = 27,
-  kPageUp = 33,
-  kPageDown = 34,
-  kMultiply = 106,
-  kAdd = 107,
-  kSubtract = 109,
-  kDivide = 111,
-};
 
 // The banner text's palette indexes that the dialog's slider offers.
 constexpr uint8_t kTextColourMin = 1;
@@ -40,11 +30,11 @@ void PluginWindow::FormKeyDown(uint16_t key, bool ctrl) {
     AlwaysOnTop1Click(*AlwaysOnTop1);
   } else if (ctrl && key == 'D') {
     DoubleSize1Click(*DoubleSize1);
-  } else if (key == kEscape) {
+  } else if (key == key::kEscape) {
     mTerminateClick(*mTerminate);
-  } else if (key == kPageDown) {
+  } else if (key == key::kPageDown) {
     if (s.yTextOffset > -4) --s.yTextOffset;
-  } else if (key == kPageUp) {
+  } else if (key == key::kPageUp) {
     if (s.yTextOffset < 4) ++s.yTextOffset;
   } else if (key == 'S') {
     const size_t count = SkinOptions1->Count();
@@ -90,16 +80,16 @@ void PluginWindow::FormKeyDown(uint16_t key, bool ctrl) {
     mDMTrueTextClick(*mDMTrueText);
   } else if (key == 'D') {
     mFlipDrawingClick(*mFlipDrawing);
-  } else if (key == kAdd) {
+  } else if (key == key::kAdd) {
     s.PalettePreset = static_cast<uint8_t>((s.PalettePreset + 1) % 10);
     flags.PaletteRequested = true;
-  } else if (key == kSubtract) {
+  } else if (key == key::kSubtract) {
     s.PalettePreset = s.PalettePreset == 0 ? 9 : static_cast<uint8_t>(s.PalettePreset - 1);
     flags.PaletteRequested = true;
-  } else if (key == kMultiply) {
+  } else if (key == key::kMultiply) {
     s.Divisor = s.Divisor > 3 ? 1 : static_cast<uint8_t>(s.Divisor + 1);
     flags.PaletteRequested = true;
-  } else if (key == kDivide) {
+  } else if (key == key::kDivide) {
     // Steps of ten within the dialog slider's range 1..128: past its end
     // the index wraps to 1, never to 0, which the slider cannot show.
     s.TextColorIndex =

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "backends/gtk/GtkPlatform.h"
-#include "backends/gtk/KeyCodes.h"
+#include "backends/gtk/GdkKeys.h"
+#include "platform/KeyCodes.h"
 #include "platform/PixelExpand.h"
 #include "window/Menu.h"
 
@@ -21,7 +22,6 @@ constexpr const char* kIconName = "selvarinth-live";
 // about a second in, when the bars stand.
 constexpr uint64_t kIconFrame = 30;
 constexpr int kIconSize = 64;
-constexpr uint16_t kEscapeKey = 0x1B;
 
 Point EventPoint(double x, double y) {
   return Point{static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y))};
@@ -344,7 +344,7 @@ gboolean GtkDisplayWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer d
   const bool ctrl = (event->state & GDK_CONTROL_MASK) != 0;
   if (ctrl && (event->keyval == GDK_KEY_q || event->keyval == GDK_KEY_Q)) {
     // The desktop's quit key ends the run as Esc does.
-    self->events_.FormKeyDown(kEscapeKey, false);
+    self->events_.FormKeyDown(key::kEscape, false);
     return TRUE;
   }
   if (key != 0) self->events_.FormKeyDown(key, ctrl);

@@ -8,7 +8,7 @@
 #include "backends/gtk/CairoPainting.h"
 #include "backends/gtk/GtkDisplayWindow.h"
 #include "backends/gtk/GtkPlatform.h"
-#include "backends/gtk/KeyCodes.h"
+#include "backends/gtk/GdkKeys.h"
 #include "dialog/ConfigDialog.h"
 #include "dialog/GlowButton.h"
 
