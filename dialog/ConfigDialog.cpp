@@ -426,9 +426,43 @@ void ConfigDialog::EmailClick(Control& sender) {
   }
 }
 
-void ConfigDialog::EmailBtnClick(Control& sender) { ctx_.platform.ShellOpen("mailto:" + sender.Caption); }
+namespace {
 
-void ConfigDialog::HomePageBtnClick(Control& sender) { ctx_.platform.ShellOpen(sender.Caption); }
+// The control's place in the dialog's client area.
+Point OriginOf(const Control& control) {
+  Point at{0, 0};
+  for (const Control* c = &control; c != nullptr; c = c->Parent) {
+    at.x += c->Left;
+    at.y += c->Top;
+  }
+  return at;
+}
+
+}  // namespace
+
+const Control* ConfigDialog::PanelCovering(const Control& control) const {
+  const Control* onForm = &control;
+  while (onForm->Parent != nullptr) onForm = onForm->Parent;
+  const Point origin = OriginOf(control);
+  const Point centre{origin.x + control.Width / 2, origin.y + control.Height / 2};
+  for (const Control* panel : controls_) {
+    if (panel->Kind != ControlKind::Panel || panel == onForm || !panel->Showing()) continue;
+    const Point at = OriginOf(*panel);
+    if (centre.x >= at.x && centre.x < at.x + panel->Width && centre.y >= at.y &&
+        centre.y < at.y + panel->Height)
+      return panel;
+  }
+  return nullptr;
+}
+
+void ConfigDialog::OpenInShell(std::string target) {
+  ctx_.platform.ShellOpen(target);
+  shellRequests_.push_back(std::move(target));
+}
+
+void ConfigDialog::EmailBtnClick(Control& sender) { OpenInShell("mailto:" + sender.Caption); }
+
+void ConfigDialog::HomePageBtnClick(Control& sender) { OpenInShell(sender.Caption); }
 
 void ConfigDialog::Button1Click(Control&) {
   modalResult_ = ModalResult::Ok;

@@ -137,6 +137,14 @@ class ConfigDialog {
   void EmailClick(Control& sender);
   void EmailBtnClick(Control& sender);
   void HomePageBtnClick(Control& sender);
+  // The panel that shows over the control's centre, where the pointer goes
+  // onto it, or null. A panel covers what lies on the form under it (the
+  // about page's links under the palette page): the pointer cannot reach
+  // such a control.
+  const Control* PanelCovering(const Control& control) const;
+  // The targets the dialog has handed to the system shell, in order (the
+  // dump lists them).
+  const std::vector<std::string>& ShellRequests() const { return shellRequests_; }
   void Button1Click(Control& sender);
 
   // --- Palette editor page ---------------------------------------------
@@ -205,6 +213,8 @@ class ConfigDialog {
 
  private:
   void Wire();
+  // Hands the target to the system shell and keeps it in ShellRequests.
+  void OpenInShell(std::string target);
   std::string IniFileToRead() const;
   std::string IniFileToWrite() const;
   void ApplyAndDraw();
@@ -220,6 +230,7 @@ class ConfigDialog {
 
   DialogContext ctx_;
   std::vector<Control*> controls_;
+  std::vector<std::string> shellRequests_;
   std::unique_ptr<Picture8> preview_;
   uint32_t previewVersion_ = 0;
   std::unique_ptr<DialogWindow> window_;

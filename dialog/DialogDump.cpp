@@ -115,10 +115,10 @@ std::string HexColour(Rgb c) {
   return text;
 }
 
-DialogSnapshot SnapshotOf(const ConfigDialog& dialog, const std::vector<std::string>& shellRequests) {
+DialogSnapshot SnapshotOf(const ConfigDialog& dialog) {
   DialogSnapshot snapshot;
   snapshot.showing = dialog.IsShowing();
-  snapshot.shellRequests = shellRequests;
+  snapshot.shellRequests = dialog.ShellRequests();
   for (const Control* c : dialog.Controls()) {
     ControlSnapshot s;
     s.name = c->Name;

@@ -45,7 +45,7 @@ struct DialogSnapshot {
 };
 
 // The record as the model holds it.
-DialogSnapshot SnapshotOf(const ConfigDialog& dialog, const std::vector<std::string>& shellRequests);
+DialogSnapshot SnapshotOf(const ConfigDialog& dialog);
 
 // The JSON text: keys in a fixed order, one control a line.
 std::string DialogJson(const DialogSnapshot& snapshot);

@@ -144,7 +144,6 @@ void ShellAnswered(GObject*, GAsyncResult* result, gpointer data) {
 }  // namespace
 
 void GtkPlatform::ShellOpen(std::string_view target) {
-  shellRequests_.emplace_back(target);
   // The target is one address handed to the desktop, never a command line;
   // a path without a scheme is a folder or file of this machine.
   const std::string text(target);

@@ -52,8 +52,6 @@ class GtkPlatform final : public Platform {
   // Called with each message box as it is shown (caption, text).
   using MessageSink = std::function<void(std::string_view caption, std::string_view text)>;
   void SetMessageSink(MessageSink sink) { messageSink_ = std::move(sink); }
-  // Targets handed to the shell, in order (the dialog's dump lists them).
-  const std::vector<std::string>& ShellRequests() const { return shellRequests_; }
 
   // Called when the plug-in ends the application (its Exit command) or the
   // user closes the window through the desktop.
@@ -164,7 +162,6 @@ class GtkPlatform final : public Platform {
   posix::LocalServices services_;
   HostWindowStandIn host_;
   MessageSink messageSink_;
-  std::vector<std::string> shellRequests_;
   std::function<void()> quit_;
   std::function<void(bool)> modalHandler_;
   bool showDialogs_ = true;

@@ -801,7 +801,7 @@ void LiveDialog::CloseBox() {
 }
 
 DialogSnapshot LiveDialog::ReadBack() const {
-  DialogSnapshot snapshot = SnapshotOf(dialog_, platform_.ShellRequests());
+  DialogSnapshot snapshot = SnapshotOf(dialog_);
   snapshot.showing = window_ != nullptr && gtk_widget_get_visible(window_);
   for (size_t i = 0; i < snapshot.controls.size() && i < reals_.size(); ++i) {
     ControlSnapshot& s = snapshot.controls[i];

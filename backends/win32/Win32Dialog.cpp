@@ -1111,7 +1111,7 @@ LRESULT Win32Dialog::Automation(const COPYDATASTRUCT& data) {
 }
 
 DialogSnapshot Win32Dialog::ReadBack() const {
-  DialogSnapshot snapshot = SnapshotOf(dialog_, platform_.ShellRequests());
+  DialogSnapshot snapshot = SnapshotOf(dialog_);
   snapshot.showing = hwnd_ != nullptr && IsWindowVisible(hwnd_);
   for (size_t i = 0; i < snapshot.controls.size() && i < reals_.size(); ++i) {
     ControlSnapshot& s = snapshot.controls[i];

@@ -261,7 +261,6 @@ std::vector<std::string> Win32Platform::ScreenFontNames() {
 }
 
 void Win32Platform::ShellOpen(std::string_view target) {
-  shellRequests_.emplace_back(target);
   HWND owner = dialog_ != nullptr ? dialog_ : window_.load();
   if (owner != nullptr && GetWindowThreadProcessId(owner, nullptr) != GetCurrentThreadId()) owner = nullptr;
   // The target is the one file argument: nothing of it is read as a command line.

@@ -84,8 +84,6 @@ class Win32Platform final : public Platform {
   // The dialog while it is shown (it owns the shell's windows), else null.
   void SetDialogHandle(HWND dialog) { dialog_ = dialog; }
   HWND DialogHandle() const { return dialog_; }
-  // Targets handed to the shell so far, in order.
-  const std::vector<std::string>& ShellRequests() const { return shellRequests_; }
 
  private:
   bool automationAllowed_ = false;
@@ -108,7 +106,6 @@ class Win32Platform final : public Platform {
   InvocationState invokeState_ = InvocationState::kNone;
   RandomSource random_;
   HWND dialog_ = nullptr;
-  std::vector<std::string> shellRequests_;
   std::vector<std::string> screenFonts_;
   // A file of the same name in the user's folder, for the settings of a file that cannot be
   // rewritten; empty when there is none.

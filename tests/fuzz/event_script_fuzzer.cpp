@@ -173,7 +173,7 @@ void PlayOpenings(const std::vector<InputEvent>& events, const std::filesystem::
     std::string problem;
     platform.SetDialogDriver([&](selv::ConfigDialog& dialog) {
       played = true;
-      problem = selv::render::PlayDialogLines(dialog, lines, platform.ShellRequests());
+      problem = selv::render::PlayDialogLines(dialog, lines);
       // A clean result means the lines closed the dialog.
       if (problem.empty()) Check(dialog.Result() != selv::ModalResult::None);
     });

@@ -5,6 +5,7 @@
 
 #include "dialog/ConfigDialog.h"
 #include "dialog/DialogDump.h"
+#include "eventscript/DialogLineErrors.h"
 
 namespace selv::render {
 
@@ -17,23 +18,8 @@ MouseButton ButtonOf(const DialogAction& a) { return a.right ? MouseButton::Righ
 
 // Text of the script as a message shows it: control characters, which
 // would break the message's line or move the terminal's cursor, as \xNN.
-std::string Shown(std::string_view text) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string shown;
-  for (const unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) {
-      shown += "\\x";
-      shown += kDigits[c >> 4];
-      shown += kDigits[c & 15];
-    } else {
-      shown += static_cast<char>(c);
-    }
-  }
-  return shown;
-}
-
-std::string Takes(const Control& c, const char* what) {
-  return c.Name + " is a " + ControlKindName(c.Kind) + "; dlg " + what;
+std::string Takes(const Control& c, DialogVerb verb) {
+  return eventscript::VerbNotTaken(c.Name, ControlKindName(c.Kind), verb);
 }
 
 bool WriteBytes(const std::string& path, const void* data, size_t size) {
@@ -46,11 +32,11 @@ bool WriteBytes(const std::string& path, const void* data, size_t size) {
 // The model's own input operations.
 class ModelInput final : public DialogInput {
  public:
-  ModelInput(ConfigDialog& dialog, const std::vector<std::string>& shell) : dialog_(dialog), shell_(shell) {}
+  explicit ModelInput(ConfigDialog& dialog) : dialog_(dialog) {}
   void Close() override { dialog_.CloseBox(); }
   void Key(uint16_t key) override { dialog_.KeyDown(key); }
   std::string Dump(const std::string& path) override {
-    return WriteDialogDump(path, DialogJson(SnapshotOf(dialog_, shell_)), IndexedPngBytes(dialog_.Preview()));
+    return WriteDialogDump(path, DialogJson(SnapshotOf(dialog_)), IndexedPngBytes(dialog_.Preview()));
   }
   void Click(Control& c, MouseButton which) override {
     if (c.Kind == ControlKind::GlowButton) {
@@ -83,61 +69,28 @@ class ModelInput final : public DialogInput {
 
  private:
   ConfigDialog& dialog_;
-  const std::vector<std::string>& shell_;
 };
 
 // The items a select or double click names, checked against the list.
 std::string CheckItems(const ListBox& list, const std::vector<int>& items) {
   for (int i : items) {
     if (i < 0 || static_cast<size_t>(i) >= list.Count())
-      return "item " + std::to_string(i) + " is past the end of " + list.Name + " (" +
-             std::to_string(list.Count()) + " items)";
+      return eventscript::ItemPastTheEnd(i, list.Name, list.Count());
   }
   return {};
-}
-
-// The control's place in the dialog's client area.
-Point OriginOf(const Control& control) {
-  Point at{0, 0};
-  for (const Control* c = &control; c != nullptr; c = c->Parent) {
-    at.x += c->Left;
-    at.y += c->Top;
-  }
-  return at;
-}
-
-// The panel that shows over the control's centre, where the pointer goes
-// onto it, or null. A panel is a window of its own that covers what lies on
-// the form under it (the about page's links under the palette page), so the
-// pointer cannot reach such a control.
-const Control* PanelOver(const ConfigDialog& dialog, const Control& control) {
-  const Control* onForm = &control;
-  while (onForm->Parent != nullptr) onForm = onForm->Parent;
-  const Point origin = OriginOf(control);
-  const Point centre{origin.x + control.Width / 2, origin.y + control.Height / 2};
-  for (const Control* panel : dialog.Controls()) {
-    if (panel->Kind != ControlKind::Panel || panel == onForm || !panel->Showing()) continue;
-    const Point at = OriginOf(*panel);
-    if (centre.x >= at.x && centre.x < at.x + panel->Width && centre.y >= at.y &&
-        centre.y < at.y + panel->Height)
-      return panel;
-  }
-  return nullptr;
 }
 
 }  // namespace
 
 std::string WriteDialogDump(const std::string& path, const std::string& json,
                             const std::vector<uint8_t>& png) {
-  if (!WriteBytes(path, json.data(), json.size())) return "cannot write the dump '" + Shown(path) + "'";
-  if (!WriteBytes(path + ".png", png.data(), png.size()))
-    return "cannot write the dump '" + Shown(path) + ".png'";
+  if (!WriteBytes(path, json.data(), json.size())) return eventscript::DumpNotWritten(path);
+  if (!WriteBytes(path + ".png", png.data(), png.size())) return eventscript::DumpNotWritten(path + ".png");
   return {};
 }
 
-std::string PlayDialogLine(ConfigDialog& dialog, const DialogAction& a,
-                           const std::vector<std::string>& shell) {
-  ModelInput input(dialog, shell);
+std::string PlayDialogLine(ConfigDialog& dialog, const DialogAction& a) {
+  ModelInput input(dialog);
   return PlayDialogLine(dialog, a, input);
 }
 
@@ -156,12 +109,12 @@ std::string PlayDialogLine(ConfigDialog& dialog, const DialogAction& a, DialogIn
   }
 
   Control* c = dialog.Find(a.name);
-  if (c == nullptr) return "no control " + Shown(a.name) + " in the dialog";
-  if (!c->Showing()) return a.name + " is hidden";
+  if (c == nullptr) return eventscript::NoSuchControl(a.name);
+  if (!c->Showing()) return eventscript::HiddenControl(a.name);
   // The lines that put the pointer onto the control.
   if (a.verb == DialogVerb::kClick || a.verb == DialogVerb::kDown || a.verb == DialogVerb::kEnter) {
-    if (const Control* panel = PanelOver(dialog, *c); panel != nullptr)
-      return a.name + " is covered by " + panel->Name + ": the pointer cannot reach it";
+    if (const Control* panel = dialog.PanelCovering(*c); panel != nullptr)
+      return eventscript::CoveredControl(a.name, panel->Name);
   }
   const bool glow = c->Kind == ControlKind::GlowButton;
   auto* button = glow ? static_cast<GlowButton*>(c) : nullptr;
@@ -174,31 +127,31 @@ std::string PlayDialogLine(ConfigDialog& dialog, const DialogAction& a, DialogIn
         // A right click on them does nothing.
         if (!a.right) input.Click(*c, MouseButton::Left);
       } else {
-        return Takes(*c, "click takes a glow button, \"OK\" or a swatch");
+        return Takes(*c, a.verb);
       }
       return {};
     case DialogVerb::kDown:
-      if (!glow) return Takes(*c, "down takes a glow button");
+      if (!glow) return Takes(*c, a.verb);
       input.Down(*button, ButtonOf(a));
       return {};
     case DialogVerb::kUp:
-      if (!glow) return Takes(*c, "up takes a glow button");
+      if (!glow) return Takes(*c, a.verb);
       input.Up(*button, ButtonOf(a));
       return {};
     case DialogVerb::kEnter:
-      if (!glow) return Takes(*c, "enter takes a glow button");
+      if (!glow) return Takes(*c, a.verb);
       input.Enter(*button);
       return {};
     case DialogVerb::kLeave:
-      if (!glow) return Takes(*c, "leave takes a glow button");
+      if (!glow) return Takes(*c, a.verb);
       input.Leave(*button);
       return {};
     case DialogVerb::kText:
-      if (c->Kind != ControlKind::SpinEdit) return Takes(*c, "text takes a spin edit");
+      if (c->Kind != ControlKind::SpinEdit) return Takes(*c, a.verb);
       input.Text(static_cast<SpinEdit&>(*c), a.text);
       return {};
     case DialogVerb::kSpin:
-      if (c->Kind != ControlKind::SpinEdit) return Takes(*c, "spin takes a spin edit");
+      if (c->Kind != ControlKind::SpinEdit) return Takes(*c, a.verb);
       input.Spin(static_cast<SpinEdit&>(*c), a.up);
       return {};
     case DialogVerb::kBlur:
@@ -210,7 +163,7 @@ std::string PlayDialogLine(ConfigDialog& dialog, const DialogAction& a, DialogIn
       return {};
     case DialogVerb::kSelect:
     case DialogVerb::kDblClick: {
-      if (c->Kind != ControlKind::ListBox) return Takes(*c, "select and dblclick take a list box");
+      if (c->Kind != ControlKind::ListBox) return Takes(*c, a.verb);
       auto& list = static_cast<ListBox&>(*c);
       if (std::string problem = CheckItems(list, a.items); !problem.empty()) return problem;
       if (a.verb == DialogVerb::kDblClick) {
@@ -221,7 +174,7 @@ std::string PlayDialogLine(ConfigDialog& dialog, const DialogAction& a, DialogIn
       return {};
     }
     case DialogVerb::kScroll:
-      if (c->Kind != ControlKind::ScrollBar) return Takes(*c, "scroll takes the slider");
+      if (c->Kind != ControlKind::ScrollBar) return Takes(*c, a.verb);
       input.Scroll(static_cast<ScrollBar&>(*c), a.value);
       return {};
     default:
@@ -229,9 +182,8 @@ std::string PlayDialogLine(ConfigDialog& dialog, const DialogAction& a, DialogIn
   }
 }
 
-std::string PlayDialogLines(ConfigDialog& dialog, const std::vector<eventscript::InputEvent>& lines,
-                            const std::vector<std::string>& shell) {
-  ModelInput input(dialog, shell);
+std::string PlayDialogLines(ConfigDialog& dialog, const std::vector<eventscript::InputEvent>& lines) {
+  ModelInput input(dialog);
   return PlayDialogLines(dialog, lines, input);
 }
 

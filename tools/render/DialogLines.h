@@ -48,17 +48,14 @@ std::string WriteDialogDump(const std::string& path, const std::string& json,
 // control, a hidden one, one that a showing panel covers where the pointer
 // would go onto it, a verb the control does not take, an item past the end,
 // a dump that cannot be written), or "" when it was played.
-// shellRequests: the targets handed to the shell so far, for the dump.
-std::string PlayDialogLine(ConfigDialog& dialog, const eventscript::DialogAction& action,
-                           const std::vector<std::string>& shellRequests);
+std::string PlayDialogLine(ConfigDialog& dialog, const eventscript::DialogAction& action);
 // The same checks, the line then played through input.
 std::string PlayDialogLine(ConfigDialog& dialog, const eventscript::DialogAction& action, DialogInput& input);
 
 // Plays the lines of one opening in order, inside the dialog's modal loop.
 // Returns "" when every line was played and the last one left the dialog
 // closed; otherwise the one message, naming the line.
-std::string PlayDialogLines(ConfigDialog& dialog, const std::vector<eventscript::InputEvent>& lines,
-                            const std::vector<std::string>& shellRequests);
+std::string PlayDialogLines(ConfigDialog& dialog, const std::vector<eventscript::InputEvent>& lines);
 std::string PlayDialogLines(ConfigDialog& dialog, const std::vector<eventscript::InputEvent>& lines,
                             DialogInput& input);
 

@@ -96,7 +96,7 @@ bool ApplyEventWithDialog(const std::vector<eventscript::InputEvent>& script, si
   if (!lines.empty()) {
     platform.SetDialogDriver([&](ConfigDialog& dialog) {
       opened = true;
-      problem = PlayDialogLines(dialog, lines, platform.ShellRequests());
+      problem = PlayDialogLines(dialog, lines);
     });
   }
   const int leftOpenBefore = platform.DialogsLeftOpen();

@@ -10,6 +10,7 @@
 #include "InputPlayer.h"
 #include "ProcessWindows.h"
 #include "WindowCapture.h"
+#include "eventscript/DialogLineErrors.h"
 
 namespace vishost {
 namespace {
@@ -96,8 +97,8 @@ const char* KindWord(Kind kind) {
   return "control";
 }
 
-std::string Takes(const std::string& name, Kind kind, const char* what) {
-  return name + " is a " + KindWord(kind) + "; dlg " + what;
+std::string Takes(const std::string& name, Kind kind, DialogVerb verb) {
+  return selv::eventscript::VerbNotTaken(name, KindWord(kind), verb);
 }
 
 POINT Centre(HWND hwnd) {
@@ -348,7 +349,7 @@ std::string DialogPlayer::Play(const InputEvent& line, std::string& logged) {
       logged = " path=" + Quoted(path);
       LRESULT written = 0;
       if (!Command(dialog_, "dump " + path, written) || written != 1)
-        return "cannot write the dump '" + path + "'";
+        return selv::eventscript::DumpNotWritten(path);
       if (options_.capture) {
         CaptureInfo capture;
         std::string error;
@@ -369,8 +370,8 @@ std::string DialogPlayer::Play(const InputEvent& line, std::string& logged) {
   LRESULT found = 0;
   if (!Command(dialog_, "find " + a.name, found)) return "the dialog does not answer";
   HWND control = reinterpret_cast<HWND>(found);
-  if (control == nullptr || !IsWindow(control)) return "no control " + a.name + " in the dialog";
-  if (!IsWindowVisible(control)) return a.name + " is hidden";
+  if (control == nullptr || !IsWindow(control)) return selv::eventscript::NoSuchControl(a.name);
+  if (!IsWindowVisible(control)) return selv::eventscript::HiddenControl(a.name);
   const Kind kind = KindOf(control);
   logged += std::string(" kind=") + KindWord(kind);
   // Where the control lies in the dialog's client area, and its size.
@@ -385,7 +386,7 @@ std::string DialogPlayer::Play(const InputEvent& line, std::string& logged) {
     if (HWND panel = PanelOver(dialog_, control); panel != nullptr) {
       std::string name = NameOf(panel);
       if (name.empty()) name = "a panel";
-      return a.name + " is covered by " + name + ": the pointer cannot reach it";
+      return selv::eventscript::CoveredControl(a.name, name);
     }
   }
 
@@ -407,23 +408,23 @@ std::string DialogPlayer::Play(const InputEvent& line, std::string& logged) {
         button(control, true, a.right, Centre(control));
         button(control, false, a.right, Centre(control));
       } else {
-        return Takes(a.name, kind, "click takes a glow button, \"OK\" or a swatch");
+        return Takes(a.name, kind, a.verb);
       }
       return {};
     case DialogVerb::kDown:
-      if (kind != Kind::kGlowButton) return Takes(a.name, kind, "down takes a glow button");
+      if (kind != Kind::kGlowButton) return Takes(a.name, kind, a.verb);
       button(control, true, a.right, pointTo(control));
       return {};
     case DialogVerb::kUp:
-      if (kind != Kind::kGlowButton) return Takes(a.name, kind, "up takes a glow button");
+      if (kind != Kind::kGlowButton) return Takes(a.name, kind, a.verb);
       button(control, false, a.right, cursor());
       return {};
     case DialogVerb::kEnter:
-      if (kind != Kind::kGlowButton) return Takes(a.name, kind, "enter takes a glow button");
+      if (kind != Kind::kGlowButton) return Takes(a.name, kind, a.verb);
       pointTo(control);
       return {};
     case DialogVerb::kLeave: {
-      if (kind != Kind::kGlowButton) return Takes(a.name, kind, "leave takes a glow button");
+      if (kind != Kind::kGlowButton) return Takes(a.name, kind, a.verb);
       // Only a pointer that is over the button can leave it.
       if (!CursorOver(control)) return {};
       const POINT face = FacePoint(dialog_);
@@ -433,7 +434,7 @@ std::string DialogPlayer::Play(const InputEvent& line, std::string& logged) {
       return {};
     }
     case DialogVerb::kText: {
-      if (kind != Kind::kEdit) return Takes(a.name, kind, "text takes a spin edit");
+      if (kind != Kind::kEdit) return Takes(a.name, kind, a.verb);
       Send(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
       Send(control, EM_SETSEL, 0, -1);
       // Typed over the selected text; an empty text is a backspace over it.
@@ -442,7 +443,7 @@ std::string DialogPlayer::Play(const InputEvent& line, std::string& logged) {
       return {};
     }
     case DialogVerb::kSpin: {
-      if (kind != Kind::kEdit) return Takes(a.name, kind, "spin takes a spin edit");
+      if (kind != Kind::kEdit) return Takes(a.name, kind, a.verb);
       HWND arrows = FindWindowExA(control, nullptr, "ScrollBar", nullptr);
       if (arrows == nullptr) return a.name + " has no arrows";
       Send(control, WM_VSCROLL, MAKEWPARAM(a.up ? SB_LINEUP : SB_LINEDOWN, 0),
@@ -472,13 +473,12 @@ std::string DialogPlayer::Play(const InputEvent& line, std::string& logged) {
       return {};
     case DialogVerb::kSelect:
     case DialogVerb::kDblClick: {
-      if (kind != Kind::kList) return Takes(a.name, kind, "select and dblclick take a list box");
+      if (kind != Kind::kList) return Takes(a.name, kind, a.verb);
       LRESULT count = 0;
       Send(control, LB_GETCOUNT, 0, 0, &count);
       for (int i : a.items)
         if (i < 0 || i >= count)
-          return "item " + std::to_string(i) + " is past the end of " + a.name + " (" +
-                 std::to_string(count) + " items)";
+          return selv::eventscript::ItemPastTheEnd(i, a.name, static_cast<size_t>(count));
       // The list takes the focus, then exactly these items are selected, the first being the
       // current one, and the list reports the change as it does after a click.
       Send(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
@@ -490,7 +490,7 @@ std::string DialogPlayer::Play(const InputEvent& line, std::string& logged) {
       return {};
     }
     case DialogVerb::kScroll: {
-      if (kind != Kind::kSlider) return Takes(a.name, kind, "scroll takes the slider");
+      if (kind != Kind::kSlider) return Takes(a.name, kind, a.verb);
       // The bar reports the thumb within its range, as a drag ends there.
       int low = 0;
       int high = 0;

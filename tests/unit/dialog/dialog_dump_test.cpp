@@ -54,7 +54,7 @@ class DialogDumpTest : public DialogFixture {
 
   // The dump of the dialog as it stands, read back.
   Value Dump(const ConfigDialog& d) {
-    const std::string text = DialogJson(SnapshotOf(d, platform.ShellRequests()));
+    const std::string text = DialogJson(SnapshotOf(d));
     json::Reader reader(text);
     Value root;
     EXPECT_TRUE(reader.Read(root)) << "malformed at " << reader.ErrorOffset() << ":\n" << text;
