@@ -22,10 +22,10 @@
 
 #include "backends/headless/HeadlessPlatform.h"
 #include "bench/AllocationCounter.h"
-#include "pluginstate/PluginState.h"
 #include "platform/BlockCopy.h"
 #include "plugin/Plugin.h"
 #include "plugin/Run.h"
+#include "pluginstate/PluginState.h"
 #include "window/Menu.h"
 #include "window/PluginWindow.h"
 

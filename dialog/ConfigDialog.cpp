@@ -19,7 +19,6 @@ namespace selv {
 
 namespace {
 
-
 ControlFont SansSerif(int32_t points, Rgb colour = {0, 0, 0}) {
   ControlFont f;
   f.Points = points;
@@ -84,7 +83,7 @@ ConfigDialog::ConfigDialog(DialogContext context)
       HomePageBtn("HomePageBtn", nullptr, 32, 120, 208, 17, BuildAddresses().homePage, LinkFont()),
       MirrorBtn("MirrorBtn", nullptr, 32, 136, 209, 17, BuildAddresses().mirror, LinkFont()),
       PreviewLabel("PreviewLabel", nullptr, 24, 208, "ABC abc 123", PixelSansSerif(24)),
-      Button1("Button1", 168, 232, 75, 25, "OK"),
+      OkButton("Button1", 168, 232, 75, 25, "OK"),
       plColours("plColours", 16, 96, 361, 129),
       StepsBtn("StepsBtn", &plColours, 8, 8, 73, 17, "Step-by-Step", SansSerif(8, kPaletteButtonColour)),
       GradientBtn("GradientBtn", &plColours, 8, 24, 73, 17, "First-to-Last",
@@ -98,13 +97,13 @@ ConfigDialog::ConfigDialog(DialogContext context)
       LeftPalBtn("LeftPalBtn", &plColours, 1, 48, 14, 25, "<", SansSerif(10, kPaletteButtonColour)),
       RightPalBtn("RightPalBtn", &plColours, 271, 48, 13, 25, ">", SansSerif(10, kPaletteButtonColour)),
       BackDarkerBtn("BackDarkerBtn", &plColours, 1, 80, 14, 25, "<", SansSerif(10, kPaletteButtonColour)),
-      PaintBox1("PaintBox1", &plColours, 16, 80, 256, 22),
+      PalettePreview("PaintBox1", &plColours, 16, 80, 256, 22),
       BackLighterBtn("BackLighterBtn", &plColours, 271, 80, 13, 25, ">", SansSerif(10, kPaletteButtonColour)),
-      SpinEdit1("SpinEdit1", &plColours, 304, 8, 49, 22),
-      SpinEdit2("SpinEdit2", &plColours, 304, 32, 49, 22),
-      SpinEdit3("SpinEdit3", &plColours, 303, 56, 49, 22),
-      StaticText2("StaticText2", &plColours, 304, 83, 41, 38, Rgb{0, 0, 0}),
-      TrackBar1("TrackBar1", &plColours, 40, 112, 233, 16),
+      RedSpinEdit("SpinEdit1", &plColours, 304, 8, 49, 22),
+      GreenSpinEdit("SpinEdit2", &plColours, 304, 32, 49, 22),
+      BlueSpinEdit("SpinEdit3", &plColours, 303, 56, 49, 22),
+      MixedColourBox("StaticText2", &plColours, 304, 83, 41, 38, Rgb{0, 0, 0}),
+      TextColourSlider("TrackBar1", &plColours, 40, 112, 233, 16),
       plFonts("plFonts", 16, 96, 361, 113),
       SystemFonts("SystemFonts", &plFonts, 8, 8, 129, 97, false),
       AddFontBtn("AddFontBtn", &plFonts, 144, 8, 73, 17, "Add", SansSerif(8, kFontButtonColour)),
@@ -118,31 +117,30 @@ ConfigDialog::ConfigDialog(DialogContext context)
   int n = 0;
   for (const TitlePiece& piece : kTitle) {
     Title.push_back(std::make_unique<Label>("Title" + std::to_string(++n), nullptr, piece.left,
-                                             piece.large ? 11 : 14, piece.text,
-                                             Arial(piece.large ? 24 : 19)));
+                                            piece.large ? 11 : 14, piece.text, Arial(piece.large ? 24 : 19)));
   }
   const int32_t swatchLefts[kKeyColourCount] = {16, 57, 84, 111, 138, 165, 192, 219, 246};
   for (int k = 0; k < kKeyColourCount; ++k) {
-    stColor.push_back(std::make_unique<ColourBox>("stColor" + std::to_string(k), &plColours, swatchLefts[k],
-                                                   48, 25, 25, kSwatchStart));
+    KeyColourBoxes.push_back(std::make_unique<ColourBox>("stColor" + std::to_string(k), &plColours,
+                                                         swatchLefts[k], 48, 25, 25, kSwatchStart));
   }
   for (GlowButton* link : {&EmailBtn, &HomePageBtn, &MirrorBtn}) link->HandCursor = true;
 
   // Creation order: the form's controls, then each panel with its own.
   for (auto& label : Title) controls_.push_back(label.get());
   for (Control* c : std::initializer_list<Control*>{&Version, &Comments, &Email, &Web, &Configure,
-                                                      &SelvColorPicker, &InfoLabel1, &InfoLabel2, &Button1,
-                                                      &EmailBtn, &HomePageBtn, &MirrorBtn, &plColours})
+                                                    &SelvColorPicker, &InfoLabel1, &InfoLabel2, &OkButton,
+                                                    &EmailBtn, &HomePageBtn, &MirrorBtn, &plColours})
     controls_.push_back(c);
   for (Control* c :
        std::initializer_list<Control*>{&StepsBtn, &GradientBtn, &DarkerBtn, &LighterBtn, &MirroredBtn,
-                                        &DefaultBtn, &SaveBtn, &LoadBtn, &LeftPalBtn})
+                                       &DefaultBtn, &SaveBtn, &LoadBtn, &LeftPalBtn})
     controls_.push_back(c);
-  for (auto& swatch : stColor) controls_.push_back(swatch.get());
+  for (auto& swatch : KeyColourBoxes) controls_.push_back(swatch.get());
   for (Control* c : std::initializer_list<Control*>{
-           &RightPalBtn, &BackDarkerBtn, &PaintBox1, &BackLighterBtn, &SpinEdit1, &SpinEdit2, &SpinEdit3,
-           &StaticText2, &TrackBar1, &plFonts, &SystemFonts, &AddFontBtn, &DeleteFontBtn, &RefreshFontsBtn,
-           &SaveFontsBtn, &LoadFontsBtn, &SelvFonts, &PreviewLabel})
+           &RightPalBtn, &BackDarkerBtn, &PalettePreview, &BackLighterBtn, &RedSpinEdit, &GreenSpinEdit,
+           &BlueSpinEdit, &MixedColourBox, &TextColourSlider, &plFonts, &SystemFonts, &AddFontBtn,
+           &DeleteFontBtn, &RefreshFontsBtn, &SaveFontsBtn, &LoadFontsBtn, &SelvFonts, &PreviewLabel})
     controls_.push_back(c);
 
   for (Control* c : controls_) {
@@ -163,24 +161,24 @@ void ConfigDialog::Wire() {
     return [this, fn](Control& sender) { (this->*fn)(sender); };
   };
   for (GlowButton* b : {&Email, &Web, &Configure, &SelvColorPicker})
-    b->OnClick = handler(&ConfigDialog::EmailClick);
-  EmailBtn.OnClick = handler(&ConfigDialog::EmailBtnClick);
-  HomePageBtn.OnClick = handler(&ConfigDialog::HomePageBtnClick);
-  MirrorBtn.OnClick = handler(&ConfigDialog::HomePageBtnClick);
-  Button1.OnClick = handler(&ConfigDialog::Button1Click);
-  for (GlowButton* b : {&StepsBtn, &GradientBtn, &DarkerBtn, &LighterBtn, &MirroredBtn, &DefaultBtn,
-                           &SaveBtn, &LoadBtn, &LeftPalBtn, &RightPalBtn, &BackDarkerBtn, &BackLighterBtn})
-    b->OnClick = handler(&ConfigDialog::GradientBtnClick);
-  for (auto& swatch : stColor) swatch->OnClick = handler(&ConfigDialog::ChangeThePalette);
-  for (SpinEdit* e : {&SpinEdit1, &SpinEdit2, &SpinEdit3})
-    e->OnChange = handler(&ConfigDialog::SpinEdit1Change);
-  TrackBar1.OnChange = handler(&ConfigDialog::TrackBar1Change);
-  PaintBox1.OnPaint = handler(&ConfigDialog::PaintBox1Paint);
+    b->OnClick = handler(&ConfigDialog::ShowPageOfButton);
+  EmailBtn.OnClick = handler(&ConfigDialog::MailTheAddress);
+  HomePageBtn.OnClick = handler(&ConfigDialog::OpenTheWebPage);
+  MirrorBtn.OnClick = handler(&ConfigDialog::OpenTheWebPage);
+  OkButton.OnClick = handler(&ConfigDialog::AcceptAndClose);
+  for (GlowButton* b : {&StepsBtn, &GradientBtn, &DarkerBtn, &LighterBtn, &MirroredBtn, &DefaultBtn, &SaveBtn,
+                        &LoadBtn, &LeftPalBtn, &RightPalBtn, &BackDarkerBtn, &BackLighterBtn})
+    b->OnClick = handler(&ConfigDialog::RunPaletteTool);
+  for (auto& swatch : KeyColourBoxes) swatch->OnClick = handler(&ConfigDialog::SetKeyColourToMix);
+  for (SpinEdit* e : {&RedSpinEdit, &GreenSpinEdit, &BlueSpinEdit})
+    e->OnChange = handler(&ConfigDialog::MixColourFromSpinEdits);
+  TextColourSlider.OnChange = handler(&ConfigDialog::SetTextColourFromSlider);
+  PalettePreview.OnPaint = handler(&ConfigDialog::PaintPalettePreview);
   for (GlowButton* b : {&AddFontBtn, &DeleteFontBtn, &RefreshFontsBtn, &SaveFontsBtn, &LoadFontsBtn})
-    b->OnClick = handler(&ConfigDialog::AddFontBtnClick);
-  SystemFonts.OnClick = handler(&ConfigDialog::SystemFontsClick);
-  SystemFonts.OnDblClick = handler(&ConfigDialog::SystemFontsDblClick);
-  SelvFonts.OnClick = handler(&ConfigDialog::SelvFontsClick);
+    b->OnClick = handler(&ConfigDialog::RunFontListTool);
+  SystemFonts.OnClick = handler(&ConfigDialog::PreviewSystemFont);
+  SystemFonts.OnDblClick = handler(&ConfigDialog::AddSystemFontToList);
+  SelvFonts.OnClick = handler(&ConfigDialog::PreviewChosenFont);
 }
 
 Control* ConfigDialog::Find(std::string_view name) const {
@@ -199,7 +197,7 @@ ModalResult ConfigDialog::ShowModal() {
   modalResult_ = ModalResult::None;
   pointer_ = nullptr;
   // The first control of the tab order has the focus when the dialog opens.
-  focus_ = &Button1;
+  focus_ = &OkButton;
   const Settings& s = ctx_.settings;
   opening_ = Opening{s.PalettePreset, s.Divisor, s.TextColorIndex, ctx_.flags.PaletteRequested, ctx_.palette};
   FormShow();
@@ -232,8 +230,7 @@ void ConfigDialog::PointerOver(Control* control) {
   if (control == pointer_) return;
   Control* left = pointer_;
   pointer_ = control;
-  if (left != nullptr && left->Kind == ControlKind::GlowButton)
-    static_cast<GlowButton*>(left)->MouseLeave();
+  if (left != nullptr && left->Kind == ControlKind::GlowButton) static_cast<GlowButton*>(left)->MouseLeave();
   if (control != nullptr && control->Kind == ControlKind::GlowButton)
     static_cast<GlowButton*>(control)->MouseEnter();
 }
@@ -287,8 +284,8 @@ void ConfigDialog::ScrollTo(ScrollBar& bar, int32_t position) { bar.SetPosition(
 
 bool ConfigDialog::KeyDown(uint16_t key, bool shift) {
   // Enter on the focused "OK" button is that button's press, and so is Space.
-  if ((key == key::kEnter || key == key::kSpace) && focus_ == &Button1) {
-    Click(Button1);
+  if ((key == key::kEnter || key == key::kSpace) && focus_ == &OkButton) {
+    Click(OkButton);
     return true;
   }
   FormKeyDown(key);
@@ -311,28 +308,28 @@ bool ConfigDialog::KeyDown(uint16_t key, bool shift) {
     Spin(static_cast<SpinEdit&>(*focus_), up);
     return true;
   }
-  if (focus_ == &TrackBar1) {
-    const int32_t at = TrackBar1.Position();
+  if (focus_ == &TextColourSlider) {
+    const int32_t at = TextColourSlider.Position();
     switch (key) {
       case key::kLeft:
       case key::kUp:
-        ScrollTo(TrackBar1, at - TrackBar1.SmallChange);
+        ScrollTo(TextColourSlider, at - TextColourSlider.SmallChange);
         return true;
       case key::kRight:
       case key::kDown:
-        ScrollTo(TrackBar1, at + TrackBar1.SmallChange);
+        ScrollTo(TextColourSlider, at + TextColourSlider.SmallChange);
         return true;
       case key::kPageUp:
-        ScrollTo(TrackBar1, at - TrackBar1.LargeChange);
+        ScrollTo(TextColourSlider, at - TextColourSlider.LargeChange);
         return true;
       case key::kPageDown:
-        ScrollTo(TrackBar1, at + TrackBar1.LargeChange);
+        ScrollTo(TextColourSlider, at + TextColourSlider.LargeChange);
         return true;
       case key::kHome:
-        ScrollTo(TrackBar1, TrackBar1.Min);
+        ScrollTo(TextColourSlider, TextColourSlider.Min);
         return true;
       case key::kEnd:
-        ScrollTo(TrackBar1, TrackBar1.Max);
+        ScrollTo(TextColourSlider, TextColourSlider.Max);
         return true;
       default:
         break;
@@ -367,19 +364,19 @@ void ConfigDialog::CloseBox() { Cancel(); }
 
 void ConfigDialog::FormCreate() {
   preview_ = ctx_.platform.CreatePicture(kPreviewWidth, kPreviewHeight);
-  PaintBox1.Width = 256;
-  PaintBox1.Height = 22;
+  PalettePreview.Width = 256;
+  PalettePreview.Height = 22;
 }
 
 void ConfigDialog::FormDestroy() { preview_.reset(); }
 
 void ConfigDialog::FormShow() {
-  EmailClick(Email);
+  ShowPageOfButton(Email);
   // Setting the slider up is no move of the user's: the text colour is
   // stored within the slider's range, but no palette rebuild is requested,
   // which would replace the key colours edited in this showing.
   settingUp_ = true;
-  TrackBar1.SetPosition(ctx_.settings.TextColorIndex);
+  TextColourSlider.SetPosition(ctx_.settings.TextColorIndex);
   settingUp_ = false;
 }
 
@@ -393,7 +390,7 @@ void ConfigDialog::FormKeyDown(uint16_t key) {
   if (key == key::kEscape || key == key::kEnter) Cancel();
 }
 
-void ConfigDialog::EmailClick(Control& sender) {
+void ConfigDialog::ShowPageOfButton(Control& sender) {
   PreviewLabel.Visible = false;
   if (&sender == &Email) {
     EmailBtn.Visible = true;
@@ -410,14 +407,14 @@ void ConfigDialog::EmailClick(Control& sender) {
         "There you will find how Kavex's Plugs are going, \n"
         "the latest news, screenshots and downloads.";
   } else if (&sender == &Configure) {
-    AddFontBtnClick(RefreshFontsBtn);
-    AddFontBtnClick(LoadFontsBtn);
+    RunFontListTool(RefreshFontsBtn);
+    RunFontListTool(LoadFontsBtn);
     plFonts.Visible = PreviewLabel.Visible = true;
     plColours.Visible = false;
     InfoLabel1.Caption.clear();
     InfoLabel2.Caption.clear();
   } else {
-    SpinEdit1Change(SpinEdit1);
+    MixColourFromSpinEdits(RedSpinEdit);
     ShowKeyColours();
     plColours.Visible = true;
     plFonts.Visible = false;
@@ -460,11 +457,11 @@ void ConfigDialog::OpenInShell(std::string target) {
   shellRequests_.push_back(std::move(target));
 }
 
-void ConfigDialog::EmailBtnClick(Control& sender) { OpenInShell("mailto:" + sender.Caption); }
+void ConfigDialog::MailTheAddress(Control& sender) { OpenInShell("mailto:" + sender.Caption); }
 
-void ConfigDialog::HomePageBtnClick(Control& sender) { OpenInShell(sender.Caption); }
+void ConfigDialog::OpenTheWebPage(Control& sender) { OpenInShell(sender.Caption); }
 
-void ConfigDialog::Button1Click(Control&) {
+void ConfigDialog::AcceptAndClose(Control&) {
   modalResult_ = ModalResult::Ok;
   opening_.reset();
   if (Picture8* bitmap = ctx_.host.DisplayBitmap())

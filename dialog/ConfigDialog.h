@@ -134,9 +134,9 @@ class ConfigDialog {
   void FormActivate();
   void FormDeactivate();
   void FormKeyDown(uint16_t key);
-  void EmailClick(Control& sender);
-  void EmailBtnClick(Control& sender);
-  void HomePageBtnClick(Control& sender);
+  void ShowPageOfButton(Control& sender);
+  void MailTheAddress(Control& sender);
+  void OpenTheWebPage(Control& sender);
   // The panel that shows over the control's centre, where the pointer goes
   // onto it, or null. A panel covers what lies on the form under it (the
   // about page's links under the palette page): the pointer cannot reach
@@ -145,22 +145,22 @@ class ConfigDialog {
   // The targets the dialog has handed to the system shell, in order (the
   // dump lists them).
   const std::vector<std::string>& ShellRequests() const { return shellRequests_; }
-  void Button1Click(Control& sender);
+  void AcceptAndClose(Control& sender);
 
   // --- Palette editor page ---------------------------------------------
   void DrawPalettePreview();
   void ShowKeyColours();
-  void PaintBox1Paint(Control& sender);
-  void SpinEdit1Change(Control& sender);
-  void ChangeThePalette(Control& sender);
-  void TrackBar1Change(Control& sender);
-  void GradientBtnClick(Control& sender);
+  void PaintPalettePreview(Control& sender);
+  void MixColourFromSpinEdits(Control& sender);
+  void SetKeyColourToMix(Control& sender);
+  void SetTextColourFromSlider(Control& sender);
+  void RunPaletteTool(Control& sender);
 
   // --- Font manager page -----------------------------------------------
-  void AddFontBtnClick(Control& sender);
-  void SystemFontsClick(Control& sender);
-  void SelvFontsClick(Control& sender);
-  void SystemFontsDblClick(Control& sender);
+  void RunFontListTool(Control& sender);
+  void PreviewSystemFont(Control& sender);
+  void PreviewChosenFont(Control& sender);
+  void AddSystemFontToList(Control& sender);
   void LoadFontListBox();
   void SaveFontListBox();
 
@@ -179,7 +179,7 @@ class ConfigDialog {
   GlowButton HomePageBtn;
   GlowButton MirrorBtn;
   Label PreviewLabel;
-  Button Button1;
+  Button OkButton;
 
   Panel plColours;
   GlowButton StepsBtn;
@@ -191,16 +191,16 @@ class ConfigDialog {
   GlowButton SaveBtn;
   GlowButton LoadBtn;
   GlowButton LeftPalBtn;
-  std::vector<std::unique_ptr<ColourBox>> stColor;  // stColor0 .. stColor8
+  std::vector<std::unique_ptr<ColourBox>> KeyColourBoxes;  // stColor0 .. stColor8
   GlowButton RightPalBtn;
   GlowButton BackDarkerBtn;
-  PaintBox PaintBox1;
+  PaintBox PalettePreview;
   GlowButton BackLighterBtn;
-  SpinEdit SpinEdit1;
-  SpinEdit SpinEdit2;
-  SpinEdit SpinEdit3;
-  ColourBox StaticText2;
-  ScrollBar TrackBar1;
+  SpinEdit RedSpinEdit;
+  SpinEdit GreenSpinEdit;
+  SpinEdit BlueSpinEdit;
+  ColourBox MixedColourBox;
+  ScrollBar TextColourSlider;
 
   Panel plFonts;
   ListBox SystemFonts;

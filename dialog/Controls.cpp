@@ -31,7 +31,7 @@ const char* ControlKindName(ControlKind kind) {
 }
 
 Control::Control(ControlKind kind, std::string name, Control* parent, int32_t left, int32_t top,
-                   int32_t width, int32_t height)
+                 int32_t width, int32_t height)
     : Kind(kind), Name(std::move(name)), Parent(parent), Left(left), Top(top), Width(width), Height(height) {}
 
 bool Control::Showing() const { return Visible && (Parent == nullptr || Parent->Showing()); }
@@ -49,7 +49,7 @@ bool Control::Focusable() const {
 }
 
 Label::Label(std::string name, Control* parent, int32_t left, int32_t top, std::string caption,
-               ControlFont font)
+             ControlFont font)
     : Control(ControlKind::Label, std::move(name), parent, left, top, 0, 0) {
   Caption = std::move(caption);
   Font = std::move(font);
@@ -59,13 +59,13 @@ Panel::Panel(std::string name, int32_t left, int32_t top, int32_t width, int32_t
     : Control(ControlKind::Panel, std::move(name), nullptr, left, top, width, height) {}
 
 Button::Button(std::string name, int32_t left, int32_t top, int32_t width, int32_t height,
-                 std::string caption)
+               std::string caption)
     : Control(ControlKind::PushButton, std::move(name), nullptr, left, top, width, height) {
   Caption = std::move(caption);
 }
 
-ListBox::ListBox(std::string name, Control* parent, int32_t left, int32_t top, int32_t width,
-                   int32_t height, bool sorted)
+ListBox::ListBox(std::string name, Control* parent, int32_t left, int32_t top, int32_t width, int32_t height,
+                 bool sorted)
     : Control(ControlKind::ListBox, std::move(name), parent, left, top, width, height), Sorted(sorted) {}
 
 bool ListOrderBefore(std::string_view a, std::string_view b) {
@@ -120,7 +120,7 @@ std::vector<size_t> ListBox::SelectedIndexes() const {
 }
 
 SpinEdit::SpinEdit(std::string name, Control* parent, int32_t left, int32_t top, int32_t width,
-                     int32_t height)
+                   int32_t height)
     : Control(ControlKind::SpinEdit, std::move(name), parent, left, top, width, height) {}
 
 int32_t SpinEdit::Value() const {
@@ -143,7 +143,7 @@ bool SpinEdit::CheckValue() {
 }
 
 ScrollBar::ScrollBar(std::string name, Control* parent, int32_t left, int32_t top, int32_t width,
-                       int32_t height)
+                     int32_t height)
     : Control(ControlKind::ScrollBar, std::move(name), parent, left, top, width, height) {}
 
 void ScrollBar::SetPosition(int32_t value) {
@@ -154,11 +154,11 @@ void ScrollBar::SetPosition(int32_t value) {
 }
 
 ColourBox::ColourBox(std::string name, Control* parent, int32_t left, int32_t top, int32_t width,
-                       int32_t height, Rgb colour)
+                     int32_t height, Rgb colour)
     : Control(ControlKind::ColourBox, std::move(name), parent, left, top, width, height), Colour(colour) {}
 
 PaintBox::PaintBox(std::string name, Control* parent, int32_t left, int32_t top, int32_t width,
-                     int32_t height)
+                   int32_t height)
     : Control(ControlKind::PaintBox, std::move(name), parent, left, top, width, height) {}
 
 }  // namespace selv

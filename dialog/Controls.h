@@ -48,7 +48,7 @@ using ControlEvent = std::function<void(Control& sender)>;
 class Control {
  public:
   Control(ControlKind kind, std::string name, Control* parent, int32_t left, int32_t top, int32_t width,
-           int32_t height);
+          int32_t height);
   virtual ~Control() = default;
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
@@ -78,8 +78,7 @@ class Control {
 
 class Label final : public Control {
  public:
-  Label(std::string name, Control* parent, int32_t left, int32_t top, std::string caption,
-         ControlFont font);
+  Label(std::string name, Control* parent, int32_t left, int32_t top, std::string caption, ControlFont font);
 };
 
 // A panel without bevel: a window of its own that covers what lies under it.
@@ -100,7 +99,7 @@ class Button final : public Control {
 class ListBox final : public Control {
  public:
   ListBox(std::string name, Control* parent, int32_t left, int32_t top, int32_t width, int32_t height,
-           bool sorted);
+          bool sorted);
 
   const bool Sorted;
   const int32_t ItemHeight = 13;
@@ -178,7 +177,7 @@ class ScrollBar final : public Control {
 class ColourBox final : public Control {
  public:
   ColourBox(std::string name, Control* parent, int32_t left, int32_t top, int32_t width, int32_t height,
-             Rgb colour);
+            Rgb colour);
   Rgb Colour;
 };
 

@@ -10,7 +10,7 @@
 
 namespace selv {
 
-void ConfigDialog::AddFontBtnClick(Control& sender) {
+void ConfigDialog::RunFontListTool(Control& sender) {
   if (&sender == &RefreshFontsBtn) {
     std::vector<std::string> names = ctx_.platform.ScreenFontNames();
     names.emplace_back("Default");
@@ -33,17 +33,17 @@ void ConfigDialog::AddFontBtnClick(Control& sender) {
   }
 }
 
-void ConfigDialog::SystemFontsClick(Control&) {
+void ConfigDialog::PreviewSystemFont(Control&) {
   if (SystemFonts.ItemIndex >= 0 && static_cast<size_t>(SystemFonts.ItemIndex) < SystemFonts.Count())
     PreviewLabel.Font.Face = SystemFonts.Item(static_cast<size_t>(SystemFonts.ItemIndex));
 }
 
-void ConfigDialog::SelvFontsClick(Control&) {
+void ConfigDialog::PreviewChosenFont(Control&) {
   if (SelvFonts.ItemIndex >= 0 && static_cast<size_t>(SelvFonts.ItemIndex) < SelvFonts.Count())
     PreviewLabel.Font.Face = SelvFonts.Item(static_cast<size_t>(SelvFonts.ItemIndex));
 }
 
-void ConfigDialog::SystemFontsDblClick(Control&) { SelvFonts.Add(PreviewLabel.Font.Face); }
+void ConfigDialog::AddSystemFontToList(Control&) { SelvFonts.Add(PreviewLabel.Font.Face); }
 
 void ConfigDialog::LoadFontListBox() {
   std::vector<std::string> names = ReadFontList(ctx_.platform, IniFileToRead());

@@ -14,7 +14,7 @@ std::string EllipsisFit(std::string_view text, int32_t width, GlowCanvas& canvas
 }
 
 GlowButton::GlowButton(std::string name, Control* parent, int32_t left, int32_t top, int32_t width,
-                             int32_t height, std::string caption, ControlFont font)
+                       int32_t height, std::string caption, ControlFont font)
     : Control(ControlKind::GlowButton, std::move(name), parent, left, top, width, height) {
   Caption = std::move(caption);
   Font = std::move(font);

@@ -52,7 +52,7 @@ std::string EllipsisFit(std::string_view text, int32_t width, GlowCanvas& canvas
 class GlowButton final : public Control {
  public:
   GlowButton(std::string name, Control* parent, int32_t left, int32_t top, int32_t width, int32_t height,
-                std::string caption, ControlFont font);
+             std::string caption, ControlFont font);
 
   Rgb GlowColor() const { return glowColor_; }
   // A different colour is stored and repaints the button; the same does

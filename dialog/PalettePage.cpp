@@ -41,35 +41,35 @@ void ConfigDialog::ApplyAndDraw() {
 
 void ConfigDialog::ShowKeyColours() {
   for (int k = 0; k < kKeyColourCount; ++k)
-    stColor[static_cast<size_t>(k)]->Colour = ctx_.palette.KeyColours[k];
+    KeyColourBoxes[static_cast<size_t>(k)]->Colour = ctx_.palette.KeyColours[k];
   ApplyAndDraw();
 }
 
-void ConfigDialog::PaintBox1Paint(Control&) { DrawPalettePreview(); }
+void ConfigDialog::PaintPalettePreview(Control&) { DrawPalettePreview(); }
 
-void ConfigDialog::SpinEdit1Change(Control&) {
+void ConfigDialog::MixColourFromSpinEdits(Control&) {
   // Each component keeps the low 8 bits of its edit's value.
-  StaticText2.Colour =
-      Rgb{static_cast<uint8_t>(SpinEdit1.Value() & 0xFF), static_cast<uint8_t>(SpinEdit2.Value() & 0xFF),
-          static_cast<uint8_t>(SpinEdit3.Value() & 0xFF)};
+  MixedColourBox.Colour = Rgb{static_cast<uint8_t>(RedSpinEdit.Value() & 0xFF),
+                              static_cast<uint8_t>(GreenSpinEdit.Value() & 0xFF),
+                              static_cast<uint8_t>(BlueSpinEdit.Value() & 0xFF)};
 }
 
-void ConfigDialog::ChangeThePalette(Control& sender) {
-  for (auto& swatch : stColor) {
-    if (&sender == swatch.get()) swatch->Colour = StaticText2.Colour;
+void ConfigDialog::SetKeyColourToMix(Control& sender) {
+  for (auto& swatch : KeyColourBoxes) {
+    if (&sender == swatch.get()) swatch->Colour = MixedColourBox.Colour;
   }
   for (int k = 0; k < kKeyColourCount; ++k)
-    ctx_.palette.KeyColours[k] = stColor[static_cast<size_t>(k)]->Colour;
+    ctx_.palette.KeyColours[k] = KeyColourBoxes[static_cast<size_t>(k)]->Colour;
   ApplyAndDraw();
 }
 
-void ConfigDialog::TrackBar1Change(Control&) {
-  ctx_.settings.TextColorIndex = static_cast<uint8_t>(TrackBar1.Position());
+void ConfigDialog::SetTextColourFromSlider(Control&) {
+  ctx_.settings.TextColorIndex = static_cast<uint8_t>(TextColourSlider.Position());
   // A move of the user's rebuilds the palette from the preset.
   if (!settingUp_) ctx_.flags.PaletteRequested = true;
 }
 
-void ConfigDialog::GradientBtnClick(Control& sender) {
+void ConfigDialog::RunPaletteTool(Control& sender) {
   Settings& s = ctx_.settings;
   auto generate = [this](uint8_t mode) {
     // Presets are kept beside the settings file; those saved before in the
@@ -114,7 +114,7 @@ void ConfigDialog::GradientBtnClick(Control& sender) {
     ApplyAndDraw();
   } else if (&sender == &StepsBtn) {
     // The key colours as the swatches show them.
-    ChangeThePalette(sender);
+    SetKeyColourToMix(sender);
   }
 }
 

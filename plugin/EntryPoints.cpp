@@ -77,7 +77,7 @@ winampVisModule* getModule(int32_t which) { return which == 0 ? &g_module : null
 
 void Config(winampVisModule*) {
   g_platform->ShowMessage("Right-Click on the plugin window!", "Configure Selvarinth",
-                               MessageIcon::Information);
+                          MessageIcon::Information);
 }
 
 int Init(winampVisModule*) {

@@ -98,9 +98,9 @@ int32_t StartRun(Plugin& plugin) {
     // A remembered skin that is gone takes the first one; with no skins at
     // all the style falls back to Smooth.
     if (MenuItem* skin = d.RememberedSkinEntry()) {
-      d.Dummy1Click(*skin);
+      d.LoadSkinEntry(*skin);
     } else {
-      d.mAWireFrameClick(*d.mASmooth);
+      d.ChooseAnalyserStyle(*d.mASmooth);
     }
   }
 

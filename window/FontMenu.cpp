@@ -41,8 +41,8 @@ void PluginWindow::FillFontMenu(bool afterSave) {
   menu.Clear();
   for (size_t k = 0; k < names.size(); ++k) {
     const std::string key = "Font" + std::to_string(k);
-    auto entry =
-        std::make_unique<MenuItem>(key, std::move(names[k]), MenuKind::Radio, &PluginWindow::DMDummyClick);
+    auto entry = std::make_unique<MenuItem>(key, std::move(names[k]), MenuKind::Radio,
+                                            &PluginWindow::ChooseTrueTextFont);
     entry->Number = static_cast<int32_t>(k);
     menu.Insert(k, std::move(entry));
   }
@@ -60,7 +60,7 @@ void PluginWindow::FillFontMenu(bool afterSave) {
   if (chosen >= 0 && static_cast<size_t>(chosen) < menu.Count()) {
     MenuItem& entry = menu.Item(static_cast<size_t>(chosen));
     entry.SetChecked(true);
-    DMDummyClick(entry);
+    ChooseTrueTextFont(entry);
   }
 }
 
@@ -76,7 +76,7 @@ void PluginWindow::SaveFontMenu() {
   state_.platform.WriteProfileStrings(kFontSection, entries, file);
 }
 
-void PluginWindow::DMDummyClick(MenuItem& sender) {
+void PluginWindow::ChooseTrueTextFont(MenuItem& sender) {
   sender.SetChecked(true);
   state_.TrueTextFontName = sender.Caption;
   state_.flags.BannerFontChanged = true;

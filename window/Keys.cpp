@@ -27,11 +27,11 @@ void PluginWindow::FormKeyDown(uint16_t key, bool ctrl) {
   };
 
   if (ctrl && key == 'A') {
-    AlwaysOnTop1Click(*AlwaysOnTop1);
+    ToggleAlwaysOnTop(*AlwaysOnTop1);
   } else if (ctrl && key == 'D') {
-    DoubleSize1Click(*DoubleSize1);
+    ToggleDoubleSize(*DoubleSize1);
   } else if (key == key::kEscape) {
-    mTerminateClick(*mTerminate);
+    ExitVisualisation(*mTerminate);
   } else if (key == key::kPageDown) {
     if (s.yTextOffset > -4) --s.yTextOffset;
   } else if (key == key::kPageUp) {
@@ -40,19 +40,19 @@ void PluginWindow::FormKeyDown(uint16_t key, bool ctrl) {
     const size_t count = SkinOptions1->Count();
     if (count == 0) return;
     if (s.AnalyserBar != 3) {
-      Dummy1Click(SkinOptions1->Item(0));
+      LoadSkinEntry(SkinOptions1->Item(0));
     } else {
       if (s.Skin >= static_cast<int32_t>(count) - 1) s.Skin = -1;
       // A negative remembered number steps to the first skin.
       const int32_t next = s.Skin < -1 ? 0 : s.Skin + 1;
-      Dummy1Click(SkinOptions1->Item(static_cast<size_t>(next)));
+      LoadSkinEntry(SkinOptions1->Item(static_cast<size_t>(next)));
     }
   } else if (key == 'E') {
     const int32_t count = static_cast<int32_t>(mTTFSelect->Count());
     if (s.Font >= count - 1) s.Font = -1;
     if (count > 0) {
       const int32_t next = s.Font < -1 ? 0 : s.Font + 1;
-      DMDummyClick(mTTFSelect->Item(static_cast<size_t>(next)));
+      ChooseTrueTextFont(mTTFSelect->Item(static_cast<size_t>(next)));
     }
   } else if (key == 'G') {
     clickNext(ItemForValue(s.AnalyserBackground, {{0, mBShaded}, {1, mBDotted}, {2, mBFlat}}));
@@ -69,17 +69,17 @@ void PluginWindow::FormKeyDown(uint16_t key, bool ctrl) {
   } else if (key == 'F') {
     clickNext(ItemForValue(s.BasePos, {{0, mFSide}, {1, mFUpper}, {2, mFLower}}));
   } else if (key == 'O') {
-    mDMCapsClick(*mDMCaps);
+    ToggleOnlyCaps(*mDMCaps);
   } else if (key == 'W') {
-    mWeirdoEffectClick(*mWeirdoEffect);
+    ToggleWeirdBlur(*mWeirdoEffect);
   } else if (key == 'Y') {
-    SlinkyDisplay1Click(*SlinkyDisplay1);
+    ToggleSlinkyDisplay(*SlinkyDisplay1);
   } else if (key == 'H') {
-    mDMShowClick(*mDMShow);
+    ToggleShowText(*mDMShow);
   } else if (key == 'T') {
-    mDMTrueTextClick(*mDMTrueText);
+    ToggleTrueText(*mDMTrueText);
   } else if (key == 'D') {
-    mFlipDrawingClick(*mFlipDrawing);
+    ToggleFlipDrawing(*mFlipDrawing);
   } else if (key == key::kAdd) {
     s.PalettePreset = static_cast<uint8_t>((s.PalettePreset + 1) % 10);
     flags.PaletteRequested = true;
@@ -102,14 +102,14 @@ void PluginWindow::FormKeyDown(uint16_t key, bool ctrl) {
 }
 
 void PluginWindow::ContextMenu(Point screen) {
-  MyPopupPopup();
+  PrepareMenuToOpen();
   if (MenuItem* chosen = window_->TrackPopupMenu(MyPopup, screen)) Click(*chosen);
 }
 
 void PluginWindow::MenuCommand(std::string_view name) {
   // As a click in the opened menu: the menu is brought up to date first, and
   // a disabled item (or one under a disabled submenu) does nothing.
-  MyPopupPopup();
+  PrepareMenuToOpen();
   MenuItem* item = MyPopup.Find(name);
   if (item == nullptr || item == &MyPopup || item->OnClick == nullptr) return;
   for (const MenuItem* i = item; i != nullptr && i != &MyPopup; i = i->Parent()) {

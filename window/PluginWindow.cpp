@@ -50,7 +50,7 @@ bool PluginWindow::HoldFrameWhileDialogOpen(const HostFrame& frame) {
 }
 
 void PluginWindow::Compose() {
-  if (ComposeFrame(CompositorContextOf(state_))) mTerminateClick(*mTerminate);
+  if (ComposeFrame(CompositorContextOf(state_))) ExitVisualisation(*mTerminate);
 }
 
 Size PluginWindow::WindowSize() const {
@@ -260,7 +260,7 @@ void PluginWindow::FormMouseUp(MouseButton button, Point p) {
       case AboutButton:
         if (atRelease == AboutButton) {
           flags.StripRequested = false;
-          mAboutClick(*mAbout);
+          OpenConfigDialog(*mAbout);
         }
         break;
       case PrevPresetButton:
@@ -283,7 +283,7 @@ void PluginWindow::FormMouseUp(MouseButton button, Point p) {
         }
         break;
       case OnTopButton:
-        AlwaysOnTop1Click(*AlwaysOnTop1);
+        ToggleAlwaysOnTop(*AlwaysOnTop1);
         break;
       default:
         break;
@@ -329,7 +329,7 @@ void PluginWindow::HostFrameArrived(const HostFrame& frame) {
   DrawFrame(state_, *this);
 }
 
-void PluginWindow::mAboutClick(MenuItem&) {
+void PluginWindow::OpenConfigDialog(MenuItem&) {
   if (!ConfigurationDialog || ConfigurationDialog->IsShowing()) return;
   // A top-most window steps down into the normal band while the dialog is
   // shown, so that the dialog is not hidden behind it.

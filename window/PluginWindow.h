@@ -60,28 +60,28 @@ class PluginWindow final : public WindowEvents, public DialogHost {
   void Click(MenuItem& item);
 
   // Option handlers shared by the menu, the keys, the strip and Init.
-  void mAboutClick(MenuItem& sender);
-  void mOriginalClick(MenuItem& sender);
-  void mAWireFrameClick(MenuItem& sender);
-  void mBDottedClick(MenuItem& sender);
-  void mPStarWarsClick(MenuItem& sender);
-  void mFSideClick(MenuItem& sender);
-  void mVLowClick(MenuItem& sender);
-  void Crazy1Click(MenuItem& sender);
-  void ShowFPS1Click(MenuItem& sender);
-  void AlwaysOnTop1Click(MenuItem& sender);
-  void DoubleSize1Click(MenuItem& sender);
-  void mDMShowClick(MenuItem& sender);
-  void mDMCapsClick(MenuItem& sender);
-  void mDMTrueTextClick(MenuItem& sender);
-  void mFlipDrawingClick(MenuItem& sender);
-  void SlinkyDisplay1Click(MenuItem& sender);
-  void mWeirdoEffectClick(MenuItem& sender);
-  void mTerminateClick(MenuItem& sender);
-  void Dummy1Click(MenuItem& sender);
-  void DMDummyClick(MenuItem& sender);
+  void OpenConfigDialog(MenuItem& sender);
+  void ChoosePluginLayout(MenuItem& sender);
+  void ChooseAnalyserStyle(MenuItem& sender);
+  void ChooseBackground(MenuItem& sender);
+  void ChoosePeakMode(MenuItem& sender);
+  void ChooseFrequencyPosition(MenuItem& sender);
+  void ChooseVolumeResponse(MenuItem& sender);
+  void ChooseUpdateSpeed(MenuItem& sender);
+  void ToggleFpsStamp(MenuItem& sender);
+  void ToggleAlwaysOnTop(MenuItem& sender);
+  void ToggleDoubleSize(MenuItem& sender);
+  void ToggleShowText(MenuItem& sender);
+  void ToggleOnlyCaps(MenuItem& sender);
+  void ToggleTrueText(MenuItem& sender);
+  void ToggleFlipDrawing(MenuItem& sender);
+  void ToggleSlinkyDisplay(MenuItem& sender);
+  void ToggleWeirdBlur(MenuItem& sender);
+  void ExitVisualisation(MenuItem& sender);
+  void LoadSkinEntry(MenuItem& sender);
+  void ChooseTrueTextFont(MenuItem& sender);
   // Runs just before the popup menu opens.
-  void MyPopupPopup();
+  void PrepareMenuToOpen();
   // Builds the font submenu from the saved list at the start of the run and
   // chooses the remembered font; an empty list leaves the submenu as it is.
   void BuildFontMenu();

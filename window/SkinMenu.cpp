@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "pluginstate/PluginState.h"
-#include "window/SkinBitmap.h"
 #include "window/PluginWindow.h"
+#include "window/SkinBitmap.h"
 
 namespace selv {
 
@@ -21,7 +21,8 @@ void BuildSkinMenu(PluginState& state, PluginWindow& display) {
     // unpacked from an archive or copied from a CD is read-only or has the
     // archive bit); a file is not.
     if ((entry.attributes & kAttributeDirectory) == 0) continue;
-    auto item = std::make_unique<MenuItem>(entry.name, entry.name, MenuKind::Radio, &PluginWindow::Dummy1Click);
+    auto item =
+        std::make_unique<MenuItem>(entry.name, entry.name, MenuKind::Radio, &PluginWindow::LoadSkinEntry);
     item->Number = static_cast<int32_t>(display.SkinOptions1->Count());
     display.SkinOptions1->Add(std::move(item));
     state.SkinCatalogue.push_back(base + entry.name);
@@ -77,13 +78,13 @@ void LoadSkin(PluginState& state, PluginWindow& display, MenuItem& entry) {
   };
   if (const PictureFault fault = load("\\skin.bmp", *state.skinBitmap); fault != PictureFault::None) {
     state.skinBitmap = platform.CreatePicture(kFrameWidth, kFrameHeight);
-    display.mAWireFrameClick(*display.mASmooth);
+    display.ChooseAnalyserStyle(*display.mASmooth);
     ReportFault(platform, folder, "\\skin.bmp", fault);
   }
   if (const PictureFault fault = load("\\backskin.bmp", *state.backSkinBitmap); fault != PictureFault::None) {
     state.backSkinBitmap = platform.CreatePicture(kFrameWidth, kFrameHeight);
     ReportFault(platform, folder, "\\backskin.bmp", fault);
-    display.mAWireFrameClick(*display.mASmooth);
+    display.ChooseAnalyserStyle(*display.mASmooth);
   }
 
   entry.SetChecked(true);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "backends/gtk/GtkPlatform.h"
 #include "backends/gtk/GdkKeys.h"
+#include "backends/gtk/GtkPlatform.h"
 #include "platform/KeyCodes.h"
 #include "platform/PixelExpand.h"
 #include "window/Menu.h"

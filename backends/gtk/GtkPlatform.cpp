@@ -42,7 +42,8 @@ bool GtkPlatform::WindowRect(NativeHandle window, Rect& rect) {
 size_t GtkPlatform::WindowText(NativeHandle window, char* buffer, size_t capacity) {
   if (capacity == 0) return 0;
   size_t n = 0;
-  if (window != nullptr && window == host_.handle) n = Utf8Prefix(host_.caption, capacity - 1).copy(buffer, capacity - 1);
+  if (window != nullptr && window == host_.handle)
+    n = Utf8Prefix(host_.caption, capacity - 1).copy(buffer, capacity - 1);
   buffer[n] = '\0';
   return n;
 }

@@ -107,7 +107,9 @@ class GtkPlatform final : public Platform {
   bool WindowRect(NativeHandle window, Rect& rect) override;
   size_t WindowText(NativeHandle window, char* buffer, size_t capacity) override;
   int32_t RandomInt(int32_t range) override { return services_.RandomInt(range); }
-  std::vector<FolderEntry> ListFolder(std::string_view pattern) override { return services_.ListFolder(pattern); }
+  std::vector<FolderEntry> ListFolder(std::string_view pattern) override {
+    return services_.ListFolder(pattern);
+  }
   bool FolderWritable(std::string_view folder) override { return services_.FolderWritable(folder); }
   std::string HostSettingsFolder(NativeHandle) override { return services_.HostSettingsFolder(); }
   std::string UserDataFolder() override { return services_.UserDataFolder(); }

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "backends/gtk/CairoPainting.h"
+#include "backends/gtk/GdkKeys.h"
 #include "backends/gtk/GtkDisplayWindow.h"
 #include "backends/gtk/GtkPlatform.h"
-#include "backends/gtk/GdkKeys.h"
 #include "dialog/ConfigDialog.h"
 #include "dialog/GlowButton.h"
 

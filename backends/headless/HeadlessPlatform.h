@@ -75,9 +75,13 @@ class HeadlessPlatform : public Platform {
   void SetHostSettingsDir(std::filesystem::path dir) { services_.SetHostSettingsDir(std::move(dir)); }
   void SetUserDataDir(std::filesystem::path dir) { services_.SetUserDataDir(std::move(dir)); }
   void SetPluginDirReadOnly(bool readOnly) { services_.SetPluginDirReadOnly(readOnly); }
-  void AddAttributes(const std::filesystem::path& entry, uint32_t bits) { services_.AddAttributes(entry, bits); }
+  void AddAttributes(const std::filesystem::path& entry, uint32_t bits) {
+    services_.AddAttributes(entry, bits);
+  }
   std::filesystem::path MapPath(std::string_view windowsPath) const { return services_.MapPath(windowsPath); }
-  const std::vector<std::filesystem::path>& FailedProfileWrites() const { return services_.FailedProfileWrites(); }
+  const std::vector<std::filesystem::path>& FailedProfileWrites() const {
+    return services_.FailedProfileWrites();
+  }
   void SetTextPictureFactory(std::function<std::unique_ptr<TextPicture>()> factory) {
     services_.SetTextPictureFactory(std::move(factory));
   }
@@ -145,7 +149,9 @@ class HeadlessPlatform : public Platform {
   bool LeftButtonHeld() override { return leftHeld_; }
   uint32_t TickCount() override { return tick_; }
   int32_t RandomInt(int32_t range) override { return services_.RandomInt(range); }
-  std::vector<FolderEntry> ListFolder(std::string_view pattern) override { return services_.ListFolder(pattern); }
+  std::vector<FolderEntry> ListFolder(std::string_view pattern) override {
+    return services_.ListFolder(pattern);
+  }
   bool FolderWritable(std::string_view folder) override { return services_.FolderWritable(folder); }
   std::string HostSettingsFolder(NativeHandle) override { return services_.HostSettingsFolder(); }
   std::string UserDataFolder() override { return services_.UserDataFolder(); }

@@ -56,13 +56,13 @@ std::filesystem::path LocalServices::MapPath(std::string_view windowsPath) const
 }
 
 int32_t LocalServices::ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
-                                         std::string_view file) {
+                                      std::string_view file) {
   return ReadIniInt(SettingsText(MapPath(file)), section, key, defaultValue);
 }
 
 std::string LocalServices::ReadProfileString(std::string_view section, std::string_view key,
-                                                std::string_view defaultValue, std::string_view file,
-                                                size_t bufferSize) {
+                                             std::string_view defaultValue, std::string_view file,
+                                             size_t bufferSize) {
   return ReadIniString(SettingsText(MapPath(file)), section, key, defaultValue, bufferSize);
 }
 
@@ -79,7 +79,7 @@ const IniText& LocalServices::SettingsText(const std::filesystem::path& path) {
 }
 
 void LocalServices::WriteProfileStrings(std::string_view section, std::span<const ProfileEntry> entries,
-                                           std::string_view file) {
+                                        std::string_view file) {
   const std::filesystem::path path = MapPath(file);
   readFiles_.erase(path);
   if (WriteIniStrings(path, section, entries)) return;

@@ -85,7 +85,8 @@ class LocalServices {
                          std::string_view file);
   std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
                                 std::string_view file, size_t bufferSize);
-  void WriteProfileStrings(std::string_view section, std::span<const ProfileEntry> entries, std::string_view file);
+  void WriteProfileStrings(std::string_view section, std::span<const ProfileEntry> entries,
+                           std::string_view file);
   int32_t RandomInt(int32_t range) { return random_.Next(range); }
   std::vector<FolderEntry> ListFolder(std::string_view pattern);
   bool FolderWritable(std::string_view folder);

@@ -869,7 +869,8 @@ void Win32Dialog::UpdatePointer(HWND window, LPARAM movedTo) {
   // are still queued, and a pointer moved by another program may not have been seen yet).
   POINT origin{0, 0};
   ScreenToClient(window, &origin);
-  const POINT screen{static_cast<short>(LOWORD(movedTo)) - origin.x, static_cast<short>(HIWORD(movedTo)) - origin.y};
+  const POINT screen{static_cast<short>(LOWORD(movedTo)) - origin.x,
+                     static_cast<short>(HIWORD(movedTo)) - origin.y};
   Control* over = GlowButtonUnder(screen);
   if (over == dialog_.PointerControl()) return;
   Event event(*this);

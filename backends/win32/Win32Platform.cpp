@@ -69,7 +69,8 @@ Win32Platform::Win32Platform() {
   InitializeCriticalSection(&invokeLock_);
   invokeDone_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   char flag[2] = {};
-  automationAllowed_ = GetEnvironmentVariableA(kAutomationVariable, flag, sizeof(flag)) == 1 && flag[0] == '1';
+  automationAllowed_ =
+      GetEnvironmentVariableA(kAutomationVariable, flag, sizeof(flag)) == 1 && flag[0] == '1';
 }
 
 Win32Platform::~Win32Platform() {

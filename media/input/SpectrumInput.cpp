@@ -53,7 +53,7 @@ struct SpectrumInput::State {
   std::vector<SpectrumFrame> ring = std::vector<SpectrumFrame>(kFramesAhead);
   uint64_t produced = 0;
   uint64_t consumed = 0;
-  bool ended = false;  // no frame will follow those in the ring
+  bool ended = false;   // no frame will follow those in the ring
   std::string failure;  // why, when it was a failure
   bool stopping = false;
   bool silent = false;  // the run is past the input: silence from here on

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "media/files/Concat.h"
-#include "media/output/GifCodeStream.h"
 #include "media/files/TempFile.h"
 #include "media/files/WriteAll.h"
+#include "media/output/GifCodeStream.h"
 
 namespace selv::media {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
 #include "media/output/AnimationFormat.h"
 #include "media/output/IndexedImage.h"
+#include "platform/Platform.h"
 
 namespace selv::media {
 

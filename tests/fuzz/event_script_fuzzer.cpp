@@ -20,18 +20,18 @@
 #include "FuzzSupport.h"
 #include "backends/headless/HeadlessPlatform.h"
 #include "dialog/ConfigDialog.h"
-#include "pluginstate/PluginState.h"
+#include "eventscript/EventScript.h"
 #include "plugin/Plugin.h"
 #include "plugin/Run.h"
+#include "pluginstate/PluginState.h"
 #include "tools/render/DialogLines.h"
-#include "eventscript/EventScript.h"
 #include "window/PluginWindow.h"
 
 namespace {
 
-using selv::fuzz::Check;
 using selv::eventscript::InputEvent;
 using selv::eventscript::InputKind;
+using selv::fuzz::Check;
 
 // Openings played per input, and lines per opening, to keep each run short.
 constexpr size_t kMaxOpenings = 4;
@@ -162,7 +162,8 @@ void PlayOpenings(const std::vector<InputEvent>& events, const std::filesystem::
     std::vector<InputEvent> lines(events.begin() + static_cast<std::ptrdiff_t>(i + 1),
                                   events.begin() + static_cast<std::ptrdiff_t>(i + 1 + count));
     for (InputEvent& line : lines) {
-      if (line.dialog.verb == selv::eventscript::DialogVerb::kDump) line.dialog.text = (dir / "dump.json").string();
+      if (line.dialog.verb == selv::eventscript::DialogVerb::kDump)
+        line.dialog.text = (dir / "dump.json").string();
     }
     if (!run) run = std::make_unique<Run>(dir);
     selv::headless::HeadlessPlatform& platform = run->platform;

@@ -21,13 +21,13 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "backends/posix/FontText.h"
 #include "backends/headless/HeadlessPlatform.h"
+#include "backends/posix/FontText.h"
 #include "backends/posix/IniFile.h"
-#include "pluginstate/PluginState.h"
 #include "palette/Palette.h"
 #include "plugin/Plugin.h"
 #include "plugin/Run.h"
+#include "pluginstate/PluginState.h"
 #include "state/FontList.h"
 #include "state/SettingsFile.h"
 #include "window/PluginWindow.h"

@@ -10,9 +10,9 @@
 #include "TempDir.h"
 #include "backends/headless/HeadlessPlatform.h"
 #include "backends/posix/IniFile.h"
-#include "pluginstate/PluginState.h"
 #include "plugin/Plugin.h"
 #include "plugin/Run.h"
+#include "pluginstate/PluginState.h"
 #include "window/FrameDriver.h"
 #include "window/PluginWindow.h"
 

@@ -15,14 +15,14 @@
 #include "backends/gtk/LiveDialog.h"
 #include "backends/gtk/PlayerTitle.h"
 #include "backends/gtk/SoundServer.h"
-#include "pluginstate/PluginState.h"
+#include "eventscript/EventScript.h"
 #include "media/input/HostCaption.h"
 #include "media/input/SpectrumInput.h"
 #include "plugin/Plugin.h"
 #include "plugin/Run.h"
+#include "pluginstate/PluginState.h"
 #include "tools/render/DialogLines.h"
 #include "tools/render/RenderOptions.h"
-#include "eventscript/EventScript.h"
 
 namespace selv::live {
 
@@ -206,8 +206,8 @@ class LiveRun {
     }
     // Without a settings folder the writes fail as the run was told.
     if (settingsKept_ && !platform.Files().FailedProfileWrites().empty()) {
-      error = "the settings were not saved: cannot write " + platform.Files().FailedProfileWrites().front().string() +
-              " (it is as it was)";
+      error = "the settings were not saved: cannot write " +
+              platform.Files().FailedProfileWrites().front().string() + " (it is as it was)";
       return 1;
     }
     if (nextEvent_ < script_.size()) {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "media/output/AnimationFormat.h"
 #include "media/files/Concat.h"
+#include "media/output/AnimationFormat.h"
 #include "media/output/IndexedPng.h"
 #include "platform/BlockCopy.h"
 

@@ -9,15 +9,15 @@
 
 #include "backends/headless/HeadlessPlatform.h"
 #include "dialog/ConfigDialog.h"
+#include "eventscript/EventScript.h"
 #include "media/input/AudioSpectrum.h"
 #include "media/input/HostCaption.h"
-#include "media/output/Progress.h"
 #include "media/input/SpectrumFrames.h"
 #include "media/input/SpectrumInput.h"
+#include "media/output/Progress.h"
 #include "plugin/EntryPoints.h"
 #include "tools/render/DialogLines.h"
 #include "tools/render/FrameOutputs.h"
-#include "eventscript/EventScript.h"
 
 namespace selv::render {
 
@@ -88,8 +88,9 @@ bool ApplyEventWithDialog(const std::vector<eventscript::InputEvent>& script, si
                           headless::HeadlessPlatform& platform, std::string& error) {
   const size_t count = eventscript::DialogLinesAfter(script, next);
   const eventscript::InputEvent& opener = script[next++];
-  const std::vector<eventscript::InputEvent> lines(script.begin() + static_cast<std::ptrdiff_t>(next),
-                                               script.begin() + static_cast<std::ptrdiff_t>(next + count));
+  const std::vector<eventscript::InputEvent> lines(
+      script.begin() + static_cast<std::ptrdiff_t>(next),
+      script.begin() + static_cast<std::ptrdiff_t>(next + count));
   next += count;
   bool opened = false;
   std::string problem;

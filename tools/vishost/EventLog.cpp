@@ -27,7 +27,6 @@ void EventLog::Write(std::string_view line) {
   std::fflush(file_);
 }
 
-
 std::string Hex(unsigned long long value) {
   char buffer[24];
   std::snprintf(buffer, sizeof buffer, "0x%llx", value);

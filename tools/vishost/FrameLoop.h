@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "EventLog.h"
-#include "Script.h"
 #include "InputPlayer.h"
 #include "MessagePump.h"
 #include "Options.h"
+#include "Script.h"
 #include "SpectrumSource.h"
 #include "VisRecords.h"
 

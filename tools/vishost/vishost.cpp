@@ -13,7 +13,6 @@
 #include "CrashReport.h"
 #include "DialogCloser.h"
 #include "EventLog.h"
-#include "Script.h"
 #include "FrameLoop.h"
 #include "HostIpc.h"
 #include "HostWindow.h"
@@ -23,6 +22,7 @@
 #include "MessagePump.h"
 #include "Options.h"
 #include "PluginLibrary.h"
+#include "Script.h"
 #include "SpectrumSource.h"
 #include "WindowCapture.h"
 

@@ -14,8 +14,8 @@
 #include FT_FREETYPE_H
 
 #include "TempDir.h"
-#include "backends/posix/FontText.h"
 #include "backends/headless/HeadlessPlatform.h"
+#include "backends/posix/FontText.h"
 #include "platform/Utf8.h"
 
 namespace selv::posix {

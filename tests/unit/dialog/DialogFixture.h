@@ -239,7 +239,7 @@ class DialogFixture : public RunFixture {
 
   static Keys Swatches(const ConfigDialog& d) {
     Keys keys;
-    for (size_t k = 0; k < keys.size(); ++k) keys[k] = d.stColor[k]->Colour;
+    for (size_t k = 0; k < keys.size(); ++k) keys[k] = d.KeyColourBoxes[k]->Colour;
     return keys;
   }
 
@@ -253,7 +253,7 @@ class DialogFixture : public RunFixture {
     for (int i = 0; i < 3; ++i) {
       for (size_t k = 0; k < keys.size(); ++k) {
         ASSERT_TRUE(posix::WriteIniString(file, section, std::string(1, letters[i]) + std::to_string(k),
-                                             std::to_string(Component(keys[k], i))));
+                                          std::to_string(Component(keys[k], i))));
       }
     }
   }
@@ -267,8 +267,7 @@ class DialogFixture : public RunFixture {
     Keys keys{};
     for (int i = 0; i < 3; ++i) {
       for (size_t k = 0; k < keys.size(); ++k) {
-        const auto value =
-            posix::ReadIniValue(file, section, std::string(1, letters[i]) + std::to_string(k));
+        const auto value = posix::ReadIniValue(file, section, std::string(1, letters[i]) + std::to_string(k));
         if (!value) return std::nullopt;
         Component(keys[k], i) = static_cast<uint8_t>(posix::ParseProfileInt(*value));
       }

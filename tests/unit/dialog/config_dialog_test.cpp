@@ -54,9 +54,9 @@ TEST_P(DialogPages, ShowAndHideThePagesControls) {
     EXPECT_EQ(d.plFonts.Showing(), c.fonts);
     EXPECT_EQ(d.PreviewLabel.Showing(), c.preview);
     // The panels' own controls show with them.
-    EXPECT_EQ(d.SpinEdit1.Showing(), c.colours);
-    EXPECT_EQ(d.stColor[4]->Showing(), c.colours);
-    EXPECT_EQ(d.TrackBar1.Showing(), c.colours);
+    EXPECT_EQ(d.RedSpinEdit.Showing(), c.colours);
+    EXPECT_EQ(d.KeyColourBoxes[4]->Showing(), c.colours);
+    EXPECT_EQ(d.TextColourSlider.Showing(), c.colours);
     EXPECT_EQ(d.SystemFonts.Showing(), c.fonts);
     EXPECT_EQ(d.SaveFontsBtn.Showing(), c.fonts);
     if (c.info1 == kAnyText) {
@@ -68,11 +68,11 @@ TEST_P(DialogPages, ShowAndHideThePagesControls) {
     // What every page shows.
     for (Control* always :
          std::initializer_list<Control*>{&d.Version, &d.Comments, &d.Email, &d.Web, &d.Configure,
-                                          &d.SelvColorPicker, &d.InfoLabel1, &d.InfoLabel2, &d.Button1}) {
+                                         &d.SelvColorPicker, &d.InfoLabel1, &d.InfoLabel2, &d.OkButton}) {
       EXPECT_TRUE(always->Showing()) << always->Name;
     }
     for (const auto& title : d.Title) EXPECT_TRUE(title->Showing()) << title->Name;
-    d.Click(d.Button1);
+    d.Click(d.OkButton);
   });
 }
 
@@ -155,7 +155,7 @@ TEST_F(ConfigDialogTest, ThePreviewSampleIsTheTrueTextPagesAlone) {
       ClickOn(d, *other);
       EXPECT_FALSE(d.PreviewLabel.Showing()) << other->Name;
     }
-    d.Click(d.Button1);
+    d.Click(d.OkButton);
   });
 }
 
@@ -164,7 +164,7 @@ TEST_F(ConfigDialogTest, ARightClickOnAPageButtonSwitchesNothing) {
     ClickOn(d, d.Web, MouseButton::Right);
     EXPECT_TRUE(d.EmailBtn.Showing());
     EXPECT_FALSE(d.HomePageBtn.Showing());
-    d.Click(d.Button1);
+    d.Click(d.OkButton);
   });
 }
 
@@ -173,8 +173,8 @@ TEST_F(ConfigDialogTest, ARightClickOnAPageButtonSwitchesNothing) {
 TEST_F(ConfigDialogTest, EveryShowingStartsOnTheEmailPageAndKeepsTheControlsState) {
   Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
-    d.TypeText(d.SpinEdit2, "77");
-    d.Click(*d.stColor[5]);
+    d.TypeText(d.GreenSpinEdit, "77");
+    d.Click(*d.KeyColourBoxes[5]);
     ClickOn(d, d.Configure);
     d.SelectItems(d.SystemFonts, {1});
     d.KeyDown(27);
@@ -185,8 +185,8 @@ TEST_F(ConfigDialogTest, EveryShowingStartsOnTheEmailPageAndKeepsTheControlsStat
     EXPECT_FALSE(d.plColours.Showing());
     EXPECT_FALSE(d.PreviewLabel.Showing());
     EXPECT_EQ(d.InfoLabel1.Caption, kEmailInfo1);
-    EXPECT_EQ(d.SpinEdit2.Text, "77");
-    EXPECT_EQ(d.stColor[5]->Colour, (Rgb{0, 77, 0}));
+    EXPECT_EQ(d.GreenSpinEdit.Text, "77");
+    EXPECT_EQ(d.KeyColourBoxes[5]->Colour, (Rgb{0, 77, 0}));
     EXPECT_EQ(d.SystemFonts.SelectedIndexes(), std::vector<size_t>{1});
     EXPECT_EQ(d.SystemFonts.ItemIndex, 1);
     d.CloseBox();
@@ -198,19 +198,19 @@ TEST_F(ConfigDialogTest, EveryShowingStartsOnTheEmailPageAndKeepsTheControlsStat
 TEST_F(ConfigDialogTest, TheFocusIsOnOkWhenTheDialogOpens) {
   Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
-    d.TypeText(d.SpinEdit1, "5");
+    d.TypeText(d.RedSpinEdit, "5");
     d.CloseBox();
   });
   Open([&](ConfigDialog& d) {
-    EXPECT_EQ(d.FocusedControl(), &d.Button1);
+    EXPECT_EQ(d.FocusedControl(), &d.OkButton);
     d.CloseBox();
   });
 }
 
 TEST_F(ConfigDialogTest, TheSwatchesStartGreenUntilThePaletteIsShown) {
   Open([&](ConfigDialog& d) {
-    for (const auto& swatch : d.stColor) EXPECT_EQ(swatch->Colour, (Rgb{0, 128, 0})) << swatch->Name;
-    for (SpinEdit* edit : {&d.SpinEdit1, &d.SpinEdit2, &d.SpinEdit3}) EXPECT_EQ(edit->Text, "0");
+    for (const auto& swatch : d.KeyColourBoxes) EXPECT_EQ(swatch->Colour, (Rgb{0, 128, 0})) << swatch->Name;
+    for (SpinEdit* edit : {&d.RedSpinEdit, &d.GreenSpinEdit, &d.BlueSpinEdit}) EXPECT_EQ(edit->Text, "0");
     ClickOn(d, d.SelvColorPicker);
     EXPECT_EQ(Swatches(d), KeyColours());
     d.CloseBox();
@@ -236,10 +236,10 @@ TEST_P(DialogFirstShowing, MovesTheSliderToTheTextColourWithoutAPaletteRequest) 
   StartAndDraw();
   ASSERT_FALSE(state->flags.PaletteRequested);
   Open([&](ConfigDialog& d) {
-    EXPECT_EQ(d.TrackBar1.Position(), c.position);
+    EXPECT_EQ(d.TextColourSlider.Position(), c.position);
     EXPECT_EQ(state->settings.TextColorIndex, c.stored);
     EXPECT_FALSE(state->flags.PaletteRequested);
-    d.Click(d.Button1);
+    d.Click(d.OkButton);
   });
   EXPECT_EQ(state->settings.TextColorIndex, c.stored);
   EXPECT_FALSE(state->flags.PaletteRequested);
@@ -262,12 +262,12 @@ TEST_F(ConfigDialogTest, ALaterShowingMovesTheSliderToAChangedTextColourWithoutA
   });
   state->settings.TextColorIndex = 100;
   Open([&](ConfigDialog& d) {
-    EXPECT_EQ(d.TrackBar1.Position(), 100);
+    EXPECT_EQ(d.TextColourSlider.Position(), 100);
     EXPECT_FALSE(state->flags.PaletteRequested);
     // The user's move afterwards is a move of the slider as ever.
-    d.ScrollTo(d.TrackBar1, 90);
+    d.ScrollTo(d.TextColourSlider, 90);
     EXPECT_TRUE(state->flags.PaletteRequested);
-    d.Click(d.Button1);
+    d.Click(d.OkButton);
   });
   EXPECT_EQ(state->settings.TextColorIndex, 90);
 }
@@ -284,7 +284,7 @@ TEST_F(ConfigDialogTest, LinkButtonsShowTheBuildsAddressesAndHandThemToTheShell)
     ClickOn(d, d.Web);
     ClickOn(d, d.HomePageBtn);
     ClickOn(d, d.MirrorBtn);
-    d.Click(d.Button1);
+    d.Click(d.OkButton);
   });
   EXPECT_EQ(platform.ShellRequests(),
             (std::vector<std::string>{"mailto:" + addresses.email, addresses.homePage, addresses.mirror}));
@@ -297,7 +297,7 @@ TEST_F(ConfigDialogTest, ALinkActsOnItsCaption) {
     ClickOn(d, d.Web);
     d.MirrorBtn.Caption = "http://other.example/";
     ClickOn(d, d.MirrorBtn);
-    d.Click(d.Button1);
+    d.Click(d.OkButton);
   });
   EXPECT_EQ(platform.ShellRequests(),
             (std::vector<std::string>{"mailto:someone@elsewhere.example", "http://other.example/"}));
@@ -310,7 +310,7 @@ TEST_F(ConfigDialogTest, ALinkPressedAndReleasedElsewhereOpensNothing) {
     d.MouseDown(d.EmailBtn, MouseButton::Left);
     d.PointerOver(nullptr);
     d.MouseUp(d.EmailBtn, MouseButton::Left);
-    d.Click(d.Button1);
+    d.Click(d.OkButton);
   });
   EXPECT_TRUE(platform.ShellRequests().empty());
 }
@@ -388,19 +388,19 @@ TEST_F(ConfigDialogTest, OkIsTheOnlyPushButtonAndFirstInTheTabOrder) {
   for (Control* c : Dialog().Controls()) {
     if (c->Focusable() && first == nullptr) first = c;
     if (c->Kind == ControlKind::PushButton) {
-      EXPECT_EQ(c, &Dialog().Button1);
+      EXPECT_EQ(c, &Dialog().OkButton);
     }
   }
-  EXPECT_EQ(first, &Dialog().Button1);
-  EXPECT_EQ(Dialog().Button1.Caption, "OK");
+  EXPECT_EQ(first, &Dialog().OkButton);
+  EXPECT_EQ(Dialog().OkButton.Caption, "OK");
   EXPECT_EQ(Dialog().Caption, "About Selvarinth");
 }
 
 TEST_F(ConfigDialogTest, ThePreviewIs260By22AndItsBox256By22) {
   EXPECT_EQ(Dialog().Preview().Width(), 260);
   EXPECT_EQ(Dialog().Preview().Height(), 22);
-  EXPECT_EQ(Dialog().PaintBox1.Width, 256);
-  EXPECT_EQ(Dialog().PaintBox1.Height, 22);
+  EXPECT_EQ(Dialog().PalettePreview.Width, 256);
+  EXPECT_EQ(Dialog().PalettePreview.Height, 22);
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "backends/posix/MemoryPicture.h"
 #include "DialogFixture.h"
 #include "JsonReader.h"
+#include "backends/posix/MemoryPicture.h"
 #include "dialog/DialogDump.h"
 
 namespace selv {
@@ -139,10 +139,10 @@ TEST_F(DialogDumpTest, NamesEveryControlInCreationOrderWithItsKind) {
 TEST_F(DialogDumpTest, RecordsWhatTheUserDid) {
   Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
-    d.TypeText(d.SpinEdit1, "255");
-    d.TypeText(d.SpinEdit3, "300");
-    d.Click(*d.stColor[3]);
-    d.ScrollTo(d.TrackBar1, 77);
+    d.TypeText(d.RedSpinEdit, "255");
+    d.TypeText(d.BlueSpinEdit, "300");
+    d.Click(*d.KeyColourBoxes[3]);
+    d.ScrollTo(d.TextColourSlider, 77);
     ClickOn(d, d.Configure);
     d.SelectItems(d.SystemFonts, {3, 0});
     ClickOn(d, d.AddFontBtn);
@@ -157,7 +157,7 @@ TEST_F(DialogDumpTest, RecordsWhatTheUserDid) {
     EXPECT_TRUE(Flag(ControlIn(root, "plFonts"), "visible"));
     EXPECT_TRUE(Flag(ControlIn(root, "PreviewLabel"), "visible"));
     EXPECT_FALSE(Flag(ControlIn(root, "MirrorBtn"), "visible"));
-    // SpinEdit3 lost the focus to SystemFonts and was limited.
+    // BlueSpinEdit lost the focus to SystemFonts and was limited.
     EXPECT_EQ(Text(ControlIn(root, "SpinEdit1"), "text"), "255");
     EXPECT_EQ(Text(ControlIn(root, "SpinEdit3"), "text"), "255");
     EXPECT_EQ(Lower(Text(ControlIn(root, "stColor3"), "colour")), "#ff002c");

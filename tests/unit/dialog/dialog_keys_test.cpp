@@ -58,7 +58,7 @@ TEST_F(DialogKeysTest, SpaceOnOkPressesIt) {
   // Elsewhere Space is the control's own (a character typed into an edit).
   Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
-    d.FocusControl(&d.SpinEdit1);
+    d.FocusControl(&d.RedSpinEdit);
     EXPECT_FALSE(d.KeyDown(32));
     EXPECT_EQ(d.Result(), ModalResult::None);
     d.CloseBox();
@@ -79,10 +79,10 @@ TEST_F(DialogKeysTest, TheSlidersKeysStepItWithinItsRange) {
     state->settings.TextColorIndex = static_cast<uint8_t>(c.from);
     Open([&](ConfigDialog& d) {
       ClickOn(d, d.SelvColorPicker);
-      d.FocusControl(&d.TrackBar1);
+      d.FocusControl(&d.TextColourSlider);
       EXPECT_TRUE(d.KeyDown(c.key)) << c.key;
-      EXPECT_EQ(d.TrackBar1.Position(), c.to) << c.key << " from " << c.from;
-      d.Click(d.Button1);
+      EXPECT_EQ(d.TextColourSlider.Position(), c.to) << c.key << " from " << c.from;
+      d.Click(d.OkButton);
     });
     EXPECT_EQ(state->settings.TextColorIndex, c.to) << c.key << " from " << c.from;
   }

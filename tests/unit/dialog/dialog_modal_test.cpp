@@ -31,7 +31,7 @@ TEST_F(DialogModalTest, TheMenuCommandOpensTheDialogModally) {
     ran = true;
     EXPECT_EQ(&d, Display().ConfigurationDialog.get());
     EXPECT_TRUE(d.IsShowing());
-    d.Click(d.Button1);
+    d.Click(d.OkButton);
   });
   EXPECT_TRUE(ran);
   EXPECT_FALSE(Dialog().IsShowing());
@@ -40,7 +40,7 @@ TEST_F(DialogModalTest, TheMenuCommandOpensTheDialogModally) {
   EXPECT_EQ(platform.DialogsLeftOpen(), 0);
 
   // The handler itself, as the strip's button calls it.
-  Display().mAboutClick(*Display().mAbout);
+  Display().OpenConfigDialog(*Display().mAbout);
   EXPECT_EQ(platform.DialogsShown(), 2);
 }
 
@@ -48,7 +48,7 @@ TEST_F(DialogModalTest, TheOpenDialogDoesNotOpenAgain) {
   StartAndDraw();
   Open([&](ConfigDialog& d) {
     Display().MenuCommand("mAbout");
-    Display().mAboutClick(*Display().mAbout);
+    Display().OpenConfigDialog(*Display().mAbout);
     d.CloseBox();
   });
   EXPECT_EQ(platform.DialogsShown(), 1);
@@ -113,10 +113,10 @@ TEST_P(DialogClosing, OnlyOkHandsTheEditedColoursToTheWindow) {
   Keys edited{};
   Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
-    d.TypeText(d.SpinEdit1, "255");
-    d.TypeText(d.SpinEdit2, "0");
-    d.TypeText(d.SpinEdit3, "0");
-    d.Click(*d.stColor[3]);
+    d.TypeText(d.RedSpinEdit, "255");
+    d.TypeText(d.GreenSpinEdit, "0");
+    d.TypeText(d.BlueSpinEdit, "0");
+    d.Click(*d.KeyColourBoxes[3]);
     edited = KeyColours();
     c.close(d);
     EXPECT_EQ(d.Result(), c.result);
@@ -131,24 +131,24 @@ TEST_P(DialogClosing, OnlyOkHandsTheEditedColoursToTheWindow) {
 INSTANTIATE_TEST_SUITE_P(
     Closes, DialogClosing,
     ::testing::Values(
-        CloseCase{"a click on OK", [](ConfigDialog& d) { d.Click(d.Button1); }, ModalResult::Ok, true},
+        CloseCase{"a click on OK", [](ConfigDialog& d) { d.Click(d.OkButton); }, ModalResult::Ok, true},
         CloseCase{"Enter with OK focused",
                   [](ConfigDialog& d) {
-                    d.FocusControl(&d.Button1);
+                    d.FocusControl(&d.OkButton);
                     d.KeyDown(13);
                   },
                   ModalResult::Ok, true},
         CloseCase{"Esc", [](ConfigDialog& d) { d.KeyDown(27); }, ModalResult::Cancel, false},
         CloseCase{"Esc with OK focused",
                   [](ConfigDialog& d) {
-                    d.FocusControl(&d.Button1);
+                    d.FocusControl(&d.OkButton);
                     d.KeyDown(27);
                   },
                   ModalResult::Cancel, false},
         CloseCase{"the close box", [](ConfigDialog& d) { d.CloseBox(); }, ModalResult::Cancel, false},
         CloseCase{"Enter with a spin edit focused",
                   [](ConfigDialog& d) {
-                    d.FocusControl(&d.SpinEdit2);
+                    d.FocusControl(&d.GreenSpinEdit);
                     d.KeyDown(13);
                   },
                   ModalResult::Cancel, false},
@@ -173,7 +173,7 @@ TEST_F(DialogModalTest, OkAppliesTheKeyColoursAtTheDivisorInForce) {
     ClickOn(d, d.SelvColorPicker);
     ClickOn(d, d.BackDarkerBtn);  // Divisor 0 -> 1
     ClickOn(d, d.MirroredBtn);
-    d.Click(d.Button1);
+    d.Click(d.OkButton);
   });
   ASSERT_EQ(state->settings.Divisor, 1);
   EXPECT_EQ(TableOf(*state->displayBitmap), PaletteOf(Mirrored(kSchemeKeys[9]), 1));
@@ -187,9 +187,9 @@ TEST_F(DialogModalTest, TheFirstShowingsEditStaysInTheWindow) {
   ASSERT_EQ(state->settings.TextColorIndex, 64);
   Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
-    d.TypeText(d.SpinEdit1, "255");
-    d.Click(*d.stColor[0]);
-    d.Click(d.Button1);
+    d.TypeText(d.RedSpinEdit, "255");
+    d.Click(*d.KeyColourBoxes[0]);
+    d.Click(d.OkButton);
   });
   Keys edited = kSchemeKeys[9];
   edited[0] = Rgb{255, 0, 0};
@@ -235,9 +235,9 @@ TEST_P(DialogCancelling, PutsBackWhatTheDialogChanged) {
     ClickOn(d, d.SelvColorPicker);
     ClickOn(d, d.RightPalBtn);    // preset 9 -> 0
     ClickOn(d, d.BackDarkerBtn);  // divisor 2 -> 3
-    d.ScrollTo(d.TrackBar1, 40);
-    d.TypeText(d.SpinEdit1, "255");
-    d.Click(*d.stColor[5]);
+    d.ScrollTo(d.TextColourSlider, 40);
+    d.TypeText(d.RedSpinEdit, "255");
+    d.Click(*d.KeyColourBoxes[5]);
     ASSERT_EQ(state->settings.PalettePreset, 0);
     ASSERT_EQ(state->settings.Divisor, 3);
     ASSERT_EQ(state->settings.TextColorIndex, 40);
@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Cancels, DialogCancelling,
                                            CancelCase{"the close box", [](ConfigDialog& d) { d.CloseBox(); }},
                                            CancelCase{"Enter with a spin edit focused",
                                                       [](ConfigDialog& d) {
-                                                        d.FocusControl(&d.SpinEdit2);
+                                                        d.FocusControl(&d.GreenSpinEdit);
                                                         d.KeyDown(13);
                                                       }},
                                            CancelCase{"left open by its loop", [](ConfigDialog&) {}}));
@@ -290,8 +290,8 @@ TEST_F(DialogModalTest, CancellingKeepsASavedPreset) {
   Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     ClickOn(d, d.RightPalBtn);  // preset 9 -> 0
-    d.TypeText(d.SpinEdit1, "255");
-    d.Click(*d.stColor[2]);
+    d.TypeText(d.RedSpinEdit, "255");
+    d.Click(*d.KeyColourBoxes[2]);
     ClickOn(d, d.SaveBtn);
     d.KeyDown(27);
   });
@@ -317,8 +317,8 @@ TEST_F(DialogModalTest, OkWritesTheSettingsAndTheFontListAsTheEndOfTheRunDoes) {
     ClickOn(d, d.SelvColorPicker);
     ClickOn(d, d.RightPalBtn);    // preset 9 -> 0
     ClickOn(d, d.BackDarkerBtn);  // divisor 0 -> 1
-    d.ScrollTo(d.TrackBar1, 100);
-    d.Click(d.Button1);
+    d.ScrollTo(d.TextColourSlider, 100);
+    d.Click(d.OkButton);
   });
   EXPECT_EQ(Saved("Selvarinth"), "0");
   EXPECT_EQ(Saved("Divisor"), "1");

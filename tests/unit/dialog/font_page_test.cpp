@@ -37,7 +37,7 @@ class FontPageTest : public DialogFixture {
     Open([&](ConfigDialog& d) {
       ClickOn(d, d.Configure);
       act(d);
-      d.Click(d.Button1);
+      d.Click(d.OkButton);
     });
   }
 };

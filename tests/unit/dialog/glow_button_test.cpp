@@ -72,8 +72,7 @@ const CanvasColour kWindowText = CanvasColour::Of(SystemColour::WindowText);
 
 // A button as the dialog makes them: its font and the dialog's glow colour.
 std::unique_ptr<GlowButton> MakeButton(int32_t width, int32_t height, std::string caption) {
-  auto b =
-      std::make_unique<GlowButton>("B", nullptr, 0, 0, width, height, std::move(caption), ButtonFont());
+  auto b = std::make_unique<GlowButton>("B", nullptr, 0, 0, width, height, std::move(caption), ButtonFont());
   b->SetGlowColor(kGlow);
   return b;
 }

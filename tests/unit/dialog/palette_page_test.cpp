@@ -206,14 +206,14 @@ TEST_F(PalettePageTest, ASwatchClickTakesTheMixedColour) {
   Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     Keys expected = KeyColours();
-    d.TypeText(d.SpinEdit1, "255");
-    d.TypeText(d.SpinEdit2, "0");
-    d.TypeText(d.SpinEdit3, "0");
-    ASSERT_EQ(d.StaticText2.Colour, (Rgb{255, 0, 0}));
-    d.Click(*d.stColor[3]);
+    d.TypeText(d.RedSpinEdit, "255");
+    d.TypeText(d.GreenSpinEdit, "0");
+    d.TypeText(d.BlueSpinEdit, "0");
+    ASSERT_EQ(d.MixedColourBox.Colour, (Rgb{255, 0, 0}));
+    d.Click(*d.KeyColourBoxes[3]);
     expected[3] = Rgb{255, 0, 0};
     EXPECT_EQ(KeyColours(), expected);
-    EXPECT_EQ(d.stColor[3]->Colour, (Rgb{255, 0, 0}));
+    EXPECT_EQ(d.KeyColourBoxes[3]->Colour, (Rgb{255, 0, 0}));
 
     const Table table = TableOf(d.Preview());
     EXPECT_EQ(table, PaletteOf(expected, state->settings.Divisor));
@@ -244,9 +244,9 @@ TEST_F(PalettePageTest, OnlyTheClickedSwatchTakesTheMixedColour) {
   Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     const Keys shown = KeyColours();
-    d.TypeText(d.SpinEdit2, "200");
-    d.Click(*d.stColor[0]);
-    d.Click(*d.stColor[8]);
+    d.TypeText(d.GreenSpinEdit, "200");
+    d.Click(*d.KeyColourBoxes[0]);
+    d.Click(*d.KeyColourBoxes[8]);
     Keys expected = shown;
     expected[0] = expected[8] = Rgb{0, 200, 0};
     EXPECT_EQ(Swatches(d), expected);
@@ -279,7 +279,7 @@ TEST_F(PalettePageTest, ThePreviewShowsEachEntryInItsRectangles) {
     preview.Row(3)[20] = 0xCD;
     preview.Row(18)[200] = 0xCD;
     const uint32_t version = d.PreviewVersion();
-    d.PaintBox1Paint(d.PaintBox1);
+    d.PaintPalettePreview(d.PalettePreview);
     EXPECT_NE(d.PreviewVersion(), version);
     EXPECT_EQ(preview.Row(3)[20], 10);
     EXPECT_EQ(preview.Row(18)[200], 228);
@@ -292,10 +292,10 @@ TEST_F(PalettePageTest, SaveThenLoadShowsTheSavedColoursInTheSwatches) {
   StartAndDraw();
   Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
-    d.TypeText(d.SpinEdit1, "33");
-    d.TypeText(d.SpinEdit2, "44");
-    d.TypeText(d.SpinEdit3, "55");
-    d.Click(*d.stColor[7]);
+    d.TypeText(d.RedSpinEdit, "33");
+    d.TypeText(d.GreenSpinEdit, "44");
+    d.TypeText(d.BlueSpinEdit, "55");
+    d.Click(*d.KeyColourBoxes[7]);
     const Keys edited = KeyColours();
     ClickOn(d, d.SaveBtn);
     EXPECT_EQ(ReadPreset(6), edited);
@@ -332,17 +332,17 @@ TEST_F(PalettePageTest, TypedTextMixesItsLowEightBitsAndIsLimitedOnBlur) {
   };
   Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
-    d.TypeText(d.SpinEdit2, "17");
-    d.TypeText(d.SpinEdit3, "99");
+    d.TypeText(d.GreenSpinEdit, "17");
+    d.TypeText(d.BlueSpinEdit, "99");
     for (const Case& c : cases) {
       SCOPED_TRACE(c.typed);
-      d.TypeText(d.SpinEdit1, c.typed);
-      EXPECT_EQ(d.FocusedControl(), &d.SpinEdit1);
-      EXPECT_EQ(d.SpinEdit1.Text, c.text);
-      EXPECT_EQ(d.StaticText2.Colour, (Rgb{c.red, 17, 99}));
+      d.TypeText(d.RedSpinEdit, c.typed);
+      EXPECT_EQ(d.FocusedControl(), &d.RedSpinEdit);
+      EXPECT_EQ(d.RedSpinEdit.Text, c.text);
+      EXPECT_EQ(d.MixedColourBox.Colour, (Rgb{c.red, 17, 99}));
       d.FocusControl(nullptr);
-      EXPECT_EQ(d.SpinEdit1.Text, c.limited);
-      EXPECT_EQ(d.StaticText2.Colour, (Rgb{c.redLimited, 17, 99}));
+      EXPECT_EQ(d.RedSpinEdit.Text, c.limited);
+      EXPECT_EQ(d.MixedColourBox.Colour, (Rgb{c.redLimited, 17, 99}));
     }
     d.CloseBox();
   });
@@ -352,13 +352,13 @@ TEST_F(PalettePageTest, MovingTheFocusToAnotherControlLimitsTheEdit) {
   StartAndDraw();
   Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
-    d.TypeText(d.SpinEdit1, "300");
-    d.TypeText(d.SpinEdit3, "400");
-    EXPECT_EQ(d.SpinEdit1.Text, "255");
-    EXPECT_EQ(d.StaticText2.Colour, (Rgb{255, 0, 144}));
-    d.FocusControl(&d.TrackBar1);
-    EXPECT_EQ(d.SpinEdit3.Text, "255");
-    EXPECT_EQ(d.StaticText2.Colour, (Rgb{255, 0, 255}));
+    d.TypeText(d.RedSpinEdit, "300");
+    d.TypeText(d.BlueSpinEdit, "400");
+    EXPECT_EQ(d.RedSpinEdit.Text, "255");
+    EXPECT_EQ(d.MixedColourBox.Colour, (Rgb{255, 0, 144}));
+    d.FocusControl(&d.TextColourSlider);
+    EXPECT_EQ(d.BlueSpinEdit.Text, "255");
+    EXPECT_EQ(d.MixedColourBox.Colour, (Rgb{255, 0, 255}));
     d.CloseBox();
   });
 }
@@ -378,20 +378,20 @@ TEST_F(PalettePageTest, SpinArrowsAndArrowKeysStepByEightWithinTheRange) {
     ClickOn(d, d.SelvColorPicker);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.start) + (c.up ? " up" : " down"));
-      d.TypeText(d.SpinEdit2, c.start);
-      d.Spin(d.SpinEdit2, c.up);
-      EXPECT_EQ(d.SpinEdit2.Text, c.text);
-      EXPECT_EQ(d.StaticText2.Colour.green, std::stoi(c.text));
+      d.TypeText(d.GreenSpinEdit, c.start);
+      d.Spin(d.GreenSpinEdit, c.up);
+      EXPECT_EQ(d.GreenSpinEdit.Text, c.text);
+      EXPECT_EQ(d.MixedColourBox.Colour.green, std::stoi(c.text));
 
-      d.TypeText(d.SpinEdit2, c.start);
+      d.TypeText(d.GreenSpinEdit, c.start);
       d.KeyDown(c.up ? 38 : 40);
-      EXPECT_EQ(d.SpinEdit2.Text, c.text) << "arrow key";
+      EXPECT_EQ(d.GreenSpinEdit.Text, c.text) << "arrow key";
       EXPECT_EQ(d.Result(), ModalResult::None);
     }
     // An arrow click gives the edit the focus.
     d.FocusControl(nullptr);
-    d.Spin(d.SpinEdit3, true);
-    EXPECT_EQ(d.FocusedControl(), &d.SpinEdit3);
+    d.Spin(d.BlueSpinEdit, true);
+    EXPECT_EQ(d.FocusedControl(), &d.BlueSpinEdit);
     d.CloseBox();
   });
 }
@@ -412,8 +412,8 @@ TEST_F(PalettePageTest, TheSliderSetsTheTextColourAndRequestsThePalette) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.to);
       state->flags.PaletteRequested = false;
-      d.ScrollTo(d.TrackBar1, c.to);
-      EXPECT_EQ(d.TrackBar1.Position(), c.position);
+      d.ScrollTo(d.TextColourSlider, c.to);
+      EXPECT_EQ(d.TextColourSlider.Position(), c.position);
       EXPECT_EQ(state->settings.TextColorIndex, c.position);
       EXPECT_EQ(state->flags.PaletteRequested, c.requested);
     }
@@ -427,8 +427,8 @@ TEST_F(PalettePageTest, AfterTheSliderMovedTheNextFrameReplacesUnsavedEdits) {
   Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     ClickOn(d, d.MirroredBtn);
-    d.ScrollTo(d.TrackBar1, 40);
-    d.Click(d.Button1);
+    d.ScrollTo(d.TextColourSlider, 40);
+    d.Click(d.OkButton);
   });
   ASSERT_EQ(KeyColours(), Mirrored(kSchemeKeys[9]));
   ASSERT_TRUE(state->flags.PaletteRequested);
@@ -443,7 +443,7 @@ TEST_F(PalettePageTest, WithoutARequestTheEditsStayInTheWindow) {
   Open([&](ConfigDialog& d) {
     ClickOn(d, d.SelvColorPicker);
     ClickOn(d, d.MirroredBtn);
-    d.Click(d.Button1);
+    d.Click(d.OkButton);
   });
   ASSERT_FALSE(state->flags.PaletteRequested);
   Frame();

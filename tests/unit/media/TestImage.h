@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Platform.h"
 #include "media/output/IndexedImage.h"
+#include "platform/Platform.h"
 
 namespace selv::media::fixture {
 

@@ -1,7 +1,5 @@
 // The spectra a run reads as it goes: the input's frames in order, then the
 // input again or silence, and the audio's spectra written out whole.
-#include "media/input/SpectrumInput.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +7,7 @@
 
 #include "TempDir.h"
 #include "WavFixture.h"
+#include "media/input/SpectrumInput.h"
 
 namespace selv::media {
 namespace {

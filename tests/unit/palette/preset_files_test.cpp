@@ -39,10 +39,10 @@ class PresetFilesTest : public DialogFixture {
     Keys edited{};
     Open([&](ConfigDialog& d) {
       ClickOn(d, d.SelvColorPicker);
-      d.TypeText(d.SpinEdit1, "33");
-      d.TypeText(d.SpinEdit2, "44");
-      d.TypeText(d.SpinEdit3, "55");
-      d.Click(*d.stColor[7]);
+      d.TypeText(d.RedSpinEdit, "33");
+      d.TypeText(d.GreenSpinEdit, "44");
+      d.TypeText(d.BlueSpinEdit, "55");
+      d.Click(*d.KeyColourBoxes[7]);
       edited = KeyColours();
       ClickOn(d, d.SaveBtn);
       d.CloseBox();

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "TempDir.h"
-#include "backends/posix/IniFile.h"
 #include "backends/headless/HeadlessPlatform.h"
+#include "backends/posix/IniFile.h"
 #include "dialog/ConfigDialog.h"
 #include "plugin/EntryPoints.h"
 
@@ -158,7 +158,7 @@ TEST(Entry, RendersAndQuitWhileTheDialogIsOpen) {
 
   bool closedByQuit = false;
   platform.SetDialogDriver([&](ConfigDialog& dialog) {
-    dialog.ScrollTo(dialog.TrackBar1, 100);
+    dialog.ScrollTo(dialog.TextColourSlider, 100);
     m->Quit(m);
     closedByQuit = dialog.Result() != ModalResult::None;
     // The slider's move was not accepted: what is saved is what the window shows.

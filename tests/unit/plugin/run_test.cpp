@@ -128,7 +128,7 @@ TEST_F(RunTest, ASecondStartBeginsFromTheStartState) {
   Start();
   state->flags.ExitRequested = true;
   state->bands.BandLevels[3] = 0;
-  Display().ShowFPS1Click(*Display().ShowFPS1);
+  Display().ToggleFpsStamp(*Display().ShowFPS1);
   EndRun(*plugin);
   Start();
   EXPECT_FALSE(state->flags.ExitRequested);
@@ -158,7 +158,7 @@ TEST_F(RunTest, DoubleSizeStretchesThePicture) {
 
 TEST_F(RunTest, FrameRateCounterShowsFramesOfTheLastSecond) {
   Start();
-  Display().ShowFPS1Click(*Display().ShowFPS1);
+  Display().ToggleFpsStamp(*Display().ShowFPS1);
   FpsCounter& fps = state->fps;
   Frame();
   EXPECT_EQ(fps.shown, 1);
@@ -189,7 +189,7 @@ TEST_F(RunTest, TheFrameRateStampIsShownOverTheFrameButNeverFadedIntoIt) {
   plain.SetOption("Blur", "1");
   Start();
   plain.Start();
-  Display().ShowFPS1Click(*Display().ShowFPS1);
+  Display().ToggleFpsStamp(*Display().ShowFPS1);
   ASSERT_TRUE(state->buffers.FrameDrawnIn(state->displayBitmap->Row(0)));
   for (int f = 0; f < 8; ++f) {
     for (PluginState* s : {state, plain.state}) {

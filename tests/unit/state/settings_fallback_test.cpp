@@ -15,7 +15,7 @@ class SettingsFallbackTest : public RunFixture {
   // A run that turns the banner off and keeps a font list, then ends.
   void RunOnce() {
     Start();
-    Display().mDMShowClick(*Display().mDMShow);
+    Display().ToggleShowText(*Display().mDMShow);
     EndRun(*plugin);
   }
   static std::string Read(const std::filesystem::path& file, std::string_view section, std::string_view key) {
@@ -45,7 +45,7 @@ TEST_F(SettingsFallbackTest, AReadOnlyLibraryFolderSavesIntoTheHostsFolderAndRea
   Start();
   EXPECT_EQ(state->settings.Loudness, 40);
   ASSERT_EQ(Display().mTTFSelect->Count(), 1u);
-  Display().mDMShowClick(*Display().mDMShow);
+  Display().ToggleShowText(*Display().mDMShow);
   EndRun(*plugin);
   EXPECT_EQ(Read(HostIni(), "Selvarinth", "Matrix"), "0");
   EXPECT_EQ(Read(HostIni(), "Selvarinth", "Loudness"), "40");

@@ -1,5 +1,3 @@
-#include "state/SettingsFile.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include "TempDir.h"
 #include "backends/headless/HeadlessPlatform.h"
 #include "backends/posix/IniFile.h"
+#include "state/SettingsFile.h"
 
 namespace selv {
 namespace {

@@ -67,7 +67,8 @@ TEST(DialogScript, GoodLinesGiveTheVerbAndItsArguments) {
   for (const Case& c : cases) {
     const selv::eventscript::DialogAction a = ParseDialogLine(c.line);
     EXPECT_EQ(a.verb, c.verb) << c.line;
-    EXPECT_STREQ(selv::eventscript::DialogVerbName(a.verb), selv::eventscript::DialogVerbName(c.verb)) << c.line;
+    EXPECT_STREQ(selv::eventscript::DialogVerbName(a.verb), selv::eventscript::DialogVerbName(c.verb))
+        << c.line;
     EXPECT_EQ(a.name, c.name) << c.line;
     EXPECT_EQ(a.right, c.right) << c.line;
     EXPECT_EQ(a.up, c.up) << c.line;
@@ -110,10 +111,10 @@ TEST(DialogScript, BadLinesNameTheLineAndTheProblem) {
 TEST(DialogScript, TheDialogLinesOfAnOpeningAreTheDlgLinesThatFollowItInItsFrame) {
   std::vector<InputEvent> events;
   ASSERT_EQ(selv::eventscript::ParseEventScript("0 move 1 1\n"
-                                      "2 menu mAbout\n2 dlg click Web\n2 dlg key 27\n"
-                                      "2 key 71\n"
-                                      "3 menu mAbout\n3 dlg close\n",
-                                      events),
+                                                "2 menu mAbout\n2 dlg click Web\n2 dlg key 27\n"
+                                                "2 key 71\n"
+                                                "3 menu mAbout\n3 dlg close\n",
+                                                events),
             "");
   ASSERT_EQ(events.size(), 7u);
   const size_t expected[] = {0, 2, 0, 0, 0, 1, 0};
@@ -217,7 +218,7 @@ TEST_F(RenderDialog, OkShowsTheEditedColoursInTheWindowAndEscLeavesThemAsTheyWer
   for (const char* settings : {"cfg-plain", "cfg-ok", "cfg-esc", "cfg-slider"}) {
     std::filesystem::create_directories(P(settings));
     selv::posix::WriteIniString(P(settings) / "plugin.ini", "Selvarinth", "TextColorIndex",
-                                   std::string(settings) == "cfg-slider" ? "64" : "1");
+                                std::string(settings) == "cfg-slider" ? "64" : "1");
   }
   ASSERT_EQ(Run("", "cfg-plain", "plain"), 0) << stderrText;
   const std::string edit =

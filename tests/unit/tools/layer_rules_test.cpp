@@ -23,7 +23,7 @@ port      platform/
 
 const std::set<std::string> kFiles = {
     "tools/main.cpp",         "backends/gtk/Gtk.h", "backends/headless/Headless.h", "plugin/Plugin.h",
-    "window/PluginWindow.h",           "window/Menu.h",      "render/Compositor.h",          "platform/Platform.h",
+    "window/PluginWindow.h",  "window/Menu.h",      "render/Compositor.h",          "platform/Platform.h",
     "render/detail/Shades.h", "docs/notes.h",
 };
 
@@ -44,10 +44,10 @@ TEST(LayerRules, IncludesThatPointDownToAllowedFoldersPass) {
     const char* include;
   };
   const Case cases[] = {
-      {"window/PluginWindow.cpp", "window/Menu.h"},                       // its own folder
-      {"window/PluginWindow.cpp", "Menu.h"},                              // beside it
-      {"window/PluginWindow.cpp", "render/Compositor.h"},                 // a folder its line names
-      {"window/PluginWindow.cpp", "render/detail/Shades.h"},              // below such a folder
+      {"window/PluginWindow.cpp", "window/Menu.h"},              // its own folder
+      {"window/PluginWindow.cpp", "Menu.h"},                     // beside it
+      {"window/PluginWindow.cpp", "render/Compositor.h"},        // a folder its line names
+      {"window/PluginWindow.cpp", "render/detail/Shades.h"},     // below such a folder
       {"backends/gtk/Gtk.cpp", "backends/headless/Headless.h"},  // a sibling its line names
       {"plugin/Plugin.cpp", "platform/Platform.h"},
       {"tools/main.cpp", "backends/gtk/Gtk.h"},  // programs include anything
@@ -67,13 +67,14 @@ TEST(LayerRules, EachBrokenRuleNamesTheFileTheLineAndTheRule) {
       "#include <vector>\n"
       "#include \"window/PluginWindow.h\"\n"
       "  #  include \"plugin/Plugin.h\"  // and the entry point\n";
-  EXPECT_EQ(Check("render/Compositor.cpp", source),
-            (std::vector<std::string>{
-                "render/Compositor.cpp:5: #include \"window/PluginWindow.h\": reaches up, from render/ (render) to "
-                "window/ (window) (layers.txt:7: render/ may include platform/)",
-                "render/Compositor.cpp:6: #include \"plugin/Plugin.h\": reaches up, from render/ (render) to "
-                "plugin/ (entry) (layers.txt:7: render/ may include platform/)",
-            }));
+  EXPECT_EQ(
+      Check("render/Compositor.cpp", source),
+      (std::vector<std::string>{
+          "render/Compositor.cpp:5: #include \"window/PluginWindow.h\": reaches up, from render/ (render) to "
+          "window/ (window) (layers.txt:7: render/ may include platform/)",
+          "render/Compositor.cpp:6: #include \"plugin/Plugin.h\": reaches up, from render/ (render) to "
+          "plugin/ (entry) (layers.txt:7: render/ may include platform/)",
+      }));
 }
 
 TEST(LayerRules, FoldersBelowButNotNamedSiblingsAndStrayFilesAreBroken) {
@@ -100,7 +101,8 @@ TEST(LayerRules, FoldersBelowButNotNamedSiblingsAndStrayFilesAreBroken) {
       {"window/PluginWindow.cpp", "docs/notes.h",
        "window/PluginWindow.cpp:1: #include \"docs/notes.h\": lies in no folder of layers.txt"},
       {"window/PluginWindow.cpp", "Missing.h",
-       "window/PluginWindow.cpp:1: #include \"Missing.h\": names no file (an include names a file by its path from "
+       "window/PluginWindow.cpp:1: #include \"Missing.h\": names no file (an include names a file by its "
+       "path from "
        "the "
        "root)"},
       {"docs/notes.h", "window/PluginWindow.h", "docs/notes.h: lies in no folder of layers.txt"},

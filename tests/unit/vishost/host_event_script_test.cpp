@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "eventscript/EventScript.h"
 #include "TempDir.h"
+#include "eventscript/EventScript.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "tests/e2e/BmpFile.h"
-#include "tools/vishost/BmpWriter.h"
 #include "tests/e2e/EventLines.h"
+#include "tools/vishost/BmpWriter.h"
 #include "tools/vishost/EventLog.h"
 #include "tools/vishost/Options.h"
 #include "tools/vishost/SpectrumSource.h"
-#include "TempDir.h"
 
 namespace {
 
@@ -300,7 +300,8 @@ TEST(EventLog, QuotedTextReadsBackThroughTheLineParser) {
   const std::string text = "say \"hi\" \\ back\tslash";
   std::string quoted = selv::eventscript::Quoted(text);
   EXPECT_EQ(quoted, "\"say \\\"hi\\\" \\\\ back\\x09slash\"");
-  e2e::EventLine line = e2e::ParseEventLine("dialog-closed caption=" + selv::eventscript::Quoted("a \"b\"") + " n=3");
+  e2e::EventLine line =
+      e2e::ParseEventLine("dialog-closed caption=" + selv::eventscript::Quoted("a \"b\"") + " n=3");
   EXPECT_EQ(line.event, "dialog-closed");
   EXPECT_EQ(line["caption"], "a \"b\"");
   EXPECT_EQ(line["n"], "3");

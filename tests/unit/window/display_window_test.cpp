@@ -66,7 +66,7 @@ TEST_F(DisplayTest, AStillHostMovesNothing) {
 
 TEST_F(DisplayTest, FreeWindowAppliesANewSizeInPlace) {
   Start();
-  Display().DoubleSize1Click(*Display().DoubleSize1);
+  Display().ToggleDoubleSize(*Display().DoubleSize1);
   EXPECT_TRUE(state->flags.SizeChanged);
   Follow();
   EXPECT_EQ(Window().bounds, (Rect{100, 100, 650, 332}));

@@ -90,7 +90,7 @@ TEST_F(SkinTest, FoldersWithOtherAttributesAreListedToo) {
   std::sort(captions.begin(), captions.end());
   ASSERT_EQ(captions, (std::vector<std::string>{"Archived", "Both", "Plain", "ReadOnly"}));
 
-  Display().Dummy1Click(*Entry("ReadOnly"));
+  Display().LoadSkinEntry(*Entry("ReadOnly"));
   EXPECT_TRUE(platform.Messages().empty());
   EXPECT_EQ(state->settings.AnalyserBar, 3);
   EXPECT_EQ(state->skinBitmap->Row(50)[100], 202);
@@ -103,7 +103,7 @@ TEST_F(SkinTest, ABitmapOfAnotherDepthIsReportedAsNotAnEightBitBitmap) {
   const auto p = SkinDir("Deep");
   WriteBmp(p / "skin.bmp", 200, 24);  // true colour
   Start();
-  Display().Dummy1Click(*Entry("Deep"));
+  Display().LoadSkinEntry(*Entry("Deep"));
   ASSERT_EQ(platform.Messages().size(), 2u);
   EXPECT_EQ(platform.Messages()[0].text,
             "Skin file \"C:\\Plugins\\selvskin\\Deep\\skin.bmp\" is not an 8-bit bitmap!");
@@ -120,11 +120,11 @@ TEST_F(SkinTest, ChoosingASkinFromAnotherStyleEntersTheSkinStyleWithIt) {
   MakeSkin("Alpha", 200, 10);
   Start();
   MakeSkin("Beta", 201, 11);
-  Display().mAWireFrameClick(*Display().mALED);
-  Display().MyPopupPopup();
+  Display().ChooseAnalyserStyle(*Display().mALED);
+  Display().PrepareMenuToOpen();
   const int32_t beta = Entry("Beta")->Number;
   state->settings.Skin = Entry("Alpha")->Number;
-  Display().Dummy1Click(*Entry("Beta"));
+  Display().LoadSkinEntry(*Entry("Beta"));
   EXPECT_EQ(state->settings.AnalyserBar, 3);
   EXPECT_TRUE(Display().mASkin->Checked());
   EXPECT_TRUE(Entry("Beta")->Checked());
@@ -142,11 +142,11 @@ TEST_F(SkinTest, ChoosingAGoodSkinOverABrokenRememberedOneShowsIt) {
   MakeSkin("Good", 205, 15);
   Start();
   for (MenuItem* style : {Display().mASmooth, Display().mALED, Display().mAWireFrame}) {
-    Display().mAWireFrameClick(*style);
-    Display().MyPopupPopup();
+    Display().ChooseAnalyserStyle(*style);
+    Display().PrepareMenuToOpen();
     state->settings.Skin = Entry("Broken")->Number;
     const size_t shown = platform.Messages().size();
-    Display().Dummy1Click(*Entry("Good"));
+    Display().LoadSkinEntry(*Entry("Good"));
     const std::string what = style->Name;
     for (size_t m = shown; m < platform.Messages().size(); ++m)
       ADD_FAILURE() << what << ": a box shows " << platform.Messages()[m].text;
@@ -163,7 +163,7 @@ TEST_F(SkinTest, ChoosingAGoodSkinOverABrokenRememberedOneShowsIt) {
 TEST_F(SkinTest, AMissingBackgroundPictureIsReportedAndFallsBackToSmooth) {
   WriteBmp(SkinDir("Half") / "skin.bmp", 220);
   Start();
-  Display().Dummy1Click(Display().SkinOptions1->Item(0));
+  Display().LoadSkinEntry(Display().SkinOptions1->Item(0));
   ASSERT_EQ(platform.Messages().size(), 1u);
   const auto& m = platform.Messages()[0];
   EXPECT_EQ(m.text, "Skin file \"C:\\Plugins\\selvskin\\Half\\backskin.bmp\" was not found!");
@@ -180,7 +180,7 @@ TEST_F(SkinTest, AHostileFileIsRefusedLikeAMissingOne) {
   std::ofstream(p / "skin.bmp", std::ios::binary) << "BM\xff\xff\xff\xff garbage";
   std::ofstream(p / "backskin.bmp", std::ios::binary) << "";
   Start();
-  Display().Dummy1Click(Display().SkinOptions1->Item(0));
+  Display().LoadSkinEntry(Display().SkinOptions1->Item(0));
   ASSERT_EQ(platform.Messages().size(), 2u);
   EXPECT_NE(platform.Messages()[0].text.find("\\skin.bmp\""), std::string::npos);
   EXPECT_NE(platform.Messages()[1].text.find("\\backskin.bmp\""), std::string::npos);
@@ -201,18 +201,18 @@ TEST_F(SkinTest, StartInTheSkinStyleLoadsTheSavedSkin) {
 
 TEST_F(SkinTest, PopupEnablesWhatTheStyleAllows) {
   Start();
-  Display().MyPopupPopup();
+  Display().PrepareMenuToOpen();
   EXPECT_FALSE(Display().SkinOptions1->Enabled);
   EXPECT_FALSE(Display().mASkin->Enabled);
   EXPECT_TRUE(Display().mBackground1->Enabled);
   EXPECT_FALSE(Display().mTTFSelect->Enabled);
 
   MakeSkin("Alpha", 200, 10);
-  Display().MyPopupPopup();
+  Display().PrepareMenuToOpen();
   EXPECT_TRUE(Display().SkinOptions1->Enabled);
   EXPECT_FALSE(Display().mASkin->Enabled);  // skins exist but the style is not Skin
-  Display().Dummy1Click(Display().SkinOptions1->Item(0));
-  Display().MyPopupPopup();
+  Display().LoadSkinEntry(Display().SkinOptions1->Item(0));
+  Display().PrepareMenuToOpen();
   EXPECT_TRUE(Display().mASkin->Enabled);
   EXPECT_FALSE(Display().mBackground1->Enabled);
   EXPECT_TRUE(Display().SkinOptions1->Item(0).Checked());
@@ -297,7 +297,7 @@ TEST_F(FontListTest, ChoosingAFontSetsTheBannersFont) {
   SetFont("Font1", "B");
   Start();
   state->flags.BannerFontChanged = false;
-  Display().DMDummyClick(Display().mTTFSelect->Item(1));
+  Display().ChooseTrueTextFont(Display().mTTFSelect->Item(1));
   EXPECT_EQ(state->TrueTextFontName, "B");
   EXPECT_EQ(state->settings.Font, 1);
   EXPECT_TRUE(state->flags.BannerFontChanged);
