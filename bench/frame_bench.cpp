@@ -71,13 +71,13 @@ struct Bench {
     state = &plugin->state;
     StartRun(*plugin);
     Settings& s = state->settings;
-    s.Analyser = o.analyser;
-    s.AnalyserBar = o.bar;
-    s.AnalyserBackground = o.background;
+    s.Analyser = static_cast<AnalyserLayout>(o.analyser);
+    s.AnalyserBar = static_cast<BarStyle>(o.bar);
+    s.AnalyserBackground = static_cast<Background>(o.background);
     s.Blur = o.effect == 1;
     s.Slinky = o.effect == 2;
     s.TopToBottom = o.effect == 3;
-    s.PeakBar = o.peaks;
+    s.PeakBar = static_cast<PeakMode>(o.peaks);
     s.TrueText = o.trueText;
     s.Matrix = true;
     plugin->display->ShowFPS1->SetChecked(o.fps);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "render/AnalyserStyle.h"
 #include "render/Layouts.h"
+#include "state/Settings.h"
 
 namespace selv {
 namespace {

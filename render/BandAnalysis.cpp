@@ -103,7 +103,7 @@ int32_t LevelOfSum(LevelMemo& memo, uint32_t sum, int32_t divisor, int32_t loudn
 
 void AnalyseSpectrum(BandTable& bands, const uint8_t (&spectrum)[2][576], int32_t nCh,
                      const Settings& settings) {
-  const bool original = settings.Analyser == 1;
+  const bool original = settings.Analyser == kLayoutOriginal;
   const int32_t bandsPerChannel = original ? 16 : 12;
   const int32_t maxLevel = original ? 32 : 8;
   static_assert(LevelMemo::kMaxSum >= 64 * 255, "a band of 64 bins fits the memo");

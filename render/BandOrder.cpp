@@ -13,10 +13,10 @@ constexpr uint8_t k3DOrder[3][12] = {
 
 }  // namespace
 
-void FillBandOrder(BandTable& bands, uint8_t analyser, uint8_t basePos) {
-  const int32_t pos = basePos > 2 ? 1 : basePos;
+void FillBandOrder(BandTable& bands, AnalyserLayout layout, FrequencyPosition position) {
+  const int32_t pos = position > kFrequenciesUpper ? kFrequenciesSide : position;
   uint8_t* order = bands.BandOrder;
-  if (analyser == 0) {
+  if (layout == kLayout3D) {
     for (int32_t s = 0; s < 12; ++s) {
       order[s + 1] = k3DOrder[pos][s];
       order[s + 13] = static_cast<uint8_t>(k3DOrder[pos][s] + 12);
@@ -25,11 +25,11 @@ void FillBandOrder(BandTable& bands, uint8_t analyser, uint8_t basePos) {
   }
   for (int32_t s = 1; s <= 16; ++s) {
     switch (pos) {
-      case 0:  // lowest bands of both channels meet in the middle
+      case kFrequenciesLower:  // lowest bands of both channels meet in the middle
         order[s] = static_cast<uint8_t>(17 - s);
         order[s + 16] = static_cast<uint8_t>(16 + s);
         break;
-      case 2:  // lowest bands at both edges
+      case kFrequenciesUpper:  // lowest bands at both edges
         order[s] = static_cast<uint8_t>(s);
         order[s + 16] = static_cast<uint8_t>(33 - s);
         break;

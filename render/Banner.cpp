@@ -9,8 +9,6 @@ namespace selv {
 
 namespace {
 
-enum BarStyle : uint8_t { kSmooth = 0, kLed = 1, kWireframe = 2, kSkin = 3 };
-
 // Dot cell (i, d) of the dot grid has its top-left pixel here.
 constexpr int32_t CellX(int32_t i) { return 3 * i + 3; }
 constexpr int32_t CellY(int32_t d) { return 3 * d + 3; }
@@ -32,7 +30,7 @@ struct CellRange {
 // the grid covers the banner's rows of the style.
 CellRange GridRange(const BannerContext& ctx) {
   if (ctx.flags.ExitRequested && ctx.flags.StripHeight > kStripShut) return {0, 89, 0, 36};
-  if (ctx.settings.AnalyserBar == kSmooth) return {kGridFirstCell, kGridLastCell, 13, 23};
+  if (ctx.settings.AnalyserBar == kStyleSmooth) return {kGridFirstCell, kGridLastCell, 13, 23};
   return {kGridFirstCell, kGridLastCell, 15, 21};
 }
 
@@ -137,10 +135,10 @@ void DrawGrid(BannerContext& ctx, bool trueText) {
     return;
   }
   // Each pixel row of the grid a whole run at a time.
-  const bool skin = settings.AnalyserBar == kSkin;
-  const GridPattern& pattern = skin                                 ? kSkinGrid
-                               : settings.AnalyserBar == kWireframe ? kWireframeGrid
-                                                                    : kSmoothLedGrid;
+  const bool skin = settings.AnalyserBar == kStyleSkin;
+  const GridPattern& pattern = skin                                      ? kSkinGrid
+                               : settings.AnalyserBar == kStyleWireframe ? kWireframeGrid
+                                                                         : kSmoothLedGrid;
   for (int32_t d = range.firstD; d <= range.lastD; ++d) {
     for (int32_t r = 0; r < 2; ++r) {
       uint8_t* row = &fb.Frame(CellX(kGridFirstCell), CellY(d) + r);
@@ -234,7 +232,7 @@ void DrawTrueText(BannerContext& ctx, std::string_view text, bool restore) {
   picture.Clear();
   picture.DrawText(-ctx.banner.ScrollPos, ctx.settings.yTextOffset + 2, text);
   const uint8_t t = ctx.settings.TextColorIndex;
-  const bool skin = ctx.settings.AnalyserBar == kSkin;
+  const bool skin = ctx.settings.AnalyserBar == kStyleSkin;
   // A picture of another size than it was prepared with is cut, never read
   // past its end.
   const int32_t rows = Min(kBannerBoxHeight, picture.Height());
@@ -276,11 +274,11 @@ void DrawDots(BannerContext& ctx) {
       uint8_t* top = &ctx.buffers.Frame(x, y);
       uint8_t* bottom = &ctx.buffers.Frame(x, y + 1);
       switch (style) {
-        case kWireframe:
+        case kStyleWireframe:
           bottom[0] = ByteSum(t, 128);
           bottom[1] = ByteSum(t, 128);
           break;
-        case kSkin:
+        case kStyleSkin:
           top[0] = Brighten(top[0], t);
           top[1] = Brighten(top[1], t);
           bottom[0] = Brighten(bottom[0], t);

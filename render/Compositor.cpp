@@ -180,14 +180,14 @@ bool ComposeFrame(const CompositorContext& context) {
   if (flags.RefreshRequested) {
     std::memset(b.background, kBackgroundIndex, kFrameBytes);
     b.BackgroundChanged();
-    if (settings.AnalyserBar == 3) {
+    if (settings.AnalyserBar == kStyleSkin) {
       CopySkinPictures(context);
-    } else if (settings.AnalyserBackground == 1) {
+    } else if (settings.AnalyserBackground == kBackgroundShaded) {
       flags.ShadeRequest = true;
       AnalyserContext analyser{b, context.shades, context.bands, flags, settings};
       DrawAnalyser(analyser);
-    } else if (settings.AnalyserBackground == 2) {
-      DrawDottedPattern(b, settings.AnalyserBar == 2);
+    } else if (settings.AnalyserBackground == kBackgroundDotted) {
+      DrawDottedPattern(b, settings.AnalyserBar == kStyleWireframe);
     }
   }
 
@@ -202,7 +202,7 @@ bool ComposeFrame(const CompositorContext& context) {
   flags.RefreshRequested = false;
   flags.SizeChanged = false;
 
-  if (settings.Blur && settings.Analyser == 0) {
+  if (settings.Blur && settings.Analyser == kLayout3D) {
     if (restart) {
       LayKeptFadedBackground(b);
     } else {

@@ -1,9 +1,9 @@
 // The Original layout: 32 bars of 7 pixels, 3 rows per level, standing on
 // row 105, each with its peak drawn first so that the bar wins where they meet.
 
-#include "render/AnalyserStyle.h"
 #include "render/Layouts.h"
 #include "render/MinMax.h"
+#include "state/Settings.h"
 
 namespace selv {
 namespace {

@@ -1,9 +1,9 @@
 // The 3D layout: each slot lights the steps its band's level reaches, plus
 // one peak step.
 
-#include "render/AnalyserStyle.h"
 #include "render/Layouts.h"
 #include "render/StepGeometry.h"
+#include "state/Settings.h"
 
 namespace selv {
 namespace {

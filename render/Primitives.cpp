@@ -7,8 +7,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "render/AnalyserStyle.h"
 #include "render/ShortRuns.h"
+#include "state/Settings.h"
 
 namespace selv {
 namespace {

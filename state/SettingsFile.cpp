@@ -19,8 +19,9 @@ bool IsOneOf(int32_t v, std::initializer_list<int32_t> allowed) {
 }
 
 // Values outside the allowed set fall back to a fixed value per key.
-uint8_t Allowed(int32_t v, std::initializer_list<int32_t> allowed, int32_t fallback) {
-  return static_cast<uint8_t>(IsOneOf(v, allowed) ? v : fallback);
+template <typename Choice>
+Choice Allowed(int32_t v, std::initializer_list<int32_t> allowed, Choice fallback) {
+  return IsOneOf(v, allowed) ? static_cast<Choice>(v) : fallback;
 }
 
 }  // namespace
@@ -122,12 +123,12 @@ void LoadSettings(Settings& s, winampVisModule& module, Platform& platform) {
   s.yTextOffset = offset < -4 ? -4 : (offset > 4 ? 4 : offset);
   s.Divisor = static_cast<uint8_t>(read("Divisor", 0));
   s.TextColorIndex = static_cast<uint8_t>(read("TextColorIndex", 64));
-  s.AnalyserBar = Allowed(read("AnalyserBar", 0), {1, 2, 3}, 0);
-  s.PeakBar = Allowed(read("PeakBar", 2), {1, 2}, 0);
-  s.DockSide = Allowed(read("Snapper", 0), {1, 2, 3, 4}, 0);
-  s.AnalyserBackground = Allowed(read("AnalyserBackground", 3), {1, 2}, 0);
-  s.BasePos = Allowed(read("BasePos", 1), {1, 2}, 0);
-  s.Analyser = Allowed(read("Analyser", 0), {1}, 0);
+  s.AnalyserBar = Allowed(read("AnalyserBar", 0), {1, 2, 3}, kStyleSmooth);
+  s.PeakBar = Allowed(read("PeakBar", 2), {1, 2}, kPeaksNone);
+  s.DockSide = Allowed(read("Snapper", 0), {1, 2, 3, 4}, kDockFree);
+  s.AnalyserBackground = Allowed(read("AnalyserBackground", 3), {1, 2}, kBackgroundFlat);
+  s.BasePos = Allowed(read("BasePos", 1), {1, 2}, kFrequenciesLower);
+  s.Analyser = Allowed(read("Analyser", 0), {1}, kLayout3D);
   s.Matrix = read("Matrix", 1) == 1;
   s.Slinky = read("Slinky", 0) == 1;
   s.DoubleSize = read("DoubleSize", 0) == 1;

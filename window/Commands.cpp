@@ -101,8 +101,8 @@ void PluginWindow::BuildMenu() {
 void PluginWindow::ChoosePluginLayout(MenuItem& sender) {
   sender.SetChecked(true);
   Settings& s = state_.settings;
-  if (&sender == mOriginal) s.Analyser = 1;
-  if (&sender == mSelvarinth) s.Analyser = 0;
+  if (&sender == mOriginal) s.Analyser = kLayoutOriginal;
+  if (&sender == mSelvarinth) s.Analyser = kLayout3D;
   ChooseFrequencyPosition(sender);
   const bool original = &sender == mOriginal;
   mMatrix1->Enabled = !original;
@@ -116,18 +116,18 @@ void PluginWindow::ChooseAnalyserStyle(MenuItem& sender) {
   sender.SetChecked(true);
   Settings& s = state_.settings;
   if (&sender == mASmooth) {
-    s.AnalyserBar = 0;
+    s.AnalyserBar = kStyleSmooth;
   } else if (&sender == mALED) {
-    s.AnalyserBar = 1;
+    s.AnalyserBar = kStyleLed;
   } else if (&sender == mAWireFrame) {
-    s.AnalyserBar = 2;
-  } else if (s.AnalyserBar != 3) {
+    s.AnalyserBar = kStyleWireframe;
+  } else if (s.AnalyserBar != kStyleSkin) {
     if (SkinOptions1->Count() == 0) {
       // No skins: the style stays Smooth, and so does the check mark.
-      s.AnalyserBar = 0;
+      s.AnalyserBar = kStyleSmooth;
       mASmooth->SetChecked(true);
     } else {
-      s.AnalyserBar = 3;
+      s.AnalyserBar = kStyleSkin;
       LoadSkinEntry(*RememberedSkinEntry());
     }
   }
@@ -145,24 +145,25 @@ MenuItem* PluginWindow::RememberedSkinEntry() {
 
 void PluginWindow::ChooseBackground(MenuItem& sender) {
   sender.SetChecked(true);
-  state_.settings.AnalyserBackground = &sender == mBShaded ? 1 : (&sender == mBDotted ? 2 : 0);
+  state_.settings.AnalyserBackground =
+      &sender == mBShaded ? kBackgroundShaded : (&sender == mBDotted ? kBackgroundDotted : kBackgroundFlat);
   state_.flags.RefreshRequested = true;
 }
 
 void PluginWindow::ChoosePeakMode(MenuItem& sender) {
   sender.SetChecked(true);
   Settings& s = state_.settings;
-  if (&sender == mPNone) s.PeakBar = 0;
-  if (&sender == mPFallen) s.PeakBar = 1;
-  if (&sender == mPStarWars) s.PeakBar = 2;
+  if (&sender == mPNone) s.PeakBar = kPeaksNone;
+  if (&sender == mPFallen) s.PeakBar = kPeaksFirstMode;
+  if (&sender == mPStarWars) s.PeakBar = kPeaksSecondMode;
 }
 
 void PluginWindow::ChooseFrequencyPosition(MenuItem& sender) {
   sender.SetChecked(true);
   Settings& s = state_.settings;
-  if (&sender == mFLower) s.BasePos = 0;
-  if (&sender == mFUpper) s.BasePos = 2;
-  if (&sender == mFSide) s.BasePos = 1;
+  if (&sender == mFLower) s.BasePos = kFrequenciesLower;
+  if (&sender == mFUpper) s.BasePos = kFrequenciesUpper;
+  if (&sender == mFSide) s.BasePos = kFrequenciesSide;
   FillBandOrder(state_.bands, s.Analyser, s.BasePos);
 }
 
@@ -239,9 +240,9 @@ void PluginWindow::PrepareMenuToOpen() {
   while (SkinOptions1->Count() > 0) SkinOptions1->Delete(SkinOptions1->Count() - 1);
   BuildSkinMenu(state_, *this);
   const bool haveSkins = SkinOptions1->Count() > 0;
-  mASkin->Enabled = haveSkins && state_.settings.AnalyserBar == 3;
+  mASkin->Enabled = haveSkins && state_.settings.AnalyserBar == kStyleSkin;
   SkinOptions1->Enabled = haveSkins;
-  mBackground1->Enabled = state_.settings.AnalyserBar != 3;
+  mBackground1->Enabled = state_.settings.AnalyserBar != kStyleSkin;
   mTTFSelect->Enabled = mTTFSelect->Count() > 0;
   const int32_t skin = state_.settings.Skin;
   if (skin >= 0 && static_cast<size_t>(skin) < SkinOptions1->Count()) {

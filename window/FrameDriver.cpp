@@ -47,7 +47,7 @@ void DrawFrame(PluginState& state, PluginWindow& display) {
     AnalyseSpectrum(state.bands, state.input.spectrum, state.input.nCh, settings);
     AnalyserContext context = AnalyserContextOf(state);
     DrawAnalyser(context);
-    if (settings.Analyser == 0 && settings.Matrix) {
+    if (settings.Analyser == kLayout3D && settings.Matrix) {
       char caption[kMaxCaptionBytes + 1];
       const size_t length = state.platform.WindowText(state.module.hwndParent, caption, sizeof(caption));
       TitleBuffer title;

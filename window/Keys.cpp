@@ -39,7 +39,7 @@ void PluginWindow::FormKeyDown(uint16_t key, bool ctrl) {
   } else if (key == 'S') {
     const size_t count = SkinOptions1->Count();
     if (count == 0) return;
-    if (s.AnalyserBar != 3) {
+    if (s.AnalyserBar != kStyleSkin) {
       LoadSkinEntry(SkinOptions1->Item(0));
     } else {
       if (s.Skin >= static_cast<int32_t>(count) - 1) s.Skin = -1;
@@ -55,19 +55,26 @@ void PluginWindow::FormKeyDown(uint16_t key, bool ctrl) {
       ChooseTrueTextFont(mTTFSelect->Item(static_cast<size_t>(next)));
     }
   } else if (key == 'G') {
-    clickNext(ItemForValue(s.AnalyserBackground, {{0, mBShaded}, {1, mBDotted}, {2, mBFlat}}));
+    clickNext(ItemForValue(
+        s.AnalyserBackground,
+        {{kBackgroundFlat, mBShaded}, {kBackgroundShaded, mBDotted}, {kBackgroundDotted, mBFlat}}));
   } else if (key == 'P') {
-    clickNext(ItemForValue(s.Analyser, {{0, mOriginal}, {1, mSelvarinth}}));
+    clickNext(ItemForValue(s.Analyser, {{kLayout3D, mOriginal}, {kLayoutOriginal, mSelvarinth}}));
   } else if (key == 'A') {
-    clickNext(ItemForValue(s.AnalyserBar, {{0, mALED}, {1, mAWireFrame}, {2, mASkin}, {3, mASmooth}}));
+    clickNext(ItemForValue(s.AnalyserBar, {{kStyleSmooth, mALED},
+                                           {kStyleLed, mAWireFrame},
+                                           {kStyleWireframe, mASkin},
+                                           {kStyleSkin, mASmooth}}));
   } else if (key == 'K') {
-    clickNext(ItemForValue(s.PeakBar, {{0, mPFallen}, {1, mPStarWars}, {2, mPNone}}));
+    clickNext(ItemForValue(
+        s.PeakBar, {{kPeaksNone, mPFallen}, {kPeaksFirstMode, mPStarWars}, {kPeaksSecondMode, mPNone}}));
   } else if (key == 'R') {
     clickNext(ItemForValue(s.Loudness, {{40, mVNormal}, {90, mVHigh}, {120, mVLow}}));
   } else if (key == 'U') {
     clickNext(ItemForValue(state_.module.delayMs, {{30, Crazy1}, {20, Slow1}, {50, Nice1}}));
   } else if (key == 'F') {
-    clickNext(ItemForValue(s.BasePos, {{0, mFSide}, {1, mFUpper}, {2, mFLower}}));
+    clickNext(ItemForValue(
+        s.BasePos, {{kFrequenciesLower, mFSide}, {kFrequenciesSide, mFUpper}, {kFrequenciesUpper, mFLower}}));
   } else if (key == 'O') {
     ToggleOnlyCaps(*mDMCaps);
   } else if (key == 'W') {

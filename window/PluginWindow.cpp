@@ -72,7 +72,7 @@ void PluginWindow::FollowHost() {
   Rect host;
   const bool hostKnown = state_.platform.WindowRect(state_.module.hwndParent, host);
   const Size size = WindowSize();
-  if (hostKnown && settings.DockSide >= 1 && settings.DockSide <= 4) {
+  if (hostKnown && settings.DockSide >= kDockLeft && settings.DockSide <= kDockBelow) {
     const Rect bounds = window_->Bounds();
     const Size hostSize{host.Width(), host.Height()};
     bool mustMove = false;
@@ -82,17 +82,19 @@ void PluginWindow::FollowHost() {
       mustMove = true;
       const bool standardWidth = hostSize.width == 275 || hostSize.width == 550;
       switch (settings.DockSide) {
-        case 3:
+        case kDockRight:
           if (standardWidth) DockOffset.x = hostSize.width;
           break;
-        case 1:
+        case kDockLeft:
           if (standardWidth) DockOffset.x = -size.width;
           break;
-        case 4:
+        case kDockBelow:
           DockOffset.y = hostSize.height;
           break;
-        case 2:
+        case kDockAbove:
           DockOffset.y = -size.height;
+          break;
+        case kDockFree:
           break;
       }
     }
@@ -130,7 +132,7 @@ void PluginWindow::WMWindowPosChanging(WindowPos& pos) {
   if (state_.platform.WindowRect(state_.module.hwndParent, host)) {
     const int32_t L = host.left, T = host.top, R = host.right, B = host.bottom;
     const bool buttonUp = !state_.platform.LeftButtonHeld();
-    auto record = [&](uint8_t side) {
+    auto record = [&](DockEdge side) {
       if (!buttonUp) return;
       settings.DockSide = side;
       DockOffset = Point{x - L, y - T};
@@ -155,22 +157,22 @@ void PluginWindow::WMWindowPosChanging(WindowPos& pos) {
     if (Between(B - kSnap, y, B + kSnap) && overlapsHorizontally) {
       y = B;
       alignX();
-      record(4);
+      record(kDockBelow);
     } else if (Between(T - kSnap, y + cy, T + kSnap) && overlapsHorizontally) {
       y = T - cy;
       alignX();
-      record(2);
+      record(kDockAbove);
     }
 
     const bool overlapsVertically = y + cy > T + kSnap && y < B - kSnap;
     if (overlapsVertically && Between(L - kSnap, x + cx, L + kSnap)) {
       x = L - cx;
       alignY();
-      record(1);
+      record(kDockLeft);
     } else if (overlapsVertically && Between(R - kSnap, x, R + kSnap)) {
       x = R;
       alignY();
-      record(3);
+      record(kDockRight);
     }
   }
 
@@ -221,7 +223,7 @@ void PluginWindow::FormMouseDown(MouseButton button, Point p) {
   flags.StripHit = StripHitTest(p.x, p.y);
   switch (flags.StripHit) {
     case kStripDrag:
-      state_.settings.DockSide = 0;
+      state_.settings.DockSide = kDockFree;
       window_->BeginCaptionDrag();
       break;
     case AboutButton:

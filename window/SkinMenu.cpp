@@ -68,7 +68,7 @@ void LoadSkin(PluginState& state, PluginWindow& display, MenuItem& entry) {
   // loaded. (Entering the style without a choice, through its menu item or
   // the A key, loads the remembered skin through this very function.)
   display.mASkin->SetChecked(true);
-  state.settings.AnalyserBar = 3;
+  state.settings.AnalyserBar = kStyleSkin;
   Platform& platform = state.platform;
   const bool known = entry.Number >= 0 && static_cast<size_t>(entry.Number) < state.SkinCatalogue.size();
   const std::string folder = known ? state.SkinCatalogue[static_cast<size_t>(entry.Number)] : std::string();

@@ -50,9 +50,9 @@ TEST_F(FrameAllocationTest, SettledFramesAllocateNothing) {
   };
   for (const Case& c : cases) {
     Settings& s = state->settings;
-    s.Analyser = c.analyser;
-    s.AnalyserBar = c.bar;
-    s.AnalyserBackground = c.background;
+    s.Analyser = static_cast<AnalyserLayout>(c.analyser);
+    s.AnalyserBar = static_cast<BarStyle>(c.bar);
+    s.AnalyserBackground = static_cast<Background>(c.background);
     s.Blur = c.blur;
     s.Slinky = c.slinky;
     s.TopToBottom = c.flip;

@@ -81,7 +81,7 @@ struct RenderState {
   RenderState() {
     // Slot s shows band s unless a test says otherwise.
     for (int32_t s = 1; s <= kMaxBands; ++s) bands.BandOrder[s] = static_cast<uint8_t>(s);
-    settings.PeakBar = 0;
+    settings.PeakBar = kPeaksNone;
   }
 
   BlockContext Blocks() { return {*buffers, shades, settings, flags}; }

@@ -10,8 +10,8 @@
 #include "RenderTestState.h"
 #include "StepPainter.h"
 #include "StepRectangles.h"
-#include "render/AnalyserStyle.h"
 #include "render/ShadeTables.h"
+#include "state/Settings.h"
 
 namespace selv {
 namespace {
@@ -39,8 +39,8 @@ class AnalyserTest : public ::testing::Test {
     st.settings.AnalyserBar = kStyleSmooth;
   }
   void Use(uint8_t style, uint8_t peaks) {
-    st.settings.AnalyserBar = style;
-    st.settings.PeakBar = peaks;
+    st.settings.AnalyserBar = static_cast<BarStyle>(style);
+    st.settings.PeakBar = static_cast<PeakMode>(peaks);
   }
   void Band(int32_t slot, uint8_t level, uint8_t peak) {
     st.bands.BandLevels[st.bands.BandOrder[slot]] = level;

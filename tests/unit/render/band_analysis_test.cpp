@@ -44,7 +44,7 @@ TEST_F(AnalysisTest, SilenceLetsLevelsFallOneOrTwoPerFrame) {
   EXPECT_EQ(bands.BandLevels[24], 31);
   EXPECT_EQ(bands.BandLevels[25], 32);  // the 3D layout leaves bands 25..32 alone
 
-  settings.Analyser = 1;
+  settings.Analyser = kLayoutOriginal;
   bands.FillForRunStart();
   Run(16);
   EXPECT_EQ(bands.BandLevels[1], 0);
@@ -82,7 +82,7 @@ TEST_F(AnalysisTest, BandsReadTheirOwnBins) {
 }
 
 TEST_F(AnalysisTest, OriginalLayoutTakesEighteenBinsPerBand) {
-  settings.Analyser = 1;
+  settings.Analyser = kLayoutOriginal;
   for (int i = 18 * 15; i < 18 * 16; ++i) spectrum[1][i] = 200;
   for (int b = 1; b <= 32; ++b) bands.BandLevels[b] = 0;
   Run();
@@ -96,7 +96,7 @@ TEST_F(AnalysisTest, SingleChannelHostFeedsBothHalves) {
   for (int i = 0; i < 288; ++i) spectrum[0][i] = static_cast<uint8_t>(i % 97);
   for (int i = 0; i < 288; ++i) spectrum[1][i] = 0;
   for (uint8_t analyser : {uint8_t{0}, uint8_t{1}}) {
-    settings.Analyser = analyser;
+    settings.Analyser = static_cast<AnalyserLayout>(analyser);
     const int half = analyser == 0 ? 12 : 16;
     for (int b = 1; b <= 32; ++b) bands.BandLevels[b] = 0;
     Run();
@@ -117,7 +117,7 @@ TEST_F(AnalysisTest, PeakMachinesOfThe3DLayout) {
       {1, 6, {6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 5, 5, 5, 4, 4, 4, 3}},  // Fallen
   };
   for (const Case& c : cases) {
-    settings.PeakBar = c.mode;
+    settings.PeakBar = static_cast<PeakMode>(c.mode);
     bands.FillForRunStart();
     bands.BandLevels[1] = 0;
     bands.BandPeaks[1] = 0;
@@ -135,7 +135,7 @@ TEST_F(AnalysisTest, PeakMachinesOfThe3DLayout) {
 }
 
 TEST_F(AnalysisTest, PeakMachinesOfTheOriginalLayout) {
-  settings.Analyser = 1;
+  settings.Analyser = kLayoutOriginal;
   struct Case {
     uint8_t mode;
     std::vector<int> expected;
@@ -145,7 +145,7 @@ TEST_F(AnalysisTest, PeakMachinesOfTheOriginalLayout) {
       {2, {3, 3, 3, 3, 3, 2, 1, 0, 0}},  // Fallen falls to 0
   };
   for (const Case& c : cases) {
-    settings.PeakBar = c.mode;
+    settings.PeakBar = static_cast<PeakMode>(c.mode);
     bands.FillForRunStart();
     bands.BandPeaks[1] = 3;
     bands.PeakTimers[1] = 5;
@@ -159,8 +159,8 @@ TEST_F(AnalysisTest, PeakMachinesOfTheOriginalLayout) {
 
 TEST_F(AnalysisTest, ALevelOfOneNeverSetsAPeak) {
   for (uint8_t analyser : {uint8_t{0}, uint8_t{1}}) {
-    settings.Analyser = analyser;
-    settings.PeakBar = 2;
+    settings.Analyser = static_cast<AnalyserLayout>(analyser);
+    settings.PeakBar = kPeaksSecondMode;
     bands.FillForRunStart();
     bands.BandPeaks[1] = 0;
     bands.BandLevels[1] = 0;
@@ -175,8 +175,8 @@ TEST_F(AnalysisTest, ALevelOfOneNeverSetsAPeak) {
 
 TEST_F(AnalysisTest, EqualLevelReArmsOnlyTheOriginalPeak) {
   for (uint8_t analyser : {uint8_t{0}, uint8_t{1}}) {
-    settings.Analyser = analyser;
-    settings.PeakBar = 1;
+    settings.Analyser = static_cast<AnalyserLayout>(analyser);
+    settings.PeakBar = kPeaksFirstMode;
     bands.FillForRunStart();
     bands.BandLevels[1] = 0;
     bands.BandPeaks[1] = 8;
@@ -193,7 +193,7 @@ TEST_F(AnalysisTest, EqualLevelReArmsOnlyTheOriginalPeak) {
 }
 
 TEST_F(AnalysisTest, PeakModeNoneClearsPeaksAndKeepsTimers) {
-  settings.PeakBar = 0;
+  settings.PeakBar = kPeaksNone;
   bands.PeakTimers[3] = 7;
   Run();
   EXPECT_EQ(bands.BandPeaks[3], 0);

@@ -53,7 +53,7 @@ TEST(BannerAllocationTest, CounterSeesAllocations) {
 TEST(BannerAllocationTest, DotMatrixFramesAllocateNothing) {
   for (const uint8_t style : {0, 1, 2, 3}) {
     test::BannerRig rig;
-    rig.settings.AnalyserBar = style;
+    rig.settings.AnalyserBar = static_cast<BarStyle>(style);
     EXPECT_EQ(SteadyAllocations(rig, kLongTitle, 600), 0u) << "style " << int{style};
   }
 }

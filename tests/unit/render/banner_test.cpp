@@ -22,8 +22,6 @@ using test::FakeTextPicture;
 using test::Picture;
 using test::SamePicture;
 
-constexpr uint8_t kSmooth = 0, kLed = 1, kWireframe = 2, kSkin = 3;
-
 // ---------------------------------------------------------------------------
 // Expected pictures, built from the banner's geometry.
 
@@ -38,17 +36,17 @@ void ForCells(int32_t i0, int32_t i1, int32_t d0, int32_t d1, F f) {
 
 // The banner's cell rows of a style: 13..23 for Smooth, 15..21 otherwise.
 std::pair<int32_t, int32_t> GridRows(uint8_t style) {
-  return style == kSmooth ? std::pair{13, 23} : std::pair{15, 21};
+  return style == kStyleSmooth ? std::pair{13, 23} : std::pair{15, 21};
 }
 
 void AddGrid(Picture& p, uint8_t style) {
   const auto [d0, d1] = GridRows(style);
   ForCells(18, 71, d0, d1, [&](int32_t x, int32_t y) {
     switch (style) {
-      case kWireframe:
+      case kStyleWireframe:
         At(p, x + 1, y + 1) = 50;
         break;
-      case kSkin:
+      case kStyleSkin:
         At(p, x, y) = static_cast<uint8_t>(At(p, x, y) + 10);
         At(p, x + 1, y) = static_cast<uint8_t>(At(p, x + 1, y) + 15);
         At(p, x, y + 1) = static_cast<uint8_t>(At(p, x, y + 1) + 5);
@@ -73,11 +71,11 @@ void AddDots(Picture& p, const std::string (&rows)[kGlyphRows], int32_t start, i
         At(p, px, py) = static_cast<uint8_t>(std::min(At(p, px, py) + 128 + t, 255));
       };
       switch (style) {
-        case kWireframe:
+        case kStyleWireframe:
           At(p, x, y + 1) = static_cast<uint8_t>(t + 128);
           At(p, x + 1, y + 1) = static_cast<uint8_t>(t + 128);
           break;
-        case kSkin:
+        case kStyleSkin:
           clamp(x, y);
           clamp(x + 1, y);
           clamp(x, y + 1);
@@ -218,12 +216,12 @@ TEST_F(BannerTest, SmoothGridCoversRows42To73) {
   EXPECT_EQ(rig.Pixel(218, 73), 128);
   EXPECT_EQ(rig.Pixel(217, 74), 128);
   Picture expected = test::Filled(128);
-  AddGrid(expected, kSmooth);
+  AddGrid(expected, kStyleSmooth);
   EXPECT_TRUE(SamePicture(rig.Frame(), expected));
 }
 
 TEST_F(BannerTest, LedGridCoversRows48To67) {
-  rig.settings.AnalyserBar = kLed;
+  rig.settings.AnalyserBar = kStyleLed;
   rig.FillFrame(128);
   rig.Draw("");
   EXPECT_EQ(rig.Pixel(57, 48), 30);
@@ -235,12 +233,12 @@ TEST_F(BannerTest, LedGridCoversRows48To67) {
   EXPECT_EQ(rig.Pixel(57, 45), 128);
   EXPECT_EQ(rig.Pixel(57, 69), 128);
   Picture expected = test::Filled(128);
-  AddGrid(expected, kLed);
+  AddGrid(expected, kStyleLed);
   EXPECT_TRUE(SamePicture(rig.Frame(), expected));
 }
 
 TEST_F(BannerTest, WireframeGridSetsOnlyTheLowerRightPixel) {
-  rig.settings.AnalyserBar = kWireframe;
+  rig.settings.AnalyserBar = kStyleWireframe;
   rig.FillFrame(128);
   rig.Draw("");
   EXPECT_EQ(rig.Pixel(58, 49), 50);
@@ -250,12 +248,12 @@ TEST_F(BannerTest, WireframeGridSetsOnlyTheLowerRightPixel) {
   EXPECT_EQ(rig.Pixel(217, 67), 50);
   EXPECT_EQ(rig.Pixel(58, 43), 128);
   Picture expected = test::Filled(128);
-  AddGrid(expected, kWireframe);
+  AddGrid(expected, kStyleWireframe);
   EXPECT_TRUE(SamePicture(rig.Frame(), expected));
 }
 
 TEST_F(BannerTest, SkinGridAddsToWhatLiesThereModulo256) {
-  rig.settings.AnalyserBar = kSkin;
+  rig.settings.AnalyserBar = kStyleSkin;
   rig.FillFrame(100);
   rig.Draw("");
   EXPECT_EQ(rig.Pixel(57, 48), 110);
@@ -263,7 +261,7 @@ TEST_F(BannerTest, SkinGridAddsToWhatLiesThereModulo256) {
   EXPECT_EQ(rig.Pixel(57, 49), 105);
   EXPECT_EQ(rig.Pixel(58, 49), 100);
   Picture expected = test::Filled(100);
-  AddGrid(expected, kSkin);
+  AddGrid(expected, kStyleSkin);
   EXPECT_TRUE(SamePicture(rig.Frame(), expected));
 
   rig.FillFrame(250);
@@ -317,7 +315,7 @@ TEST_F(BannerTest, SmoothDotForT112WrapsItsFourthPixelTo9) {
 }
 
 TEST_F(BannerTest, LedDotsAreTheSmoothOnes) {
-  rig.settings.AnalyserBar = kLed;
+  rig.settings.AnalyserBar = kStyleLed;
   rig.FillFrame(128);
   rig.Draw("I");
   rig.Draw("I");
@@ -328,7 +326,7 @@ TEST_F(BannerTest, LedDotsAreTheSmoothOnes) {
 }
 
 TEST_F(BannerTest, WireframeDotLightsItsLowerPixels) {
-  rig.settings.AnalyserBar = kWireframe;
+  rig.settings.AnalyserBar = kStyleWireframe;
   rig.FillFrame(128);
   rig.Draw("I");
   rig.Draw("I");
@@ -339,7 +337,7 @@ TEST_F(BannerTest, WireframeDotLightsItsLowerPixels) {
 }
 
 TEST_F(BannerTest, SkinDotBrightensTheFourPixelsUpTo255) {
-  rig.settings.AnalyserBar = kSkin;
+  rig.settings.AnalyserBar = kStyleSkin;
   for (int f = 0; f < 2; ++f) {
     rig.FillFrame(20);
     rig.Draw("I");
@@ -361,9 +359,9 @@ TEST_F(BannerTest, SkinDotBrightensTheFourPixelsUpTo255) {
 }
 
 TEST_F(BannerTest, TypedTextShowsEveryLitDotOnTheGrid) {
-  for (const uint8_t style : {kSmooth, kLed, kWireframe, kSkin}) {
+  for (const uint8_t style : {kStyleSmooth, kStyleLed, kStyleWireframe, kStyleSkin}) {
     BannerRig r;
-    r.settings.AnalyserBar = style;
+    r.settings.AnalyserBar = static_cast<BarStyle>(style);
     r.settings.TextColorIndex = 90;
     for (int f = 0; f < 24; ++f) {
       r.FillFrame(40);
@@ -427,8 +425,8 @@ TEST_F(BannerTest, ScrolledTextShowsItsLast52ColumnsAndThenItsFirst52) {
   ASSERT_EQ(rig.banner.ScrollPos, 70);
   ASSERT_EQ(rig.banner.ScrollStart, 18);
   Picture expected = test::Filled(128);
-  AddGrid(expected, kSmooth);
-  AddDots(expected, rig.banner.BannerRows, 18, 70, kSmooth, 64);
+  AddGrid(expected, kStyleSmooth);
+  AddDots(expected, rig.banner.BannerRows, 18, 70, kStyleSmooth, 64);
   EXPECT_TRUE(SamePicture(rig.Frame(), expected));
 
   for (int f = 150; f < 210; ++f) {
@@ -438,8 +436,8 @@ TEST_F(BannerTest, ScrolledTextShowsItsLast52ColumnsAndThenItsFirst52) {
   ASSERT_EQ(rig.banner.ScrollPos, 52);
   ASSERT_EQ(rig.banner.ScrollStart, 0);
   expected = test::Filled(128);
-  AddGrid(expected, kSmooth);
-  AddDots(expected, rig.banner.BannerRows, 0, 52, kSmooth, 64);
+  AddGrid(expected, kStyleSmooth);
+  AddDots(expected, rig.banner.BannerRows, 0, 52, kStyleSmooth, 64);
   EXPECT_TRUE(SamePicture(rig.Frame(), expected));
 }
 
@@ -525,7 +523,7 @@ TEST_F(BannerTest, BlurRestoresTheBannerBoxFromTheBackground) {
     rig.FillFrame(200);
     rig.Draw("AB");
   }
-  AddDots(expected, rig.banner.BannerRows, 0, 12, kSmooth, 64);
+  AddDots(expected, rig.banner.BannerRows, 0, 12, kStyleSmooth, 64);
   EXPECT_TRUE(SamePicture(rig.Frame(), expected));
 }
 
@@ -542,7 +540,7 @@ TEST_F(BannerTest, WithoutBlurTheBoxIsNotRestored) {
   rig.FillFrame(200);
   rig.Draw("AB");
   Picture expected = test::Filled(200);
-  AddGrid(expected, kSmooth);
+  AddGrid(expected, kStyleSmooth);
   EXPECT_TRUE(SamePicture(rig.Frame(), expected));
 }
 
@@ -607,7 +605,7 @@ TEST_F(BannerTest, ExitNoiseKeepsToTheBannerRangeOnceTheStripIsShut) {
   EXPECT_TRUE(SamePicture(rig.Frame(), ExpectedNoise(128, 18, 71, 13, 23, 2)));
 
   BannerRig led;
-  led.settings.AnalyserBar = kLed;
+  led.settings.AnalyserBar = kStyleLed;
   led.flags.ExitRequested = true;
   led.FillFrame(128);
   led.Draw("");
@@ -617,7 +615,7 @@ TEST_F(BannerTest, ExitNoiseKeepsToTheBannerRangeOnceTheStripIsShut) {
 TEST_F(BannerTest, ExitNoiseIgnoresBlurAndTrueText) {
   rig.settings.Blur = true;
   rig.settings.TrueText = true;
-  rig.settings.AnalyserBar = kWireframe;
+  rig.settings.AnalyserBar = kStyleWireframe;
   FakeTextPicture& picture = rig.InstallTextPicture();
   rig.flags.ExitRequested = true;
   rig.flags.StripHeight = 8;
@@ -751,7 +749,7 @@ TEST_F(BannerTest, TrueTextInkWrapsModulo256AndIsCutByTheBox) {
 
 TEST_F(BannerTest, TrueTextInkInTheSkinStyleBrightensUpTo255) {
   rig.settings.TrueText = true;
-  rig.settings.AnalyserBar = kSkin;
+  rig.settings.AnalyserBar = kStyleSkin;
   rig.InstallTextPicture();
   Picture base = test::Filled(10);
   for (int32_t x = 0; x < kFrameWidth; x += 2) {
@@ -771,7 +769,7 @@ TEST_F(BannerTest, TrueTextUnderBlurIsInkedOverTheRestoredBox) {
     SCOPED_TRACE(skin ? "Skin" : "Smooth");
     rig.settings.TrueText = true;
     rig.settings.Blur = true;
-    rig.settings.AnalyserBar = skin ? kSkin : kSmooth;
+    rig.settings.AnalyserBar = skin ? kStyleSkin : kStyleSmooth;
     rig.flags.BannerFontChanged = true;
     rig.InstallTextPicture();
     FillBackgroundPattern(rig);

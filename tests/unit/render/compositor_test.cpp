@@ -90,8 +90,8 @@ TEST_F(CompositorTest, DottedBackgroundPixels) {
       {2, 4, 4, 67},   {2, 271, 55, 113}, {2, 4, 112, 64}, {2, 5, 4, 128},    {2, 4, 16, 78},  {2, 4, 46, 104},  // 13.5 and 40.5 round to even
   };
   for (const Case& c : cases) {
-    Options().AnalyserBackground = 2;
-    Options().AnalyserBar = c.bar;
+    Options().AnalyserBackground = kBackgroundDotted;
+    Options().AnalyserBar = static_cast<BarStyle>(c.bar);
     Rebuild();
     EXPECT_EQ(Bg(c.x, c.y), c.value) << "style " << int(c.bar) << " at " << c.x << "," << c.y;
   }
@@ -130,7 +130,7 @@ TEST_F(CompositorTest, TrailLeavesTheBannerBox) {
 // the background: the strip's height, a new background, the exit.
 TEST_F(CompositorTest, FramesThatRestartFromTheBackgroundFollowItsChanges) {
   Options().Blur = true;
-  Options().AnalyserBar = 2;  // Wireframe: the dotted background differs from the flat one
+  Options().AnalyserBar = kStyleWireframe;  // Wireframe: the dotted background differs from the flat one
   auto expectFadedStart = [&](const char* when) {
     int wrong = 0;
     for (int y = 0; y < kFrameHeight; ++y) {
@@ -156,7 +156,7 @@ TEST_F(CompositorTest, FramesThatRestartFromTheBackgroundFollowItsChanges) {
   EXPECT_EQ(Bg(1, 50), 140) << "the inner border is bright enough to fade";
   compose();
   expectFadedStart("open");
-  Options().AnalyserBackground = 2;
+  Options().AnalyserBackground = kBackgroundDotted;
   Flags().RefreshRequested = true;
   compose();
   expectFadedStart("a new background");
@@ -173,15 +173,15 @@ TEST_F(CompositorTest, FramesThatRestartFromTheBackgroundFollowItsChanges) {
 
 TEST_F(CompositorTest, TrailOnlyInThe3DLayout) {
   Options().Blur = true;
-  Options().Analyser = 1;
+  Options().Analyser = kLayoutOriginal;
   state->buffers.Frame(100, 20) = 200;
   Compose();
   EXPECT_EQ(Fr(100, 20), 128);
 }
 
 TEST_F(CompositorTest, SkinStyleTakesTheBackSkinPictureAndNoDots) {
-  Options().AnalyserBar = 3;
-  Options().AnalyserBackground = 2;
+  Options().AnalyserBar = kStyleSkin;
+  Options().AnalyserBackground = kBackgroundDotted;
   for (int y = 0; y < 116; ++y) {
     std::memset(state->backSkinBitmap->Row(y), 77, 275);
     std::memset(state->skinBitmap->Row(y), 99, 275);
@@ -194,8 +194,8 @@ TEST_F(CompositorTest, SkinStyleTakesTheBackSkinPictureAndNoDots) {
 }
 
 TEST_F(CompositorTest, ShadedBackgroundHoldsTheDimmedAnalyser) {
-  Options().AnalyserBackground = 1;
-  Options().AnalyserBar = 1;  // LED: step colours 16 T - 2 in the background
+  Options().AnalyserBackground = kBackgroundShaded;
+  Options().AnalyserBar = kStyleLed;  // LED: step colours 16 T - 2 in the background
   Rebuild();
   EXPECT_EQ(Bg(121, 38), 14);   // slot 1, step 1
   EXPECT_EQ(Bg(114, 3), 126);   // slot 1, step 8

@@ -7,8 +7,8 @@
 #include "StepPainter.h"
 #include "StepRectangles.h"
 #include "render/Analyser.h"
-#include "render/AnalyserStyle.h"
 #include "render/ShadeTables.h"
+#include "state/Settings.h"
 
 namespace selv {
 namespace {
@@ -35,7 +35,7 @@ class Layout3DTest : public ::testing::Test {
       st.buffers->skin[i] = static_cast<uint8_t>((i * 7 + i / 275) | 1);
   }
   void Style(uint8_t style, bool flip = false) {
-    st.settings.AnalyserBar = style;
+    st.settings.AnalyserBar = static_cast<BarStyle>(style);
     st.settings.TopToBottom = flip;
     BuildShadeTables(st.shades, flip);
   }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "RenderTestState.h"
-#include "render/AnalyserStyle.h"
 #include "render/ShadeTables.h"
+#include "state/Settings.h"
 
 namespace selv {
 namespace {
@@ -32,9 +32,9 @@ class PrimitivesTest : public ::testing::Test {
     st.FillBackground(kUntouched);
   }
   void Use(uint8_t layout, uint8_t style, uint8_t peaks = kPeaksNone) {
-    st.settings.Analyser = layout;
-    st.settings.AnalyserBar = style;
-    st.settings.PeakBar = peaks;
+    st.settings.Analyser = static_cast<AnalyserLayout>(layout);
+    st.settings.AnalyserBar = static_cast<BarStyle>(style);
+    st.settings.PeakBar = static_cast<PeakMode>(peaks);
   }
   void Block(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t colour) {
     DrawBlock(st.Blocks(), x, y, w, h, colour);
@@ -372,7 +372,8 @@ TEST_F(PrimitivesTest, ExtremeArgumentsNeverWriteOutsideThePicture) {
                           {300, 0, 10, 10},      {0, 120, 10, 10},           {-20, 0, 10, 10}};
   std::memset(st.buffers->skin, 33, kFrameBytes);
   for (const uint8_t layout : {kLayout3D, kLayoutOriginal}) {
-    for (const uint8_t style : {kStyleSmooth, kStyleLed, kStyleWireframe, kStyleSkin, uint8_t{7}}) {
+    for (const uint8_t style :
+         std::initializer_list<uint8_t>{kStyleSmooth, kStyleLed, kStyleWireframe, kStyleSkin, 7}) {
       for (const bool pass : {false, true}) {
         Use(layout, style, kPeaksSecondMode);
         st.flags.ShadingPass = pass;

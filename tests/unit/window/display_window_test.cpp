@@ -6,7 +6,7 @@ namespace {
 class DisplayTest : public RunFixture {
  protected:
   void Dock(uint8_t side, Point offset) {
-    state->settings.DockSide = side;
+    state->settings.DockSide = static_cast<DockEdge>(side);
     Display().DockOffset = offset;
   }
   void Follow() { Display().FollowHost(); }
