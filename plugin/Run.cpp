@@ -64,7 +64,7 @@ int32_t StartRun(Plugin& plugin) {
   d.AlwaysOnTop1->SetChecked(s.OnTop);
   const bool docked = s.DockSide >= 1 && s.DockSide <= 4;
   const Point at =
-      docked ? Point{host.left + d.DockOffset.x, host.top + d.DockOffset.y} : Point{s.x_pos, s.y_pos};
+      docked ? Point{host.left + d.DockOffset.x, host.top + d.DockOffset.y} : Point{s.PositionX, s.PositionY};
   const int32_t w = s.DoubleSize ? 2 * kWidth : kWidth;
   const int32_t h = s.DoubleSize ? 2 * kHeight : kHeight;
   d.Window().Place(at.x, at.y, w, h, s.OnTop);

@@ -230,7 +230,7 @@ void InkBrightened(uint8_t* __restrict target, const uint8_t* __restrict under,
 void DrawTrueText(BannerContext& ctx, std::string_view text, bool restore) {
   TextPicture& picture = *ctx.banner.TrueTextPicture;
   picture.Clear();
-  picture.DrawText(-ctx.banner.ScrollPos, ctx.settings.yTextOffset + 2, text);
+  picture.DrawText(-ctx.banner.ScrollPos, ctx.settings.TextOffsetY + 2, text);
   const uint8_t t = ctx.settings.TextColorIndex;
   const bool skin = ctx.settings.AnalyserBar == kStyleSkin;
   // A picture of another size than it was prepared with is cut, never read

@@ -59,7 +59,7 @@ struct BannerState {
 
 struct BannerContext {
   FrameBuffers& buffers;
-  // TrueText, Blur, AnalyserBar, TextColorIndex, yTextOffset; CapsOnly
+  // TrueText, Blur, AnalyserBar, TextColorIndex, TextOffsetY; CapsOnly
   // raises the base letters of letters with diacritics.
   const Settings& settings;
   // ExitRequested, StripHeight read; BannerFontChanged consumed.

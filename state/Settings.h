@@ -31,7 +31,7 @@ struct Settings {
   uint8_t PalettePreset = 9;  // key "Selvarinth"
   int32_t Font = 0;
   int32_t Skin = 0;
-  int32_t yTextOffset = 0;
+  int32_t TextOffsetY = 0;
   uint8_t Divisor = 0;
   uint8_t TextColorIndex = 64;
   BarStyle AnalyserBar = kStyleSmooth;
@@ -49,8 +49,8 @@ struct Settings {
   bool TopToBottom = false;
   bool TrueText = false;
   int32_t Loudness = 120;
-  int32_t x_pos = 100;
-  int32_t y_pos = 100;
+  int32_t PositionX = 100;
+  int32_t PositionY = 100;
 };
 
 inline constexpr const char* kSettingsSection = "Selvarinth";

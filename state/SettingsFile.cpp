@@ -120,7 +120,7 @@ void LoadSettings(Settings& s, winampVisModule& module, Platform& platform) {
   s.Font = read("Font", 0);
   s.Skin = read("Skin", 0);
   const int32_t offset = read("yTextOffset", 0);
-  s.yTextOffset = offset < -4 ? -4 : (offset > 4 ? 4 : offset);
+  s.TextOffsetY = offset < -4 ? -4 : (offset > 4 ? 4 : offset);
   s.Divisor = static_cast<uint8_t>(read("Divisor", 0));
   s.TextColorIndex = static_cast<uint8_t>(read("TextColorIndex", 64));
   s.AnalyserBar = Allowed(read("AnalyserBar", 0), {1, 2, 3}, kStyleSmooth);
@@ -142,9 +142,9 @@ void LoadSettings(Settings& s, winampVisModule& module, Platform& platform) {
 
   // The position keys come last; their default is the field as it stands.
   const Point at =
-      PlaceOnMonitors(Point{read("x_pos", s.x_pos), read("y_pos", s.y_pos)}, platform.Monitors());
-  s.x_pos = at.x;
-  s.y_pos = at.y;
+      PlaceOnMonitors(Point{read("x_pos", s.PositionX), read("y_pos", s.PositionY)}, platform.Monitors());
+  s.PositionX = at.x;
+  s.PositionY = at.y;
 }
 
 Point PlaceOnMonitors(Point saved, const std::vector<Rect>& monitors) {
@@ -207,7 +207,7 @@ void SaveSettings(const Settings& s, const winampVisModule& module, Platform& pl
   auto write = [&entries](std::string_view key, int64_t value) {
     entries.push_back(ProfileEntry{std::string(key), std::to_string(value)});
   };
-  write("yTextOffset", s.yTextOffset);
+  write("yTextOffset", s.TextOffsetY);
   write("TextColorIndex", s.TextColorIndex);
   write("Font", s.Font);
   write("Divisor", s.Divisor);
@@ -229,8 +229,8 @@ void SaveSettings(const Settings& s, const winampVisModule& module, Platform& pl
   write("Loudness", s.Loudness);
   write("BasePos", s.BasePos);
   write("Snapper", s.DockSide);
-  write("x_pos", s.x_pos);
-  write("y_pos", s.y_pos);
+  write("x_pos", s.PositionX);
+  write("y_pos", s.PositionY);
   platform.WriteProfileStrings(kSettingsSection, entries, file);
 }
 

@@ -56,7 +56,7 @@ void LoadSettings(Settings& settings, winampVisModule& module, Platform& platfor
 // free) lies within the virtual screen; otherwise on the monitor nearest to
 // the point, each coordinate that does not fit there moved to that
 // monitor's middle. With the one primary screen this is the load's check of
-// "x_pos" and "y_pos" against the screen size.
+// "PositionX" and "PositionY" against the screen size.
 Point PlaceOnMonitors(Point saved, const std::vector<Rect>& monitors);
 void SaveSettings(const Settings& settings, const winampVisModule& module, Platform& platform);
 

@@ -33,9 +33,9 @@ void PluginWindow::FormKeyDown(uint16_t key, bool ctrl) {
   } else if (key == key::kEscape) {
     ExitVisualisation(*mTerminate);
   } else if (key == key::kPageDown) {
-    if (s.yTextOffset > -4) --s.yTextOffset;
+    if (s.TextOffsetY > -4) --s.TextOffsetY;
   } else if (key == key::kPageUp) {
-    if (s.yTextOffset < 4) ++s.yTextOffset;
+    if (s.TextOffsetY < 4) ++s.TextOffsetY;
   } else if (key == 'S') {
     const size_t count = SkinOptions1->Count();
     if (count == 0) return;

@@ -110,8 +110,8 @@ void PluginWindow::FollowHost() {
 
   if (hostKnown) LastHostSize = Size{host.Width(), host.Height()};
   const Rect bounds = window_->Bounds();
-  settings.x_pos = bounds.left;
-  settings.y_pos = bounds.top;
+  settings.PositionX = bounds.left;
+  settings.PositionY = bounds.top;
 }
 
 void PluginWindow::WMWindowPosChanging(WindowPos& pos) {

@@ -77,7 +77,7 @@ bool OneOf(int32_t v, std::initializer_list<int32_t> allowed) {
 // The choices that hold for the values in force at any time.
 void CheckChoices(const Settings& s, int32_t delayMs) {
   Check(s.PalettePreset <= 9);
-  Check(s.yTextOffset >= -4 && s.yTextOffset <= 4);
+  Check(s.TextOffsetY >= -4 && s.TextOffsetY <= 4);
   Check(s.AnalyserBar <= 3);
   Check(s.PeakBar <= 2);
   Check(s.DockSide <= 4);
@@ -92,8 +92,8 @@ void CheckChoices(const Settings& s, int32_t delayMs) {
 // the normal size and 22 pixels of the screen's bottom free.
 void CheckLoaded(const Settings& s, int32_t delayMs, Size screen) {
   CheckChoices(s, delayMs);
-  Check(s.x_pos >= 0 && s.x_pos <= screen.width - 275);
-  Check(s.y_pos >= 0 && s.y_pos <= screen.height - 22 - 116);
+  Check(s.PositionX >= 0 && s.PositionX <= screen.width - 275);
+  Check(s.PositionY >= 0 && s.PositionY <= screen.height - 22 - 116);
 }
 
 // A caption that the reader gives back unchanged once written: no blanks at
@@ -145,7 +145,7 @@ void CheckShownPalette(const PluginState& state, const headless::WindowModel& wi
 
 void CheckSaved(const std::filesystem::path& ini, const Settings& s, int32_t delayMs) {
   const std::pair<const char*, int64_t> saved[] = {
-      {"yTextOffset", s.yTextOffset},
+      {"yTextOffset", s.TextOffsetY},
       {"TextColorIndex", s.TextColorIndex},
       {"Font", s.Font},
       {"Divisor", s.Divisor},
@@ -167,8 +167,8 @@ void CheckSaved(const std::filesystem::path& ini, const Settings& s, int32_t del
       {"Loudness", s.Loudness},
       {"BasePos", s.BasePos},
       {"Snapper", s.DockSide},
-      {"x_pos", s.x_pos},
-      {"y_pos", s.y_pos},
+      {"x_pos", s.PositionX},
+      {"y_pos", s.PositionY},
   };
   const posix::IniText text = posix::IniText::Read(ini);
   for (const auto& [key, value] : saved) {

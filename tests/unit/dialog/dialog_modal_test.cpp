@@ -323,7 +323,7 @@ TEST_F(DialogModalTest, OkWritesTheSettingsAndTheFontListAsTheEndOfTheRunDoes) {
   EXPECT_EQ(Saved("Selvarinth"), "0");
   EXPECT_EQ(Saved("Divisor"), "1");
   EXPECT_EQ(Saved("TextColorIndex"), "100");
-  EXPECT_EQ(Saved("x_pos"), std::to_string(state->settings.x_pos));
+  EXPECT_EQ(Saved("x_pos"), std::to_string(state->settings.PositionX));
   EXPECT_EQ(FontValue("FontCount"), "1");
   EXPECT_EQ(FontValue("Font0"), "Tahoma");
   // Byte for byte what the end of the run writes.

@@ -691,14 +691,14 @@ TEST_F(BannerTest, TrueTextWithoutAChosenFontAsksForTheDefaultFace) {
   EXPECT_EQ(picture.prepared[0].face, "");
 }
 
-// The ink of the picture, drawn at (-ScrollPos, yTextOffset + 2), as T + 128
+// The ink of the picture, drawn at (-ScrollPos, TextOffsetY + 2), as T + 128
 // in the box at (57 + k, 42 + i).
-Picture ExpectedInk(const Picture& base, std::string_view text, int32_t scrollPos, int32_t yTextOffset,
+Picture ExpectedInk(const Picture& base, std::string_view text, int32_t scrollPos, int32_t TextOffsetY,
                     uint8_t t, bool skin) {
   Picture p = base;
   for (int32_t i = 0; i < 32; ++i) {
     for (int32_t k = 0; k < 161; ++k) {
-      if (!FakeTextPicture::InkAt(-scrollPos, yTextOffset + 2, text, k, i)) continue;
+      if (!FakeTextPicture::InkAt(-scrollPos, TextOffsetY + 2, text, k, i)) continue;
       uint8_t& v = At(p, 57 + k, 42 + i);
       v = skin ? static_cast<uint8_t>(std::min(v + 128 + t, 255)) : static_cast<uint8_t>(t + 128);
     }
@@ -708,7 +708,7 @@ Picture ExpectedInk(const Picture& base, std::string_view text, int32_t scrollPo
 
 TEST_F(BannerTest, TrueTextInkIsLaidAsTPlus128) {
   rig.settings.TrueText = true;
-  rig.settings.yTextOffset = 3;
+  rig.settings.TextOffsetY = 3;
   FakeTextPicture& picture = rig.InstallTextPicture();
   rig.FillFrame(128);
   rig.Draw("AB C");
@@ -731,7 +731,7 @@ TEST_F(BannerTest, TrueTextInkIsLaidAsTPlus128) {
 TEST_F(BannerTest, TrueTextInkWrapsModulo256AndIsCutByTheBox) {
   rig.settings.TrueText = true;
   rig.settings.TextColorIndex = 200;
-  rig.settings.yTextOffset = -4;
+  rig.settings.TextOffsetY = -4;
   rig.InstallTextPicture();
   const std::string text(25, 'w');  // 200 pixels, more than the box is wide
   for (int f = 0; f < 2; ++f) {

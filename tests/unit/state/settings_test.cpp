@@ -43,8 +43,8 @@ TEST_F(SettingsTest, MissingFileGivesDefaults) {
   EXPECT_FALSE(settings.DoubleSize);
   EXPECT_EQ(settings.Loudness, 120);
   EXPECT_EQ(module.delayMs, 30);
-  EXPECT_EQ(settings.x_pos, 100);
-  EXPECT_EQ(settings.y_pos, 100);
+  EXPECT_EQ(settings.PositionX, 100);
+  EXPECT_EQ(settings.PositionY, 100);
 }
 
 struct MappingCase {
@@ -57,7 +57,7 @@ int32_t FieldOf(const Settings& s, const winampVisModule& m, std::string_view ke
   if (key == "Selvarinth") return s.PalettePreset;
   if (key == "Font") return s.Font;
   if (key == "Skin") return s.Skin;
-  if (key == "yTextOffset") return s.yTextOffset;
+  if (key == "yTextOffset") return s.TextOffsetY;
   if (key == "Divisor") return s.Divisor;
   if (key == "TextColorIndex") return s.TextColorIndex;
   if (key == "AnalyserBar") return s.AnalyserBar;
@@ -71,8 +71,8 @@ int32_t FieldOf(const Settings& s, const winampVisModule& m, std::string_view ke
   if (key == "OnTop") return s.OnTop;
   if (key == "Loudness") return s.Loudness;
   if (key == "UpdateSpeed") return m.delayMs;
-  if (key == "x_pos") return s.x_pos;
-  if (key == "y_pos") return s.y_pos;
+  if (key == "x_pos") return s.PositionX;
+  if (key == "y_pos") return s.PositionY;
   ADD_FAILURE() << "unknown key " << key;
   return -1;
 }
@@ -128,11 +128,11 @@ TEST_F(SettingsTest, ValuesAreMappedToTheirAllowedSet) {
 }
 
 TEST_F(SettingsTest, PositionDefaultsToTheFieldsCurrentValue) {
-  settings.x_pos = 321;
-  settings.y_pos = 222;
+  settings.PositionX = 321;
+  settings.PositionY = 222;
   LoadSettings(settings, module, platform);
-  EXPECT_EQ(settings.x_pos, 321);
-  EXPECT_EQ(settings.y_pos, 222);
+  EXPECT_EQ(settings.PositionX, 321);
+  EXPECT_EQ(settings.PositionY, 222);
 }
 
 TEST_F(SettingsTest, SaveWritesTheSectionInOrderAndKeepsOtherSections) {
@@ -223,17 +223,17 @@ TEST_F(SettingsTest, TheLoadKeepsAPlaceOnASecondMonitor) {
   posix::WriteIniString(Ini(), "Selvarinth", "x_pos", "-1000");
   posix::WriteIniString(Ini(), "Selvarinth", "y_pos", "800");
   LoadSettings(settings, module, platform);
-  EXPECT_EQ(settings.x_pos, -1000);
-  EXPECT_EQ(settings.y_pos, 800);
+  EXPECT_EQ(settings.PositionX, -1000);
+  EXPECT_EQ(settings.PositionY, 800);
   platform.SetMonitors({});
   LoadSettings(settings, module, platform);
-  EXPECT_EQ(settings.x_pos, 375);
-  EXPECT_EQ(settings.y_pos, 326);
+  EXPECT_EQ(settings.PositionX, 375);
+  EXPECT_EQ(settings.PositionY, 326);
 }
 
 TEST_F(SettingsTest, SaveWritesValuesWithoutTheLoadChecks) {
-  settings.yTextOffset = -9;
-  settings.x_pos = -20;
+  settings.TextOffsetY = -9;
+  settings.PositionX = -20;
   settings.TextColorIndex = 200;
   SaveSettings(settings, module, platform);
   EXPECT_EQ(posix::ReadIniValue(Ini(), "Selvarinth", "yTextOffset"), "-9");

@@ -28,8 +28,8 @@ TEST_F(DisplayTest, DockedBelowFollowsTheHost) {
   Follow();
   EXPECT_EQ(Window().bounds.left, 400);
   EXPECT_EQ(Window().bounds.top, 366);
-  EXPECT_EQ(state->settings.x_pos, 400);
-  EXPECT_EQ(state->settings.y_pos, 366);
+  EXPECT_EQ(state->settings.PositionX, 400);
+  EXPECT_EQ(state->settings.PositionY, 366);
 }
 
 TEST_F(DisplayTest, DockedRightAtDoubleSize) {

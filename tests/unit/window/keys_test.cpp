@@ -14,9 +14,9 @@ class KeysTest : public RunFixture {
 
 TEST_F(KeysTest, TextOffsetStaysWithinFourPixels) {
   for (int i = 0; i < 10; ++i) Press(33);
-  EXPECT_EQ(S().yTextOffset, 4);
+  EXPECT_EQ(S().TextOffsetY, 4);
   for (int i = 0; i < 10; ++i) Press(34);
-  EXPECT_EQ(S().yTextOffset, -4);
+  EXPECT_EQ(S().TextOffsetY, -4);
 }
 
 TEST_F(KeysTest, KeypadStepsPresetDivisorAndTextColour) {
