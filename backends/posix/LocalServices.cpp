@@ -10,6 +10,7 @@
 #include "backends/posix/FontText.h"
 #include "backends/posix/MemoryPicture.h"
 #include "backends/posix/RegularFile.h"
+#include "platform/FolderOrder.h"
 
 namespace selv::posix {
 
@@ -108,6 +109,9 @@ std::vector<FolderEntry> LocalServices::ListFolder(std::string_view pattern) {
       e.attributes |= extra->second;
     entries.push_back(std::move(e));
   }
+  // In the port's order (the directory order here is the file system's).
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return FolderOrderBefore(a.name, b.name); });
   return entries;
 }
 

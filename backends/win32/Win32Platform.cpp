@@ -11,6 +11,7 @@
 #include "backends/win32/ProfileWrite.h"
 #include "backends/win32/Win32Dialog.h"
 #include "backends/win32/Win32Window.h"
+#include "platform/FolderOrder.h"
 #include "platform/Utf8.h"
 
 namespace selv::win32 {
@@ -215,6 +216,10 @@ std::vector<FolderEntry> Win32Platform::ListFolder(std::string_view pattern) {
     entries.push_back(FolderEntry{data.cFileName, data.dwFileAttributes});
   } while (FindNextFileA(find, &data));
   FindClose(find);
+  // In the port's order (other file systems, and a Unix folder under Wine,
+  // list in an order of their own).
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return FolderOrderBefore(a.name, b.name); });
   return entries;
 }
 
