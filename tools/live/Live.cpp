@@ -18,9 +18,7 @@
 #include "eventscript/EventScript.h"
 #include "media/input/HostCaption.h"
 #include "media/input/SpectrumInput.h"
-#include "plugin/Plugin.h"
-#include "plugin/Run.h"
-#include "pluginstate/PluginState.h"
+#include "plugin/EntryPoints.h"
 #include "tools/render/DialogLines.h"
 #include "tools/render/RenderOptions.h"
 
@@ -140,7 +138,9 @@ class LiveRun {
         player_(player) {}
 
   int Run(std::string& error) {
-    gtk::GtkPlatform platform;
+    // The plug-in is one instance a process, bound to the platform it was
+    // first handed, so the live window has one platform for the process.
+    static gtk::GtkPlatform platform;
     platform_ = &platform;
     platform.SetMessageSink([](std::string_view caption, std::string_view text) {
       std::fprintf(stderr, "selvarinth-live: %.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
@@ -156,17 +156,17 @@ class LiveRun {
     host.rect = Rect{100, 100, 375, 216};
     host.caption = caption_;
 
-    winampVisModule module{};
-    module.hwndParent = kHostWindow;
-    module.hDllInstance = kLibrary;
-    module.sRate = 44100;
-    module.nCh = 2;
-    module.delayMs = 30;
-    module.latencyMs = 20;
-    module.spectrumNch = 2;
-    Plugin plugin(platform, module);
-    plugin_ = &plugin;
-    state_ = &plugin.state;
+    // The plug-in through its entry points, as a player starts it.
+    winampVisHeader* header = VisHeaderOn(platform);
+    if (header == nullptr) {
+      error = "the plug-in runs on another platform in this process";
+      return 1;
+    }
+    module_ = header->getModule(0);
+    module_->hwndParent = kHostWindow;
+    module_->hDllInstance = kLibrary;
+    module_->sRate = 44100;
+    module_->nCh = 2;
     loop_ = g_main_loop_new(nullptr, FALSE);
     platform.SetQuitHandler([this] { Stop(); });
     platform.SetModalLoopHandler([this](bool begins) { HoldFrames(begins); });
@@ -175,7 +175,7 @@ class LiveRun {
     // settings are saved.
     const guint interrupt = g_unix_signal_add(SIGINT, &LiveRun::OnSignal, this);
     const guint terminate = g_unix_signal_add(SIGTERM, &LiveRun::OnSignal, this);
-    StartRun(plugin);
+    module_->Init(module_);
     // The running player's title from now on, as it changes tracks.
     if (player_ != nullptr) {
       player_->Follow([&host](const std::string& title) {
@@ -195,7 +195,7 @@ class LiveRun {
     if (frameTimer_ != 0) g_source_remove(frameTimer_);
     frameTimer_ = 0;
     HoldFrames(false);
-    EndRun(plugin);
+    module_->Quit(module_);
     g_source_remove(interrupt);
     g_source_remove(terminate);
     g_main_loop_unref(loop_);
@@ -240,7 +240,7 @@ class LiveRun {
   // The frame timer runs at the plug-in's update speed, which its menu changes.
   void ArmFrameTimer() {
     if (frameTimer_ != 0) g_source_remove(frameTimer_);
-    armedDelay_ = state_->module.delayMs > 0 ? state_->module.delayMs : 30;
+    armedDelay_ = module_->delayMs > 0 ? module_->delayMs : 30;
     frameTimer_ = g_timeout_add(static_cast<guint>(armedDelay_), &LiveRun::OnFrame, this);
   }
 
@@ -301,9 +301,10 @@ class LiveRun {
     media::SpectrumFrame spectrum;
     std::string error;
     if (!(file_ ? file_->Next(spectrum, error) : sound_->Latest(spectrum, error))) return Fail(error);
-    std::memcpy(state_->input.spectrum, spectrum.bins, sizeof(state_->input.spectrum));
-    state_->input.nCh = 2;
-    Render(*plugin_);
+    static_assert(sizeof(module_->spectrumData) == sizeof(spectrum.bins));
+    std::memcpy(module_->spectrumData, spectrum.bins, sizeof(module_->spectrumData));
+    module_->nCh = 2;
+    module_->Render(module_);
     ++frames_;
     while (next_ < options_.captures.size() && options_.captures[next_].frame == frames_) {
       if (!CaptureTo(options_.captures[next_].file)) return false;
@@ -314,7 +315,7 @@ class LiveRun {
       Stop();
       return false;
     }
-    if (state_->module.delayMs != armedDelay_) {
+    if (module_->delayMs != armedDelay_) {
       frameTimer_ = 0;
       ArmFrameTimer();
       return false;
@@ -391,8 +392,7 @@ class LiveRun {
   std::string caption_;
   gtk::PlayerTitle* player_;
   gtk::GtkPlatform* platform_ = nullptr;
-  Plugin* plugin_ = nullptr;
-  PluginState* state_ = nullptr;
+  winampVisModule* module_ = nullptr;
   GMainLoop* loop_ = nullptr;
   guint frameTimer_ = 0;
   guint heldTimer_ = 0;
