@@ -1,6 +1,8 @@
 # The layers of layers.txt in the build. Each folder of the core is one
 # library, linked to the libraries of the folders its line of layers.txt
-# names, so the build allows exactly the includes that file allows:
+# names. Includes name files by their path from the root, which every
+# library's users see; what a folder may include is checked by the
+# structure test (tools/layers), not by the compiler:
 #   selv_layer_library(FOLDER [SOURCES...])  the folder's library, selv_NAME
 #                                            (header-only without sources)
 #   selv_link_layers(TARGET FOLDER)          links TARGET like FOLDER's line

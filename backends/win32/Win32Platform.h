@@ -1,5 +1,15 @@
-// The platform on real Windows (or Wine): windows, GDI pictures, the
-// private-profile functions, message boxes.
+// The platform on real Windows (or Wine), the DLL's.
+//
+// Implemented, each with the system's own service: private-profile reads,
+// and writes made in a checked copy that replaces the file (ProfileWrite);
+// files and folders; the host's window, read as UTF-16 where it has a
+// Unicode caption; the screen, monitors, pointer and clock; DIB-section
+// pictures (DibPicture) and GDI text (GdiText); a real tool window with its
+// timer and popup menu (Win32Window); the dialog as real controls at the
+// screen's resolution (Win32Dialog, glow buttons through GdiGlowCanvas); the
+// shell; message boxes; keys posted to the host; host frames from other
+// threads posted to the window's thread; keeping the library loaded.
+// Scripted input is answered only in a test host's process (below).
 #pragma once
 
 #include <windows.h>
