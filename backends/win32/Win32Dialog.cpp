@@ -528,8 +528,6 @@ INT_PTR Win32Dialog::HandleDialog(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return TRUE;
     case WM_MOUSEMOVE:
-      UpdatePointer(hwnd_, lParam);
-      return FALSE;
     case WM_NCMOUSEMOVE:
       UpdatePointer();
       return FALSE;
@@ -549,7 +547,7 @@ LRESULT CALLBACK Win32Dialog::PanelProc(HWND hwnd, UINT message, WPARAM wParam, 
     Win32Dialog& self = *real->owner;
     LRESULT result = 0;
     if (self.ControlMessage(message, wParam, lParam, result)) return result;
-    if (message == WM_MOUSEMOVE) self.UpdatePointer(hwnd, lParam);
+    if (message == WM_MOUSEMOVE) self.UpdatePointer();
   }
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
@@ -579,9 +577,7 @@ LRESULT Win32Dialog::HandleControl(Real& real, UINT message, WPARAM wParam, LPAR
         TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, real.hwnd, 0};
         TrackMouseEvent(&track);
       }
-      UpdatePointer(real.hwnd, lParam);
-      if (glow) return 0;
-      break;
+      [[fallthrough]];
     case WM_MOUSELEAVE:
       UpdatePointer();
       if (glow) return 0;
@@ -852,25 +848,14 @@ void Win32Dialog::FocusLeft(HWND next) {
 }
 
 void Win32Dialog::UpdatePointer() {
+  // Where the system's pointer is now, not where a move message says it
+  // was: a move that was queued behind later ones (the real pointer's, while
+  // a script moves it too) would bring back a glow button it has left.
   POINT screen{};
   if (!GetCursorPos(&screen)) screen = POINT{-32768, -32768};
   if (!Accepting()) return;
   // Only a move onto or off a glow button is an event: any other leaves the model as it is, and
   // the real controls too, whatever they are in the middle of.
-  Control* over = GlowButtonUnder(screen);
-  if (over == dialog_.PointerControl()) return;
-  Event event(*this);
-  dialog_.PointerOver(over);
-}
-
-void Win32Dialog::UpdatePointer(HWND window, LPARAM movedTo) {
-  if (!Accepting()) return;
-  // The move's own point, not where the system's pointer is by now (the two differ while moves
-  // are still queued, and a pointer moved by another program may not have been seen yet).
-  POINT origin{0, 0};
-  ScreenToClient(window, &origin);
-  const POINT screen{static_cast<short>(LOWORD(movedTo)) - origin.x,
-                     static_cast<short>(HIWORD(movedTo)) - origin.y};
   Control* over = GlowButtonUnder(screen);
   if (over == dialog_.PointerControl()) return;
   Event event(*this);

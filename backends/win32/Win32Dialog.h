@@ -77,11 +77,8 @@ class Win32Dialog final : public DialogWindow {
   void SyncControl(Real& real);
   void SyncLabel(Real& real, bool changed);
   void SyncFocus();
-  // The glow button under the pointer into the model: at the point a mouse
-  // move carries (in `window`'s client coordinates), or where the system
-  // says the pointer is (after a leave or a press).
+  // The glow button under the system's pointer into the model.
   void UpdatePointer();
-  void UpdatePointer(HWND window, LPARAM movedTo);
   Control* GlowButtonUnder(POINT screen) const;
   // Whether user input is taken now (not while the controls are synced, and
   // not once the dialog is closing).
