@@ -260,12 +260,19 @@ class HostParksThePointer : public e2e::HostTest {};
 
 TEST_F(HostParksThePointer, WhereverAnotherProgramLeftIt) {
   std::ofstream(Path("events.txt")) << "2 key 65\n";
-  for (int run = 0; run < 2; ++run) {
+  // A scripted run, twice in one session, and a run whose frames are
+  // captured (the strip would slide in under the pointer).
+  const std::vector<std::vector<std::string>> runs = {
+      {"--events", e2e::WinPath(Path("events.txt")), "--frames", "3"},
+      {"--events", e2e::WinPath(Path("events.txt")), "--frames", "3"},
+      {"--frames", "3", "--capture-frame", "2", "--capture-file", e2e::WinPath(Path("shot.bmp"))},
+  };
+  for (size_t run = 0; run < runs.size(); ++run) {
     const e2e::ProcessResult moved =
         e2e::RunProcess({"xdotool", "mousemove", "512", "384"}, {}, Path(""), std::chrono::seconds(10));
     ASSERT_EQ(moved.exitCode, 0) << moved.err;
     ASSERT_EQ(PointerOnTheScreen(Path("")), "x:512 y:384");
-    const HostRun host = RunProbe({"--events", e2e::WinPath(Path("events.txt")), "--frames", "3"});
+    const HostRun host = RunProbe(runs[run]);
     ASSERT_EQ(host.process.exitCode, 0) << e2e::Describe(host);
     EXPECT_EQ(PointerOnTheScreen(Path("")), "x:1023 y:767") << "run " << run;
   }

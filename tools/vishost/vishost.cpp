@@ -61,7 +61,9 @@ class Cycle {
       return kExitHostFailure;
     }
     audit_.Begin();
-    if (!events_.empty()) {
+    // A scripted or captured run starts with the pointer off the plug-in's
+    // window: the strip opens under a pointer left there.
+    if (!events_.empty() || !options_.captures.empty()) {
       POINT p = ParkCursor();
       log_.Write("cursor-parked screen=" + std::to_string(p.x) + "," + std::to_string(p.y));
     }
