@@ -74,6 +74,16 @@ constexpr std::string_view Utf8Prefix(std::string_view text, size_t maxBytes) {
   return text.substr(0, at);
 }
 
+// The text into buffer, cut to at most capacity - 1 bytes that end on a
+// character's end, and zero-terminated (nothing is written when capacity is
+// 0); returns the bytes copied. The port's rule for a window's caption.
+inline size_t CopyUtf8Cut(std::string_view text, char* buffer, size_t capacity) {
+  if (capacity == 0) return 0;
+  const size_t n = Utf8Prefix(text, capacity - 1).copy(buffer, capacity - 1);
+  buffer[n] = '\0';
+  return n;
+}
+
 // Windows-1252 bytes 0x80..0x9F as Unicode; the five unassigned bytes keep
 // their own value, as the system's conversion does.
 inline constexpr uint16_t kWindows1252High[32] = {

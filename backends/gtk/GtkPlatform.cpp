@@ -27,12 +27,6 @@ GdkDevice* Pointer() {
 
 GtkPlatform::GtkPlatform() = default;
 
-void GtkPlatform::WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
-                                     std::string_view file) {
-  const ProfileEntry entry{std::string(key), std::string(value)};
-  services_.WriteProfileStrings(section, std::span<const ProfileEntry>(&entry, 1), file);
-}
-
 bool GtkPlatform::WindowRect(NativeHandle window, Rect& rect) {
   if (window == nullptr || window != host_.handle) return false;
   rect = host_.rect;
@@ -40,12 +34,8 @@ bool GtkPlatform::WindowRect(NativeHandle window, Rect& rect) {
 }
 
 size_t GtkPlatform::WindowText(NativeHandle window, char* buffer, size_t capacity) {
-  if (capacity == 0) return 0;
-  size_t n = 0;
-  if (window != nullptr && window == host_.handle)
-    n = Utf8Prefix(host_.caption, capacity - 1).copy(buffer, capacity - 1);
-  buffer[n] = '\0';
-  return n;
+  const bool known = window != nullptr && window == host_.handle;
+  return CopyUtf8Cut(known ? std::string_view(host_.caption) : std::string_view(), buffer, capacity);
 }
 
 void GtkPlatform::ForwardHostFrame(const HostFrame& frame) {

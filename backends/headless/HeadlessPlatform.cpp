@@ -135,12 +135,6 @@ class HeadlessDialog final : public DialogWindow {
   ConfigDialog& dialog_;
 };
 
-void HeadlessPlatform::WriteProfileString(std::string_view section, std::string_view key,
-                                          std::string_view value, std::string_view file) {
-  const ProfileEntry entry{std::string(key), std::string(value)};
-  services_.WriteProfileStrings(section, std::span<const ProfileEntry>(&entry, 1), file);
-}
-
 bool HeadlessPlatform::WindowRect(NativeHandle window, Rect& rect) {
   const auto it = hosts_.find(window);
   if (it == hosts_.end() || !it->second.exists) return false;
@@ -149,14 +143,9 @@ bool HeadlessPlatform::WindowRect(NativeHandle window, Rect& rect) {
 }
 
 size_t HeadlessPlatform::WindowText(NativeHandle window, char* buffer, size_t capacity) {
-  if (capacity == 0) return 0;
   const auto it = hosts_.find(window);
-  size_t n = 0;
-  if (it != hosts_.end() && it->second.exists) {
-    n = Utf8Prefix(it->second.caption, capacity - 1).copy(buffer, capacity - 1);
-  }
-  buffer[n] = '\0';
-  return n;
+  const bool known = it != hosts_.end() && it->second.exists;
+  return CopyUtf8Cut(known ? std::string_view(it->second.caption) : std::string_view(), buffer, capacity);
 }
 
 std::unique_ptr<DisplayWindow> HeadlessPlatform::CreateDisplayWindow(WindowEvents& events) {

@@ -136,7 +136,9 @@ class HeadlessPlatform : public Platform {
     return services_.ReadProfileString(section, key, defaultValue, file, bufferSize);
   }
   void WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
-                          std::string_view file) override;
+                          std::string_view file) override {
+    services_.WriteProfileString(section, key, value, file);
+  }
   void WriteProfileStrings(std::string_view section, std::span<const ProfileEntry> entries,
                            std::string_view file) override {
     services_.WriteProfileStrings(section, entries, file);

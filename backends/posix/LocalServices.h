@@ -85,6 +85,11 @@ class LocalServices {
                          std::string_view file);
   std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
                                 std::string_view file, size_t bufferSize);
+  void WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                          std::string_view file) {
+    const ProfileEntry entry{std::string(key), std::string(value)};
+    WriteProfileStrings(section, std::span<const ProfileEntry>(&entry, 1), file);
+  }
   void WriteProfileStrings(std::string_view section, std::span<const ProfileEntry> entries,
                            std::string_view file);
   int32_t RandomInt(int32_t range) { return random_.Next(range); }

@@ -134,14 +134,11 @@ if ((!_selv_sourced)) && [[ "${1:-}" =~ ^--(start|in|in-if-started|stop)$ ]]; th
       _selv_write_session
       exit 0
       ;;
-    --in-if-started)
-      [[ -f "$_selv_session/env" ]] || exec "$@"
-      # shellcheck disable=SC1091
-      source "$_selv_session/env"
-      exec "$@"
-      ;;
-    --in)
-      [[ -f "$_selv_session/env" ]] || _selv_fail "no session in $_selv_session (start it with --start)"
+    --in | --in-if-started)
+      if [[ ! -f "$_selv_session/env" ]]; then
+        [[ "$mode" == --in-if-started ]] || _selv_fail "no session in $_selv_session (start it with --start)"
+        exec "$@"
+      fi
       # shellcheck disable=SC1091
       source "$_selv_session/env"
       exec "$@"
