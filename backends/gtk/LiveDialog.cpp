@@ -11,6 +11,7 @@
 #include "backends/gtk/GtkPlatform.h"
 #include "dialog/ConfigDialog.h"
 #include "dialog/GlowButton.h"
+#include "dialog/ShownControl.h"
 
 namespace selv::gtk {
 
@@ -92,12 +93,8 @@ struct LiveDialog::Real {
   // The widget that does the work: the list box inside its scrolled window,
   // the fixed area inside a panel; else the outer one.
   GtkWidget* inner = nullptr;
-  std::string caption;
-  ControlFont font;
-  bool fontSet = false;
-  uint32_t repaints = 0;
-  std::vector<std::string> items;
-  Rgb colour;
+  // What the widget shows of the model.
+  ShownControl shown;
 };
 
 LiveDialog::LiveDialog(GtkPlatform& platform, ConfigDialog& dialog) : platform_(platform), dialog_(dialog) {}
@@ -319,36 +316,28 @@ void LiveDialog::Sync() {
 
 void LiveDialog::SyncControl(Real& real) {
   Control& m = *real.model;
+  const ShownControl::Changes changes = real.shown.ChangesFrom(m);
   if (gtk_widget_get_visible(real.outer) != m.Visible) gtk_widget_set_visible(real.outer, m.Visible);
   switch (m.Kind) {
     case ControlKind::Label:
-      if (real.caption != m.Caption || !real.fontSet)
-        gtk_label_set_text(GTK_LABEL(real.outer), m.Caption.c_str());
-      if (!real.fontSet || !(real.font == m.Font)) {
+      if (changes.caption || changes.first) gtk_label_set_text(GTK_LABEL(real.outer), m.Caption.c_str());
+      if (changes.face || changes.inkColour) {
         PangoAttrList* attrs = LabelAttributes(m.Font);
         gtk_label_set_attributes(GTK_LABEL(real.outer), attrs);
         pango_attr_list_unref(attrs);
       }
       break;
     case ControlKind::PushButton:
-      if (real.caption != m.Caption) gtk_button_set_label(GTK_BUTTON(real.outer), m.Caption.c_str());
+      if (changes.caption) gtk_button_set_label(GTK_BUTTON(real.outer), m.Caption.c_str());
       break;
     case ControlKind::GlowButton: {
-      const auto& b = static_cast<const GlowButton&>(m);
-      if (b.RepaintCount() != real.repaints || real.caption != m.Caption || !(real.font == m.Font)) {
-        real.repaints = b.RepaintCount();
+      if (changes.repaint || changes.caption || changes.face || changes.inkColour)
         gtk_widget_queue_draw(real.outer);
-      }
       break;
     }
-    case ControlKind::ColourBox: {
-      const auto& box = static_cast<const ColourBox&>(m);
-      if (!(real.colour == box.Colour)) {
-        real.colour = box.Colour;
-        gtk_widget_queue_draw(real.outer);
-      }
+    case ControlKind::ColourBox:
+      if (changes.colour) gtk_widget_queue_draw(real.outer);
       break;
-    }
     case ControlKind::SpinEdit: {
       const auto& e = static_cast<const SpinEdit&>(m);
       GtkSpinButton* spin = GTK_SPIN_BUTTON(real.outer);
@@ -365,7 +354,7 @@ void LiveDialog::SyncControl(Real& real) {
     case ControlKind::ListBox: {
       const auto& list = static_cast<const ListBox&>(m);
       GtkListBox* box = GTK_LIST_BOX(real.inner);
-      if (real.items != list.Items()) {
+      if (changes.items) {
         GList* rows = gtk_container_get_children(GTK_CONTAINER(box));
         for (GList* l = rows; l != nullptr; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
         g_list_free(rows);
@@ -377,7 +366,6 @@ void LiveDialog::SyncControl(Real& real) {
           gtk_widget_show(label);
           gtk_list_box_insert(box, label, -1);
         }
-        real.items = list.Items();
       }
       for (size_t i = 0; i < list.Count(); ++i) {
         GtkListBoxRow* row = gtk_list_box_get_row_at_index(box, static_cast<gint>(i));
@@ -395,9 +383,7 @@ void LiveDialog::SyncControl(Real& real) {
     default:
       break;
   }
-  real.caption = m.Caption;
-  real.font = m.Font;
-  real.fontSet = true;
+  real.shown.Shown(m);
 }
 
 void LiveDialog::SyncFocus() {
@@ -822,7 +808,7 @@ DialogSnapshot LiveDialog::ReadBack() const {
         s.position = static_cast<int32_t>(std::lround(gtk_range_get_value(GTK_RANGE(real.outer))));
         break;
       case ControlKind::ColourBox:
-        s.colour = real.colour;
+        s.colour = real.shown.Colour();
         break;
       case ControlKind::ListBox: {
         GtkListBox* box = GTK_LIST_BOX(real.inner);

@@ -12,6 +12,7 @@
 #include "backends/win32/GdiGlowCanvas.h"
 #include "backends/win32/Win32Platform.h"
 #include "dialog/ConfigDialog.h"
+#include "dialog/ShownControl.h"
 
 namespace selv::win32 {
 
@@ -93,10 +94,6 @@ bool Drawn(ControlKind kind) {
   return kind == ControlKind::Label || kind == ControlKind::GlowButton || kind == ControlKind::PaintBox;
 }
 
-bool SameFace(const ControlFont& a, const ControlFont& b) {
-  return a.Face == b.Face && a.Points == b.Points && a.PixelHeight == b.PixelHeight &&
-         a.Underline == b.Underline;
-}
 
 bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
   HANDLE file =
@@ -120,22 +117,12 @@ struct Win32Dialog::Real {
   // A spin edit's arrows: a small vertical scroll bar inside the edit.
   HWND arrows = nullptr;
   WNDPROC original = nullptr;
-  bool fontSet = false;
-  ControlFont font;
-  std::string text;
+  // What the window shows of the model.
+  ShownControl shown;
   // Labels: the rectangle in the parent's client area.
   RECT bounds{};
-  // Colour boxes: the colour the box is painted with, and its brush.
-  Rgb colour;
+  // Colour boxes: the brush of the colour shown.
   HBRUSH brush = nullptr;
-  uint32_t repaints = 0;
-  // Lists and edits: the model's state as last shown. Only a change of the model is shown: a
-  // change the real control has made and not yet reported is not undone meanwhile.
-  bool stateShown = false;
-  std::vector<std::string> items;
-  std::vector<bool> selection;
-  int32_t itemIndex = -1;
-  std::string editText;
 };
 
 // One event of the user's: when the outermost one ends, the real controls
@@ -395,7 +382,6 @@ void Win32Dialog::CreateControl(Control& control, int id) {
     reals_.push_back(std::move(real));
     return;
   }
-  real->text = text;
   SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(real.get()));
   if (control.Kind != ControlKind::Panel) {
     real->original = reinterpret_cast<WNDPROC>(
@@ -705,10 +691,7 @@ void Win32Dialog::Command(WORD id, WORD code, HWND from) {
         items.push_back(static_cast<size_t>(caret));
       for (int i = 0; i < count; ++i)
         if (i != caret && selection[static_cast<size_t>(i)]) items.push_back(static_cast<size_t>(i));
-      if (real->items == list.Items()) {
-        real->selection = selection;
-        real->itemIndex = caret;
-      }
+      real->shown.ShowsSelection(list, std::move(selection), caret);
       Event event(*this);
       if (code == LBN_SELCHANGE) {
         dialog_.SelectItems(list, items);
@@ -723,7 +706,7 @@ void Win32Dialog::Command(WORD id, WORD code, HWND from) {
         const std::string typed = TextOf(real->hwnd);
         if (typed != edit.Text) {
           // The edit shows it already.
-          real->editText = typed;
+          real->shown.ShowsText(typed);
           Event event(*this);
           dialog_.TypeText(edit, typed);
         }
@@ -795,7 +778,7 @@ bool Win32Dialog::ColourFor(HWND control, HDC dc, LRESULT& brush) {
       return true;
     case ControlKind::ColourBox:
       if (real->brush == nullptr) return false;
-      SetBkColor(dc, ColourRef(real->colour));
+      SetBkColor(dc, ColourRef(real->shown.Colour()));
       brush = reinterpret_cast<LRESULT>(real->brush);
       return true;
     default:
@@ -915,11 +898,11 @@ void Win32Dialog::Sync() {
 void Win32Dialog::SyncControl(Real& real) {
   Control& control = *real.model;
   HWND hwnd = real.hwnd;
+  const ShownControl::Changes changes = real.shown.ChangesFrom(control);
   bool changed = false;
-  if (!real.fontSet || !SameFace(real.font, control.Font)) {
+  if (changes.face) {
     if (HFONT font = fonts_.Get(control.Font))
       SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    real.fontSet = true;
     changed = true;
     if (control.Kind == ControlKind::ListBox) {
       // A new font sets the item height from the font; the list's is fixed.
@@ -930,22 +913,23 @@ void Win32Dialog::SyncControl(Real& real) {
     }
     InvalidateRect(hwnd, nullptr, TRUE);
   }
-  if (!(real.font.Colour == control.Font.Colour)) {
+  if (changes.inkColour) {
     changed = true;
     InvalidateRect(hwnd, nullptr, TRUE);
   }
-  real.font = control.Font;
 
   switch (control.Kind) {
     case ControlKind::Label:
     case ControlKind::PushButton:
     case ControlKind::GlowButton: {
-      const std::string text = WindowCaption(control.Caption);
-      if (text != real.text) {
-        SetWindowTextA(hwnd, text.c_str());
-        real.text = text;
-        changed = true;
-        InvalidateRect(hwnd, nullptr, TRUE);
+      if (changes.caption) {
+        // The window was made with its first caption.
+        const std::string text = WindowCaption(control.Caption);
+        if (TextOf(hwnd) != text) {
+          SetWindowTextA(hwnd, text.c_str());
+          changed = true;
+          InvalidateRect(hwnd, nullptr, TRUE);
+        }
       }
       if (control.Kind == ControlKind::Label) SyncLabel(real, changed);
       if (control.Kind == ControlKind::PushButton && static_cast<const Button&>(control).Default &&
@@ -953,52 +937,36 @@ void Win32Dialog::SyncControl(Real& real) {
         // The default button stays framed as such whichever control has the focus.
         SendMessageA(hwnd, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
       }
-      if (control.Kind == ControlKind::GlowButton) {
-        const uint32_t repaints = static_cast<const GlowButton&>(control).RepaintCount();
-        if (repaints != real.repaints) {
-          real.repaints = repaints;
-          InvalidateRect(hwnd, nullptr, FALSE);
-        }
-      }
+      if (control.Kind == ControlKind::GlowButton && changes.repaint) InvalidateRect(hwnd, nullptr, FALSE);
       break;
     }
     case ControlKind::ListBox: {
+      // Only a change of the model is shown: a change the list has made and
+      // not yet reported is not undone meanwhile.
       const auto& list = static_cast<const ListBox&>(control);
-      const bool refill = !real.stateShown || real.items != list.Items();
-      if (refill) {
+      if (changes.items) {
         SendMessageA(hwnd, WM_SETREDRAW, FALSE, 0);
         SendMessageA(hwnd, LB_RESETCONTENT, 0, 0);
         for (const std::string& item : list.Items())
           SendMessageA(hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
         SendMessageA(hwnd, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(hwnd, nullptr, TRUE);
-        real.items = list.Items();
       }
-      std::vector<bool> selection(list.Count());
-      for (size_t i = 0; i < list.Count(); ++i) selection[i] = list.Selected(i);
-      const bool select = refill || selection != real.selection;
-      if (select) {
+      if (changes.selection) {
         for (size_t i = 0; i < list.Count(); ++i) {
           const bool selected = SendMessageA(hwnd, LB_GETSEL, i, 0) > 0;
           if (selected != list.Selected(i)) SendMessageA(hwnd, LB_SETSEL, list.Selected(i) ? TRUE : FALSE, i);
         }
-        real.selection = selection;
       }
       // Selecting moves the real caret: it goes back to the current item.
-      if ((select || list.ItemIndex != real.itemIndex) && list.ItemIndex >= 0 &&
+      if ((changes.selection || changes.itemIndex) && list.ItemIndex >= 0 &&
           SendMessageA(hwnd, LB_GETCARETINDEX, 0, 0) != list.ItemIndex)
         SendMessageA(hwnd, LB_SETCARETINDEX, list.ItemIndex, FALSE);
-      real.itemIndex = list.ItemIndex;
-      real.stateShown = true;
       break;
     }
     case ControlKind::SpinEdit: {
       const auto& edit = static_cast<const SpinEdit&>(control);
-      if (!real.stateShown || edit.Text != real.editText) {
-        if (TextOf(hwnd) != edit.Text) SetWindowTextA(hwnd, edit.Text.c_str());
-        real.editText = edit.Text;
-        real.stateShown = true;
-      }
+      if (changes.text && TextOf(hwnd) != edit.Text) SetWindowTextA(hwnd, edit.Text.c_str());
       break;
     }
     case ControlKind::ScrollBar: {
@@ -1007,13 +975,11 @@ void Win32Dialog::SyncControl(Real& real) {
       break;
     }
     case ControlKind::ColourBox: {
-      const Rgb colour = static_cast<const ColourBox&>(control).Colour;
-      if (real.brush == nullptr || !(real.colour == colour)) {
-        HBRUSH brush = CreateSolidBrush(ColourRef(colour));
+      if (changes.colour || real.brush == nullptr) {
+        HBRUSH brush = CreateSolidBrush(ColourRef(static_cast<const ColourBox&>(control).Colour));
         if (brush != nullptr) {
           if (real.brush != nullptr) DeleteObject(real.brush);
           real.brush = brush;
-          real.colour = colour;
           InvalidateRect(hwnd, nullptr, TRUE);
         }
       }
@@ -1028,6 +994,7 @@ void Win32Dialog::SyncControl(Real& real) {
     case ControlKind::Panel:
       break;
   }
+  real.shown.Shown(control);
 
   const bool shown = (GetWindowLongA(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
   if (shown != control.Visible) ShowWindow(hwnd, control.Visible ? SW_SHOWNA : SW_HIDE);
@@ -1040,12 +1007,13 @@ void Win32Dialog::SyncLabel(Real& real, bool changed) {
   HDC dc = GetDC(real.hwnd);
   if (dc != nullptr) {
     HGDIOBJ before = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(real.hwnd, WM_GETFONT, 0, 0)));
-    if (real.text.empty()) {
+    const std::string text = WindowCaption(real.model->Caption);
+    if (text.empty()) {
       TEXTMETRICA metrics{};
       GetTextMetricsA(dc, &metrics);
       size.bottom = metrics.tmHeight;
     } else {
-      DrawTextA(dc, real.text.c_str(), -1, &size, DT_CALCRECT | DT_NOPREFIX | DT_LEFT | DT_EXPANDTABS);
+      DrawTextA(dc, text.c_str(), -1, &size, DT_CALCRECT | DT_NOPREFIX | DT_LEFT | DT_EXPANDTABS);
     }
     SelectObject(dc, before);
     ReleaseDC(real.hwnd, dc);
@@ -1146,7 +1114,7 @@ DialogSnapshot Win32Dialog::ReadBack() const {
         break;
       case ControlKind::ColourBox:
         s.caption = CaptionOf(hwnd);
-        s.colour = real.colour;
+        s.colour = real.shown.Colour();
         break;
       default:
         s.caption = CaptionOf(hwnd);
