@@ -9,6 +9,12 @@
 #include "window/Menu.h"
 
 namespace selv::headless {
+namespace {
+
+// The system rounds a shorter interval up to its shortest one.
+uint32_t TimerPeriod(uint32_t intervalMs) { return std::max<uint32_t>(intervalMs, 10); }
+
+}  // namespace
 
 // The display window as a record of what it was asked to do. Placement
 // changes go through the window-position-changing notice first, as on the
@@ -62,6 +68,8 @@ class HeadlessWindow final : public DisplayWindow {
   void SetTimer(bool enabled, uint32_t intervalMs) override {
     Model().timerEnabled = enabled;
     Model().timerInterval = intervalMs;
+    // Setting a timer again starts its interval over.
+    Model().timerDue = platform_.tick_ + TimerPeriod(intervalMs);
   }
   void Present(const Picture8& picture, bool stretch) override {
     WindowModel& m = Model();
@@ -154,6 +162,18 @@ std::unique_ptr<DisplayWindow> HeadlessPlatform::CreateDisplayWindow(WindowEvent
 
 std::unique_ptr<DialogWindow> HeadlessPlatform::CreateDialogWindow(ConfigDialog& dialog) {
   return std::make_unique<HeadlessDialog>(*this, dialog);
+}
+
+void HeadlessPlatform::RunClock(uint32_t ms) {
+  const uint32_t end = tick_ + ms;
+  while (events_ != nullptr && window_.timerEnabled && static_cast<int32_t>(end - window_.timerDue) >= 0) {
+    const uint32_t due = window_.timerDue;
+    tick_ = due;
+    events_->TimerTimer();
+    // A tick that did not set the timer again: the next is one interval on.
+    if (window_.timerDue == due) window_.timerDue = due + TimerPeriod(window_.timerInterval);
+  }
+  tick_ = end;
 }
 
 void HeadlessPlatform::PostKeyDown(NativeHandle window, uint16_t virtualKey) {

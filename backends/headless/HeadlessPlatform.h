@@ -5,9 +5,10 @@
 // window, the popup menu, the timer, message boxes, shell requests, posted
 // keys and the end of the application as a record that tests read; the
 // host's windows, the screen, the monitors, the pointer and the clock as a
-// model the caller sets; the configuration dialog run by a driver function
-// as its modal loop. Host frames from "other threads" are drawn at once:
-// everything runs on the caller's thread.
+// model the caller sets (the timer ticks as the caller runs the clock);
+// the configuration dialog run by a driver function as its modal loop. Host
+// frames from "other threads" are drawn at once: everything runs on the
+// caller's thread.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,9 @@ struct WindowModel {
   Rect bounds;
   bool timerEnabled = false;
   uint32_t timerInterval = 0;
+  // The clock's reading when the timer's next tick is due: one interval
+  // after it was set, as the system's timers are.
+  uint32_t timerDue = 0;
   int placeCalls = 0;
   int moveCalls = 0;
   int captionDrags = 0;
@@ -99,6 +103,10 @@ class HeadlessPlatform : public Platform {
   void SetCursorPos(Point p) { cursor_ = p; }
   void SetLeftButtonHeld(bool held) { leftHeld_ = held; }
   void AdvanceClock(uint32_t ms) { tick_ += ms; }
+  // Advances the clock by ms as a running program's would pass: each tick
+  // of the display window's timer due meanwhile is delivered at its time
+  // (the clock reads the time it was due while the tick runs).
+  void RunClock(uint32_t ms);
   void SetTick(uint32_t ms) { tick_ = ms; }
 
   struct Message {

@@ -33,6 +33,18 @@ class GtkFixture final : public LocalFolderFixture {
     host.caption = std::string(caption);
     return host.handle;
   }
+  void RunLoop(uint32_t ms, const std::function<bool()>& done) override {
+    bool over = false;
+    const guint guard = g_timeout_add(
+        ms,
+        [](gpointer flag) -> gboolean {
+          *static_cast<bool*>(flag) = true;
+          return G_SOURCE_REMOVE;
+        },
+        &over);
+    while (!over && !done()) g_main_context_iteration(nullptr, TRUE);
+    if (!over) g_source_remove(guard);
+  }
 
  private:
   gtk::GtkPlatform platform_;

@@ -161,6 +161,61 @@ void TextIsMeasuredInTheFacesMetrics(PortFixture& f, Faults& faults) {
     faults.push_back("the ink of \"Hg\" begins at " + std::to_string(left));
 }
 
+// The display window's events, with its timer's ticks counted.
+class TickCounter final : public WindowEvents {
+ public:
+  int ticks = 0;
+  void TimerTimer() override { ++ticks; }
+  void FormPaint() override {}
+  void FormResize() override {}
+  void FormMouseDown(MouseButton, Point) override {}
+  void FormMouseMove(Point) override {}
+  void FormMouseUp(MouseButton, Point) override {}
+  void FormKeyDown(uint16_t, bool) override {}
+  void ContextMenu(Point) override {}
+  void MenuCommand(std::string_view) override {}
+  void WMWindowPosChanging(WindowPos&) override {}
+  void HostFrameArrived(const HostFrame&) override {}
+};
+
+// The window's timer ticks at its interval while the loop runs, not sooner;
+// a stopped timer does not tick; setting it again replaces it, so a new
+// short interval is not held back by the long one before.
+void TimersTickAtTheirIntervalUntilStopped(PortFixture& f, Faults& faults) {
+  Platform& port = f.Port();
+  TickCounter counter;
+  std::unique_ptr<DisplayWindow> window = port.CreateDisplayWindow(counter);
+  if (window == nullptr) {
+    faults.push_back("no display window");
+    return;
+  }
+  constexpr uint32_t kInterval = 20;
+  constexpr uint32_t kWait = 10000;
+  auto threeTicks = [&] { return counter.ticks >= 3; };
+
+  const uint32_t start = port.TickCount();
+  window->SetTimer(true, kInterval);
+  f.RunLoop(kWait, threeTicks);
+  const uint32_t elapsed = port.TickCount() - start;
+  if (counter.ticks < 3) {
+    faults.push_back("a 20 ms timer ticked " + std::to_string(counter.ticks) + " times in 10 s");
+  } else if (elapsed < 2 * kInterval) {
+    faults.push_back("a 20 ms timer ticked 3 times in " + std::to_string(elapsed) + " ms");
+  }
+
+  window->SetTimer(false, kInterval);
+  counter.ticks = 0;
+  f.RunLoop(10 * kInterval, [] { return false; });
+  ExpectNumber(faults, "ticks of a stopped timer in 200 ms", counter.ticks, 0);
+
+  window->SetTimer(true, 60000);
+  window->SetTimer(true, kInterval);
+  f.RunLoop(kWait, threeTicks);
+  if (counter.ticks < 3)
+    faults.push_back("a timer set to 20 ms after 60 s ticked " + std::to_string(counter.ticks) + " times in 10 s");
+  window->SetTimer(false, kInterval);
+}
+
 }  // namespace
 
 const std::vector<Contract>& Contracts() {
@@ -170,6 +225,7 @@ const std::vector<Contract>& Contracts() {
       {"WindowTextIsCutOnACharacterBoundary", WindowTextIsCutOnACharacterBoundary},
       {"FoldersAreListedInNameOrder", FoldersAreListedInNameOrder},
       {"TextIsMeasuredInTheFacesMetrics", TextIsMeasuredInTheFacesMetrics},
+      {"TimersTickAtTheirIntervalUntilStopped", TimersTickAtTheirIntervalUntilStopped},
   };
   return contracts;
 }

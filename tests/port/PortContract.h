@@ -7,6 +7,8 @@
 // Portable: no test framework, so that the Win32 runner needs none.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,10 @@ class PortFixture {
   // A window of the host's with this caption (UTF-8), for the port's
   // window reads.
   virtual NativeHandle HostWindowWithCaption(std::string_view caption) = 0;
+  // Runs the adapter's event loop until `done` holds or `ms` of the port's
+  // clock (TickCount) have passed. The headless adapter's clock is the
+  // host's: running the loop advances it.
+  virtual void RunLoop(uint32_t ms, const std::function<bool()>& done) = 0;
 };
 
 // One check: what it found wrong, one line each (empty: kept).

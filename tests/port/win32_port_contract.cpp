@@ -61,6 +61,19 @@ class Win32Fixture final : public selv::portcontract::PortFixture {
     windows_.push_back(window);
     return window;
   }
+  void RunLoop(uint32_t ms, const std::function<bool()>& done) override {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+      const DWORD passed = GetTickCount() - start;
+      if (passed >= ms) break;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - passed, QS_ALLINPUT);
+      MSG message;
+      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+      }
+    }
+  }
 
  private:
   static void Remove(const std::string& folder) {
@@ -89,6 +102,7 @@ class Win32Fixture final : public selv::portcontract::PortFixture {
 }  // namespace
 
 int main() {
+  selv::win32::SetLibraryInstance(GetModuleHandleA(nullptr));
   int passed = 0, failed = 0, number = 0;
   for (const Contract& contract : Contracts()) {
     std::vector<std::string> faults;

@@ -185,8 +185,6 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
   if ((!o.out.empty() || !o.gif.empty() || o.video) && !outputs.Open(o, delayMs, error)) return fail(error);
 
   media::ProgressBar progress = media::ProgressBar::OnStderr(total, "rendering");
-  // The window's timer: first tick 500 ms after Init, then at its interval.
-  uint32_t nextTick = platform.TickCount() + 500;
   const int terminatesBefore = platform.TerminateCount();
   size_t nextEvent = 0;
   int64_t k = 0;
@@ -209,12 +207,7 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
       ++k;
       break;
     }
-    platform.AdvanceClock(static_cast<uint32_t>(module->delayMs));
-    while (platform.Events() != nullptr && platform.Window().timerEnabled &&
-           static_cast<int32_t>(platform.TickCount() - nextTick) >= 0) {
-      platform.Events()->TimerTimer();
-      nextTick += platform.Window().timerInterval;
-    }
+    platform.RunClock(static_cast<uint32_t>(module->delayMs));
   }
   progress.Finish();
   if (nextEvent < script.size()) {

@@ -28,6 +28,9 @@ class HeadlessFixture final : public LocalFolderFixture {
     platform_.HostWindow(window).caption = std::string(caption);
     return window;
   }
+  void RunLoop(uint32_t ms, const std::function<bool()>& done) override {
+    for (uint32_t passed = 0; passed < ms && !done(); ++passed) platform_.RunClock(1);
+  }
 
  private:
   headless::HeadlessPlatform platform_;
