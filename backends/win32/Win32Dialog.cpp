@@ -94,7 +94,6 @@ bool Drawn(ControlKind kind) {
   return kind == ControlKind::Label || kind == ControlKind::GlowButton || kind == ControlKind::PaintBox;
 }
 
-
 bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
   HANDLE file =
       CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

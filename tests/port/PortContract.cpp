@@ -212,7 +212,8 @@ void TimersTickAtTheirIntervalUntilStopped(PortFixture& f, Faults& faults) {
   window->SetTimer(true, kInterval);
   f.RunLoop(kWait, threeTicks);
   if (counter.ticks < 3)
-    faults.push_back("a timer set to 20 ms after 60 s ticked " + std::to_string(counter.ticks) + " times in 10 s");
+    faults.push_back("a timer set to 20 ms after 60 s ticked " + std::to_string(counter.ticks) +
+                     " times in 10 s");
   window->SetTimer(false, kInterval);
 }
 

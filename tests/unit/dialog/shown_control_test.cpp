@@ -1,8 +1,7 @@
-#include "dialog/ShownControl.h"
-
 #include <gtest/gtest.h>
 
 #include "dialog/GlowButton.h"
+#include "dialog/ShownControl.h"
 
 namespace selv {
 namespace {
