@@ -600,7 +600,7 @@ TEST_F(LiveSound, AFatalErrorIsAlsoShownInADialog) {
   const std::string none = "unix:" + Path("no-server").string();
   const e2e::ProcessResult r = LiveWithSound(
       std::string("'") + SELV_LIVE_BIN + "' --plugin-dir '" + Path("live").string() +
-          "' & sleep 2; w=$(xdotool search --onlyvisible --name '^Selvarinth$' | head -n 1); echo dialog=$w; "
+          "' & w=$(xdotool search --sync --onlyvisible --name '^Selvarinth$' | head -n 1); echo dialog=$w; "
           "[ -n \"$w\" ] && xdotool windowfocus --sync $w key Return; wait $!; echo exit=$?",
       none);
   EXPECT_EQ(r.exitCode, 0) << Describe(r);
@@ -685,12 +685,19 @@ TEST_F(LiveSound, ASourceThatIsNotThereIsNamedWithTheOnesThatAre) {
 class LiveInput : public LiveWindow {
  protected:
   // The live window run in the background for at most `frames` frames, with
-  // the input commands run against it meanwhile.
+  // the input commands run against it once the window is on the screen. The
+  // commands may wait for the N-th popup menu to be on the screen with
+  // "menus N" ($! is the program).
   e2e::ProcessResult Drive(const std::string& options, const std::string& input, int frames) const {
-    const std::string command = std::string("'") + SELV_LIVE_BIN + "' --spectrum '" +
-                                Path("in.spectrum").string() + "' --loop --plugin-dir '" +
-                                Path("live").string() + "' --frames " + std::to_string(frames) + " " +
-                                options + " & sleep 2; " + input + "; wait $!";
+    const std::string menus =
+        "menus() { until [ \"$(for w in $(xdotool search --onlyvisible --class selvarinth-live); do "
+        "xprop -id $w _NET_WM_WINDOW_TYPE; done | grep -c POPUP_MENU)\" -ge \"$1\" ]; do sleep 0.05; done; "
+        "}; ";
+    const std::string command =
+        menus + "'" + SELV_LIVE_BIN + "' --spectrum '" + Path("in.spectrum").string() +
+        "' --loop --plugin-dir '" + Path("live").string() + "' --frames " + std::to_string(frames) + " " +
+        options + " & xdotool search --sync --onlyvisible --name '^Selvarinth$' >/dev/null; " + input +
+        "; wait $!";
     return e2e::RunProcess({"sh", "-c", command},
                            {{"DISPLAY", Server().Display()}, {"GDK_BACKEND", "x11"}, {"NO_AT_BRIDGE", "1"}},
                            Path(""), std::chrono::seconds(90));
@@ -705,11 +712,12 @@ class LiveInput : public LiveWindow {
 TEST_F(LiveInput, ARightClickOpensTheRealMenuAndItsChoiceTakes) {
   WriteSpectrum(20);
   WriteSettings("live", {});
-  const e2e::ProcessResult run = Drive(
-      "--print-menus --capture-frame 290 --capture-file '" + Path("after.png").string() + "'",
-      "xdotool mousemove 120 90 click 3; sleep 1; xdotool key Down Down Down Down Down Right; sleep 0.5; "
-      "xdotool key Down Down Down Down Down Return",
-      300);
+  const e2e::ProcessResult run =
+      Drive("--print-menus --capture-frame 290 --capture-file '" + Path("after.png").string() + "'",
+            "xdotool mousemove --sync 120 90 click 3; menus 1; xdotool key Down Down Down Down Down Right; "
+            "menus 2; "
+            "xdotool key Down Down Down Down Down Return",
+            300);
   ASSERT_EQ(run.exitCode, 0) << Describe(run);
   EXPECT_NE(
       run.err.find("menu: About Selvarinth... | (P)lugin | - | (A)nalyser | Pea(k) | - | General Options | "
@@ -728,7 +736,7 @@ TEST_F(LiveInput, ARightClickOpensTheRealMenuAndItsChoiceTakes) {
 TEST_F(LiveInput, KeysStepTheOptions) {
   WriteSpectrum(20);
   WriteSettings("live", {{"Analyser", "0"}, {"AnalyserBar", "0"}});
-  const e2e::ProcessResult run = Drive("", "xdotool mousemove 120 90; sleep 0.3; xdotool key p a", 150);
+  const e2e::ProcessResult run = Drive("", "xdotool mousemove --sync 120 90 key p a", 150);
   ASSERT_EQ(run.exitCode, 0) << Describe(run);
   EXPECT_EQ(Saved("Analyser"), "1");
   EXPECT_EQ(Saved("AnalyserBar"), "1");
@@ -821,7 +829,7 @@ TEST_F(LiveInput, AnInterruptClosesTheOpenMenuAndSaves) {
   WriteSpectrum(20);
   WriteSettings("live", {{"Blur", "1"}});
   const e2e::ProcessResult run =
-      Drive("--print-menus", "xdotool mousemove 120 90 click 3; sleep 1; kill -INT $!", 3000);
+      Drive("--print-menus", "xdotool mousemove --sync 120 90 click 3; menus 1; kill -INT $!", 3000);
   ASSERT_EQ(run.exitCode, 0) << Describe(run);
   EXPECT_FALSE(run.timedOut);
   EXPECT_NE(run.err.find("menu: About Selvarinth..."), std::string::npos) << "the menu was open\n"
@@ -892,7 +900,7 @@ TEST_F(LiveInput, CtrlQQuitsAsEscDoes) {
     WriteSettings("live", {{"Blur", "1"}});
     const e2e::ProcessResult run =
         Drive("--capture-frame 900 --capture-file '" + Path("never.png").string() + "'",
-              std::string("xdotool mousemove 120 90; sleep 0.3; xdotool key ") + key, 1000);
+              std::string("xdotool mousemove --sync 120 90 key ") + key, 1000);
     EXPECT_EQ(run.exitCode, 1) << Describe(run);
     EXPECT_NE(run.err.find("before frame 900 was captured"), std::string::npos) << Describe(run);
     EXPECT_EQ(Saved("Blur"), "1");
