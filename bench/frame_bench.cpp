@@ -80,7 +80,7 @@ struct Bench {
     s.PeakBar = static_cast<PeakMode>(o.peaks);
     s.TrueText = o.trueText;
     s.Matrix = true;
-    plugin->display->ShowFPS1->SetChecked(o.fps);
+    plugin->display->ShowFpsItem->SetChecked(o.fps);
     state->flags.StripRequested = o.strip != StripMode::Shut;
     // The pointer over a button, which lights it in the open strip.
     state->flags.StripHit = o.strip == StripMode::Shut ? uint8_t{kStripElsewhere} : uint8_t{CloseButton};

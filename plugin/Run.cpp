@@ -61,7 +61,7 @@ int32_t StartRun(Plugin& plugin) {
       break;
   }
 
-  d.AlwaysOnTop1->SetChecked(s.OnTop);
+  d.AlwaysOnTopItem->SetChecked(s.OnTop);
   const bool docked = s.DockSide >= 1 && s.DockSide <= 4;
   const Point at =
       docked ? Point{host.left + d.DockOffset.x, host.top + d.DockOffset.y} : Point{s.PositionX, s.PositionY};
@@ -75,21 +75,26 @@ int32_t StartRun(Plugin& plugin) {
   auto invoke = [&d](MenuItem* item) {
     if (item != nullptr) d.Click(*item);
   };
-  invoke(ItemForValue(s.AnalyserBackground, {{0, d.mBFlat}, {1, d.mBShaded}, {2, d.mBDotted}}));
-  invoke(ItemForValue(s.Analyser, {{0, d.mSelvarinth}, {1, d.mOriginal}}));
-  invoke(ItemForValue(s.AnalyserBar, {{0, d.mASmooth}, {1, d.mALED}, {2, d.mAWireFrame}, {3, d.mASkin}}));
-  invoke(ItemForValue(s.PeakBar, {{0, d.mPNone}, {1, d.mPFallen}, {2, d.mPStarWars}}));
-  invoke(ItemForValue(s.Loudness, {{40, d.mVLow}, {90, d.mVNormal}, {120, d.mVHigh}}));
-  invoke(ItemForValue(state.module.delayMs, {{20, d.Crazy1}, {30, d.Nice1}, {50, d.Slow1}}));
-  invoke(ItemForValue(s.BasePos, {{0, d.mFLower}, {1, d.mFSide}, {2, d.mFUpper}}));
+  invoke(ItemForValue(s.AnalyserBackground,
+                      {{0, d.FlatBackgroundItem}, {1, d.ShadedBackgroundItem}, {2, d.DottedBackgroundItem}}));
+  invoke(ItemForValue(s.Analyser, {{0, d.Layout3DItem}, {1, d.LayoutOriginalItem}}));
+  invoke(ItemForValue(
+      s.AnalyserBar,
+      {{0, d.SmoothStyleItem}, {1, d.LedStyleItem}, {2, d.WireframeStyleItem}, {3, d.SkinStyleItem}}));
+  invoke(ItemForValue(s.PeakBar, {{0, d.NoPeaksItem}, {1, d.FallenPeaksItem}, {2, d.StarWarsPeaksItem}}));
+  invoke(
+      ItemForValue(s.Loudness, {{40, d.LowVolumeItem}, {90, d.NormalVolumeItem}, {120, d.HighVolumeItem}}));
+  invoke(ItemForValue(state.module.delayMs,
+                      {{20, d.CrazySpeedItem}, {30, d.NiceSpeedItem}, {50, d.SlowSpeedItem}}));
+  invoke(ItemForValue(s.BasePos, {{0, d.HighMidLowItem}, {1, d.InterleavedItem}, {2, d.LowMidHighItem}}));
 
-  d.SlinkyDisplay1->SetChecked(s.Slinky);
-  d.mWeirdoEffect->SetChecked(s.Blur);
-  d.mDMCaps->SetChecked(s.CapsOnly);
-  d.mDMShow->SetChecked(s.Matrix);
-  d.mFlipDrawing->SetChecked(s.TopToBottom);
-  d.DoubleSize1->SetChecked(s.DoubleSize);
-  d.mDMTrueText->SetChecked(s.TrueText);
+  d.SlinkyDisplayItem->SetChecked(s.Slinky);
+  d.WeirdBlurItem->SetChecked(s.Blur);
+  d.OnlyCapsItem->SetChecked(s.CapsOnly);
+  d.ShowTextItem->SetChecked(s.Matrix);
+  d.FlipDrawingItem->SetChecked(s.TopToBottom);
+  d.DoubleSizeItem->SetChecked(s.DoubleSize);
+  d.TrueTextItem->SetChecked(s.TrueText);
 
   d.BuildFontMenu();
   BuildSkinMenu(state, d);
@@ -100,7 +105,7 @@ int32_t StartRun(Plugin& plugin) {
     if (MenuItem* skin = d.RememberedSkinEntry()) {
       d.LoadSkinEntry(*skin);
     } else {
-      d.ChooseAnalyserStyle(*d.mASmooth);
+      d.ChooseAnalyserStyle(*d.SmoothStyleItem);
     }
   }
 

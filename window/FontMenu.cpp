@@ -19,7 +19,7 @@ void PluginWindow::RebuildFontMenu() { FillFontMenu(true); }
 void PluginWindow::FillFontMenu(bool afterSave) {
   std::vector<std::string> names =
       ReadFontList(state_.platform, SettingsFileToRead(state_.module, state_.platform));
-  MenuItem& menu = *mTTFSelect;
+  MenuItem& menu = *FontMenu;
   const int32_t font = state_.settings.Font;
   if (names.empty()) {
     // At the start of the run an empty or missing list leaves the submenu as
@@ -65,7 +65,7 @@ void PluginWindow::FillFontMenu(bool afterSave) {
 }
 
 void PluginWindow::SaveFontMenu() {
-  const MenuItem& menu = *mTTFSelect;
+  const MenuItem& menu = *FontMenu;
   const std::string file = SettingsFileToWrite(state_.module, state_.platform);
   const size_t count = menu.Count();
   std::vector<ProfileEntry> entries;

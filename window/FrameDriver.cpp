@@ -62,7 +62,7 @@ void DrawFrame(PluginState& state, PluginWindow& display) {
 
   Picture8& bitmap = *state.displayBitmap;
   const bool inBitmap = state.buffers.FrameDrawnIn(bitmap.Row(0));
-  if (display.ShowFPS1->Checked()) {
+  if (display.ShowFpsItem->Checked()) {
     // A display bitmap the frame is not drawn in (rows of another stride,
     // as a DIB's) gets the frame copied in, row by row.
     if (!inBitmap) CopyIntoPicture(bitmap, state.buffers.frame, kFrameWidth);
@@ -78,7 +78,7 @@ void DrawFrame(PluginState& state, PluginWindow& display) {
 void RepaintDisplay(PluginState& state, PluginWindow& display) {
   if (!state.displayBitmap) return;
   Picture8& bitmap = *state.displayBitmap;
-  if (display.ShowFPS1->Checked() && state.buffers.FrameDrawnIn(bitmap.Row(0))) {
+  if (display.ShowFpsItem->Checked() && state.buffers.FrameDrawnIn(bitmap.Row(0))) {
     // The stamp was lifted off the frame after it was shown.
     ShowStamped(state, display, state.fps.shown);
   } else {

@@ -27,66 +27,69 @@ void PluginWindow::FormKeyDown(uint16_t key, bool ctrl) {
   };
 
   if (ctrl && key == 'A') {
-    ToggleAlwaysOnTop(*AlwaysOnTop1);
+    ToggleAlwaysOnTop(*AlwaysOnTopItem);
   } else if (ctrl && key == 'D') {
-    ToggleDoubleSize(*DoubleSize1);
+    ToggleDoubleSize(*DoubleSizeItem);
   } else if (key == key::kEscape) {
-    ExitVisualisation(*mTerminate);
+    ExitVisualisation(*ExitItem);
   } else if (key == key::kPageDown) {
     if (s.TextOffsetY > -4) --s.TextOffsetY;
   } else if (key == key::kPageUp) {
     if (s.TextOffsetY < 4) ++s.TextOffsetY;
   } else if (key == 'S') {
-    const size_t count = SkinOptions1->Count();
+    const size_t count = SkinMenu->Count();
     if (count == 0) return;
     if (s.AnalyserBar != kStyleSkin) {
-      LoadSkinEntry(SkinOptions1->Item(0));
+      LoadSkinEntry(SkinMenu->Item(0));
     } else {
       if (s.Skin >= static_cast<int32_t>(count) - 1) s.Skin = -1;
       // A negative remembered number steps to the first skin.
       const int32_t next = s.Skin < -1 ? 0 : s.Skin + 1;
-      LoadSkinEntry(SkinOptions1->Item(static_cast<size_t>(next)));
+      LoadSkinEntry(SkinMenu->Item(static_cast<size_t>(next)));
     }
   } else if (key == 'E') {
-    const int32_t count = static_cast<int32_t>(mTTFSelect->Count());
+    const int32_t count = static_cast<int32_t>(FontMenu->Count());
     if (s.Font >= count - 1) s.Font = -1;
     if (count > 0) {
       const int32_t next = s.Font < -1 ? 0 : s.Font + 1;
-      ChooseTrueTextFont(mTTFSelect->Item(static_cast<size_t>(next)));
+      ChooseTrueTextFont(FontMenu->Item(static_cast<size_t>(next)));
     }
   } else if (key == 'G') {
-    clickNext(ItemForValue(
-        s.AnalyserBackground,
-        {{kBackgroundFlat, mBShaded}, {kBackgroundShaded, mBDotted}, {kBackgroundDotted, mBFlat}}));
+    clickNext(ItemForValue(s.AnalyserBackground, {{kBackgroundFlat, ShadedBackgroundItem},
+                                                  {kBackgroundShaded, DottedBackgroundItem},
+                                                  {kBackgroundDotted, FlatBackgroundItem}}));
   } else if (key == 'P') {
-    clickNext(ItemForValue(s.Analyser, {{kLayout3D, mOriginal}, {kLayoutOriginal, mSelvarinth}}));
+    clickNext(ItemForValue(s.Analyser, {{kLayout3D, LayoutOriginalItem}, {kLayoutOriginal, Layout3DItem}}));
   } else if (key == 'A') {
-    clickNext(ItemForValue(s.AnalyserBar, {{kStyleSmooth, mALED},
-                                           {kStyleLed, mAWireFrame},
-                                           {kStyleWireframe, mASkin},
-                                           {kStyleSkin, mASmooth}}));
+    clickNext(ItemForValue(s.AnalyserBar, {{kStyleSmooth, LedStyleItem},
+                                           {kStyleLed, WireframeStyleItem},
+                                           {kStyleWireframe, SkinStyleItem},
+                                           {kStyleSkin, SmoothStyleItem}}));
   } else if (key == 'K') {
-    clickNext(ItemForValue(
-        s.PeakBar, {{kPeaksNone, mPFallen}, {kPeaksFirstMode, mPStarWars}, {kPeaksSecondMode, mPNone}}));
+    clickNext(ItemForValue(s.PeakBar, {{kPeaksNone, FallenPeaksItem},
+                                       {kPeaksFirstMode, StarWarsPeaksItem},
+                                       {kPeaksSecondMode, NoPeaksItem}}));
   } else if (key == 'R') {
-    clickNext(ItemForValue(s.Loudness, {{40, mVNormal}, {90, mVHigh}, {120, mVLow}}));
+    clickNext(ItemForValue(s.Loudness, {{40, NormalVolumeItem}, {90, HighVolumeItem}, {120, LowVolumeItem}}));
   } else if (key == 'U') {
-    clickNext(ItemForValue(state_.module.delayMs, {{30, Crazy1}, {20, Slow1}, {50, Nice1}}));
+    clickNext(ItemForValue(state_.module.delayMs,
+                           {{30, CrazySpeedItem}, {20, SlowSpeedItem}, {50, NiceSpeedItem}}));
   } else if (key == 'F') {
-    clickNext(ItemForValue(
-        s.BasePos, {{kFrequenciesLower, mFSide}, {kFrequenciesSide, mFUpper}, {kFrequenciesUpper, mFLower}}));
+    clickNext(ItemForValue(s.BasePos, {{kFrequenciesLower, InterleavedItem},
+                                       {kFrequenciesSide, LowMidHighItem},
+                                       {kFrequenciesUpper, HighMidLowItem}}));
   } else if (key == 'O') {
-    ToggleOnlyCaps(*mDMCaps);
+    ToggleOnlyCaps(*OnlyCapsItem);
   } else if (key == 'W') {
-    ToggleWeirdBlur(*mWeirdoEffect);
+    ToggleWeirdBlur(*WeirdBlurItem);
   } else if (key == 'Y') {
-    ToggleSlinkyDisplay(*SlinkyDisplay1);
+    ToggleSlinkyDisplay(*SlinkyDisplayItem);
   } else if (key == 'H') {
-    ToggleShowText(*mDMShow);
+    ToggleShowText(*ShowTextItem);
   } else if (key == 'T') {
-    ToggleTrueText(*mDMTrueText);
+    ToggleTrueText(*TrueTextItem);
   } else if (key == 'D') {
-    ToggleFlipDrawing(*mFlipDrawing);
+    ToggleFlipDrawing(*FlipDrawingItem);
   } else if (key == key::kAdd) {
     s.PalettePreset = static_cast<uint8_t>((s.PalettePreset + 1) % 10);
     flags.PaletteRequested = true;

@@ -50,7 +50,7 @@ bool PluginWindow::HoldFrameWhileDialogOpen(const HostFrame& frame) {
 }
 
 void PluginWindow::Compose() {
-  if (ComposeFrame(CompositorContextOf(state_))) ExitVisualisation(*mTerminate);
+  if (ComposeFrame(CompositorContextOf(state_))) ExitVisualisation(*ExitItem);
 }
 
 Size PluginWindow::WindowSize() const {
@@ -262,7 +262,7 @@ void PluginWindow::FormMouseUp(MouseButton button, Point p) {
       case AboutButton:
         if (atRelease == AboutButton) {
           flags.StripRequested = false;
-          OpenConfigDialog(*mAbout);
+          OpenConfigDialog(*AboutItem);
         }
         break;
       case PrevPresetButton:
@@ -285,7 +285,7 @@ void PluginWindow::FormMouseUp(MouseButton button, Point p) {
         }
         break;
       case OnTopButton:
-        ToggleAlwaysOnTop(*AlwaysOnTop1);
+        ToggleAlwaysOnTop(*AlwaysOnTopItem);
         break;
       default:
         break;

@@ -23,8 +23,8 @@ void BuildSkinMenu(PluginState& state, PluginWindow& display) {
     if ((entry.attributes & kAttributeDirectory) == 0) continue;
     auto item =
         std::make_unique<MenuItem>(entry.name, entry.name, MenuKind::Radio, &PluginWindow::LoadSkinEntry);
-    item->Number = static_cast<int32_t>(display.SkinOptions1->Count());
-    display.SkinOptions1->Add(std::move(item));
+    item->Number = static_cast<int32_t>(display.SkinMenu->Count());
+    display.SkinMenu->Add(std::move(item));
     state.SkinCatalogue.push_back(base + entry.name);
   }
 }
@@ -67,7 +67,7 @@ void LoadSkin(PluginState& state, PluginWindow& display, MenuItem& entry) {
   // own files and send the style back to Smooth after the chosen skin had
   // loaded. (Entering the style without a choice, through its menu item or
   // the A key, loads the remembered skin through this very function.)
-  display.mASkin->SetChecked(true);
+  display.SkinStyleItem->SetChecked(true);
   state.settings.AnalyserBar = kStyleSkin;
   Platform& platform = state.platform;
   const bool known = entry.Number >= 0 && static_cast<size_t>(entry.Number) < state.SkinCatalogue.size();
@@ -78,13 +78,13 @@ void LoadSkin(PluginState& state, PluginWindow& display, MenuItem& entry) {
   };
   if (const PictureFault fault = load("\\skin.bmp", *state.skinBitmap); fault != PictureFault::None) {
     state.skinBitmap = platform.CreatePicture(kFrameWidth, kFrameHeight);
-    display.ChooseAnalyserStyle(*display.mASmooth);
+    display.ChooseAnalyserStyle(*display.SmoothStyleItem);
     ReportFault(platform, folder, "\\skin.bmp", fault);
   }
   if (const PictureFault fault = load("\\backskin.bmp", *state.backSkinBitmap); fault != PictureFault::None) {
     state.backSkinBitmap = platform.CreatePicture(kFrameWidth, kFrameHeight);
     ReportFault(platform, folder, "\\backskin.bmp", fault);
-    display.ChooseAnalyserStyle(*display.mASmooth);
+    display.ChooseAnalyserStyle(*display.SmoothStyleItem);
   }
 
   entry.SetChecked(true);

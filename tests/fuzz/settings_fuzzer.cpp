@@ -239,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The font submenu: the listed entries, at most kMaxFontEntries of them.
   const int32_t listed = posix::ReadIniInt(posix::IniText::Read(ini), kFontSection, "FontCount", 0);
-  const MenuItem& fonts = *plugin.display->mTTFSelect;
+  const MenuItem& fonts = *plugin.display->FontMenu;
   Check(fonts.Count() <= static_cast<size_t>(kMaxFontEntries));
   Check(fonts.Count() == static_cast<size_t>(std::clamp(listed, 0, kMaxFontEntries)));
   for (size_t k = 0; k < fonts.Count(); ++k) Check(fonts.Item(k).Caption.size() < kFontNameBuffer);

@@ -53,7 +53,7 @@ TEST_F(HeadlessPaths, AFolderNameWithBackslashesReachesNothingOutside) {
   Touch(dir.path / "outside" / "skin.bmp");
   Touch(dir.path / "outside" / "backskin.bmp");
   Start();
-  const MenuItem& skins = *Display().SkinOptions1;
+  const MenuItem& skins = *Display().SkinMenu;
   ASSERT_EQ(skins.Count(), 1u);
   EXPECT_EQ(skins.Item(0).Caption, "Plain");
   std::vector<uint8_t> bytes;

@@ -40,7 +40,7 @@ TEST_F(DialogModalTest, TheMenuCommandOpensTheDialogModally) {
   EXPECT_EQ(platform.DialogsLeftOpen(), 0);
 
   // The handler itself, as the strip's button calls it.
-  Display().OpenConfigDialog(*Display().mAbout);
+  Display().OpenConfigDialog(*Display().AboutItem);
   EXPECT_EQ(platform.DialogsShown(), 2);
 }
 
@@ -48,7 +48,7 @@ TEST_F(DialogModalTest, TheOpenDialogDoesNotOpenAgain) {
   StartAndDraw();
   Open([&](ConfigDialog& d) {
     Display().MenuCommand("mAbout");
-    Display().OpenConfigDialog(*Display().mAbout);
+    Display().OpenConfigDialog(*Display().AboutItem);
     d.CloseBox();
   });
   EXPECT_EQ(platform.DialogsShown(), 1);

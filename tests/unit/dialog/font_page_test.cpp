@@ -28,8 +28,8 @@ class FontPageTest : public DialogFixture {
   // The captions of the font submenu, in order.
   Names MenuFonts() {
     Names names;
-    for (size_t i = 0; i < Display().mTTFSelect->Count(); ++i)
-      names.push_back(Display().mTTFSelect->Item(i).Caption);
+    for (size_t i = 0; i < Display().FontMenu->Count(); ++i)
+      names.push_back(Display().FontMenu->Item(i).Caption);
     return names;
   }
   // Opens the dialog on the font page and acts there.
@@ -190,8 +190,8 @@ TEST_P(FontPageSaving, SaveFontsWritesTheSortedListAndKeepsTheBannersFace) {
     EXPECT_EQ(state->flags.BannerFontChanged, c.chosen);
     EXPECT_EQ(state->settings.Font, c.fontAfter);
     if (c.chosen) {
-      EXPECT_TRUE(Display().mTTFSelect->Item(static_cast<size_t>(c.fontAfter)).Checked());
-      EXPECT_FALSE(Display().mTTFSelect->Item(static_cast<size_t>(1 - c.fontAfter)).Checked());
+      EXPECT_TRUE(Display().FontMenu->Item(static_cast<size_t>(c.fontAfter)).Checked());
+      EXPECT_FALSE(Display().FontMenu->Item(static_cast<size_t>(1 - c.fontAfter)).Checked());
     }
   });
   EXPECT_EQ(state->settings.Font, c.fontAfter);

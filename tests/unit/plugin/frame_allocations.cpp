@@ -37,7 +37,7 @@ class FrameAllocationTest : public RunFixture {
 TEST_F(FrameAllocationTest, SettledFramesAllocateNothing) {
   Host().caption = "12. Some Artist - A Rather Long Song Title That Scrolls (Extended Mix) - Winamp";
   Start();
-  Display().ToggleFpsStamp(*Display().ShowFPS1);
+  Display().ToggleFpsStamp(*Display().ShowFpsItem);
   struct Case {
     uint8_t analyser, bar, background;
     bool blur, slinky, flip, trueText;

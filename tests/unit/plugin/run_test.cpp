@@ -20,15 +20,15 @@ TEST_F(RunTest, FreshStartOpensTheDefaultWindow) {
   EXPECT_EQ(w.timerInterval, 500u);
 
   PluginWindow& d = Display();
-  EXPECT_TRUE(d.mSelvarinth->Checked());
-  EXPECT_TRUE(d.mASmooth->Checked());
-  EXPECT_TRUE(d.mPStarWars->Checked());
-  EXPECT_TRUE(d.mBFlat->Checked());
-  EXPECT_TRUE(d.mFSide->Checked());
-  EXPECT_TRUE(d.mDMShow->Checked());
-  EXPECT_TRUE(d.mVHigh->Checked());
-  EXPECT_TRUE(d.Nice1->Checked());
-  EXPECT_FALSE(d.ShowFPS1->Checked());
+  EXPECT_TRUE(d.Layout3DItem->Checked());
+  EXPECT_TRUE(d.SmoothStyleItem->Checked());
+  EXPECT_TRUE(d.StarWarsPeaksItem->Checked());
+  EXPECT_TRUE(d.FlatBackgroundItem->Checked());
+  EXPECT_TRUE(d.InterleavedItem->Checked());
+  EXPECT_TRUE(d.ShowTextItem->Checked());
+  EXPECT_TRUE(d.HighVolumeItem->Checked());
+  EXPECT_TRUE(d.NiceSpeedItem->Checked());
+  EXPECT_FALSE(d.ShowFpsItem->Checked());
   EXPECT_EQ(module.delayMs, 30);
   // Interleaved order for the 3D layout.
   EXPECT_EQ(state->bands.BandOrder[5], 4);
@@ -50,14 +50,14 @@ TEST_F(RunTest, DoubleSizeFreeWindowOpensAtTheSavedPlace) {
   SetOption("y_pos", "300");
   Start();
   EXPECT_EQ(Window().bounds, (Rect{40, 300, 590, 532}));
-  EXPECT_TRUE(Display().DoubleSize1->Checked());
+  EXPECT_TRUE(Display().DoubleSizeItem->Checked());
 }
 
 TEST_F(RunTest, OnTopPlacesTheWindowInTheTopMostBand) {
   SetOption("OnTop", "1");
   Start();
   EXPECT_TRUE(Window().topMost);
-  EXPECT_TRUE(Display().AlwaysOnTop1->Checked());
+  EXPECT_TRUE(Display().AlwaysOnTopItem->Checked());
 }
 
 TEST_F(RunTest, LoadedOptionsReachTheMenuThroughTheirHandlers) {
@@ -76,23 +76,23 @@ TEST_F(RunTest, LoadedOptionsReachTheMenuThroughTheirHandlers) {
   SetOption("Matrix", "0");
   Start();
   PluginWindow& d = Display();
-  EXPECT_TRUE(d.mOriginal->Checked());
-  EXPECT_FALSE(d.mSelvarinth->Checked());
-  EXPECT_FALSE(d.mMatrix1->Enabled);
-  EXPECT_EQ(d.mPFallen->Caption, "Faded");
-  EXPECT_EQ(d.mPStarWars->Caption, "Fallen");
-  EXPECT_TRUE(d.mAWireFrame->Checked());
-  EXPECT_TRUE(d.mBDotted->Checked());
-  EXPECT_TRUE(d.mPFallen->Checked());
-  EXPECT_TRUE(d.mVNormal->Checked());
-  EXPECT_TRUE(d.Crazy1->Checked());
-  EXPECT_TRUE(d.mFUpper->Checked());
-  EXPECT_TRUE(d.SlinkyDisplay1->Checked());
-  EXPECT_TRUE(d.mDMCaps->Checked());
-  EXPECT_TRUE(d.mFlipDrawing->Checked());
-  EXPECT_TRUE(d.mWeirdoEffect->Checked());
-  EXPECT_TRUE(d.mDMTrueText->Checked());
-  EXPECT_FALSE(d.mDMShow->Checked());
+  EXPECT_TRUE(d.LayoutOriginalItem->Checked());
+  EXPECT_FALSE(d.Layout3DItem->Checked());
+  EXPECT_FALSE(d.TextDisplayMenu->Enabled);
+  EXPECT_EQ(d.FallenPeaksItem->Caption, "Faded");
+  EXPECT_EQ(d.StarWarsPeaksItem->Caption, "Fallen");
+  EXPECT_TRUE(d.WireframeStyleItem->Checked());
+  EXPECT_TRUE(d.DottedBackgroundItem->Checked());
+  EXPECT_TRUE(d.FallenPeaksItem->Checked());
+  EXPECT_TRUE(d.NormalVolumeItem->Checked());
+  EXPECT_TRUE(d.CrazySpeedItem->Checked());
+  EXPECT_TRUE(d.LowMidHighItem->Checked());
+  EXPECT_TRUE(d.SlinkyDisplayItem->Checked());
+  EXPECT_TRUE(d.OnlyCapsItem->Checked());
+  EXPECT_TRUE(d.FlipDrawingItem->Checked());
+  EXPECT_TRUE(d.WeirdBlurItem->Checked());
+  EXPECT_TRUE(d.TrueTextItem->Checked());
+  EXPECT_FALSE(d.ShowTextItem->Checked());
   EXPECT_EQ(module.delayMs, 20);
   // Low - Med - Hi in the Original layout.
   EXPECT_EQ(state->bands.BandOrder[17], 32);
@@ -128,13 +128,13 @@ TEST_F(RunTest, ASecondStartBeginsFromTheStartState) {
   Start();
   state->flags.ExitRequested = true;
   state->bands.BandLevels[3] = 0;
-  Display().ToggleFpsStamp(*Display().ShowFPS1);
+  Display().ToggleFpsStamp(*Display().ShowFpsItem);
   EndRun(*plugin);
   Start();
   EXPECT_FALSE(state->flags.ExitRequested);
   EXPECT_FALSE(state->flags.Closing);
   EXPECT_EQ(state->bands.BandLevels[3], 32);
-  EXPECT_FALSE(Display().ShowFPS1->Checked());
+  EXPECT_FALSE(Display().ShowFpsItem->Checked());
   EXPECT_TRUE(Window().exists);
 }
 
@@ -158,7 +158,7 @@ TEST_F(RunTest, DoubleSizeStretchesThePicture) {
 
 TEST_F(RunTest, FrameRateCounterShowsFramesOfTheLastSecond) {
   Start();
-  Display().ToggleFpsStamp(*Display().ShowFPS1);
+  Display().ToggleFpsStamp(*Display().ShowFpsItem);
   FpsCounter& fps = state->fps;
   Frame();
   EXPECT_EQ(fps.shown, 1);
@@ -189,7 +189,7 @@ TEST_F(RunTest, TheFrameRateStampIsShownOverTheFrameButNeverFadedIntoIt) {
   plain.SetOption("Blur", "1");
   Start();
   plain.Start();
-  Display().ToggleFpsStamp(*Display().ShowFPS1);
+  Display().ToggleFpsStamp(*Display().ShowFpsItem);
   ASSERT_TRUE(state->buffers.FrameDrawnIn(state->displayBitmap->Row(0)));
   for (int f = 0; f < 8; ++f) {
     for (PluginState* s : {state, plain.state}) {
@@ -233,7 +233,7 @@ TEST_F(RunTest, SkinStyleWithoutSkinsFallsBackToSmooth) {
   SetOption("Skin", "4");
   Start();
   EXPECT_EQ(state->settings.AnalyserBar, 0);
-  EXPECT_TRUE(Display().mASmooth->Checked());
+  EXPECT_TRUE(Display().SmoothStyleItem->Checked());
 }
 
 }  // namespace

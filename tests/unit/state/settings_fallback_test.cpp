@@ -15,7 +15,7 @@ class SettingsFallbackTest : public RunFixture {
   // A run that turns the banner off and keeps a font list, then ends.
   void RunOnce() {
     Start();
-    Display().ToggleShowText(*Display().mDMShow);
+    Display().ToggleShowText(*Display().ShowTextItem);
     EndRun(*plugin);
   }
   static std::string Read(const std::filesystem::path& file, std::string_view section, std::string_view key) {
@@ -44,8 +44,8 @@ TEST_F(SettingsFallbackTest, AReadOnlyLibraryFolderSavesIntoTheHostsFolderAndRea
   // First run: nothing saved yet, so the shipped file is read.
   Start();
   EXPECT_EQ(state->settings.Loudness, 40);
-  ASSERT_EQ(Display().mTTFSelect->Count(), 1u);
-  Display().ToggleShowText(*Display().mDMShow);
+  ASSERT_EQ(Display().FontMenu->Count(), 1u);
+  Display().ToggleShowText(*Display().ShowTextItem);
   EndRun(*plugin);
   EXPECT_EQ(Read(HostIni(), "Selvarinth", "Matrix"), "0");
   EXPECT_EQ(Read(HostIni(), "Selvarinth", "Loudness"), "40");

@@ -66,7 +66,7 @@ TEST_F(DisplayTest, AStillHostMovesNothing) {
 
 TEST_F(DisplayTest, FreeWindowAppliesANewSizeInPlace) {
   Start();
-  Display().ToggleDoubleSize(*Display().DoubleSize1);
+  Display().ToggleDoubleSize(*Display().DoubleSizeItem);
   EXPECT_TRUE(state->flags.SizeChanged);
   Follow();
   EXPECT_EQ(Window().bounds, (Rect{100, 100, 650, 332}));
@@ -210,7 +210,7 @@ TEST_F(DisplayTest, OnTopButtonTogglesWhereverItIsReleased) {
   d.FormMouseUp(MouseButton::Left, Point{20, 80});
   EXPECT_TRUE(state->settings.OnTop);
   EXPECT_TRUE(Window().topMost);
-  EXPECT_TRUE(d.AlwaysOnTop1->Checked());
+  EXPECT_TRUE(d.AlwaysOnTopItem->Checked());
 }
 
 TEST_F(DisplayTest, DragAreaFreesTheWindowAndStartsTheSystemMove) {

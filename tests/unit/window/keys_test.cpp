@@ -78,7 +78,7 @@ TEST_F(KeysTest, LetterKeysCycleTheirOptions) {
     speeds.push_back(module.delayMs);
   }
   EXPECT_EQ(speeds, (std::vector<int>{20, 50, 30}));
-  EXPECT_TRUE(Display().Nice1->Checked());
+  EXPECT_TRUE(Display().NiceSpeedItem->Checked());
 
   std::vector<int> backgrounds;
   for (int i = 0; i < 3; ++i) {
@@ -110,7 +110,7 @@ TEST_F(KeysTest, LetterKeysCycleTheirOptions) {
 
   Press('P');
   EXPECT_EQ(S().Analyser, 1);
-  EXPECT_FALSE(Display().mFlipDrawing->Enabled);
+  EXPECT_FALSE(Display().FlipDrawingItem->Enabled);
   Press('D');  // reaches the handler although the item is disabled
   EXPECT_TRUE(S().TopToBottom);
   Press('P');
@@ -134,7 +134,7 @@ TEST_F(KeysTest, StyleKeyWithoutSkinsGoesFromWireframeToSmooth) {
   EXPECT_EQ(S().AnalyserBar, 2);
   Press('A');
   EXPECT_EQ(S().AnalyserBar, 0);
-  EXPECT_TRUE(Display().mASmooth->Checked());
+  EXPECT_TRUE(Display().SmoothStyleItem->Checked());
 }
 
 TEST_F(KeysTest, ControlKeysToggleWindowOptionsOnly) {
@@ -175,7 +175,7 @@ TEST_F(KeysTest, OtherKeysGoToTheHost) {
 TEST_F(KeysTest, MenuCommandsClickEnabledItemsOnly) {
   Display().MenuCommand("mVLow");
   EXPECT_EQ(S().Loudness, 40);
-  EXPECT_TRUE(Display().mVLow->Checked());
+  EXPECT_TRUE(Display().LowVolumeItem->Checked());
   Display().MenuCommand("mOriginal");
   Display().MenuCommand("mFlipDrawing");  // disabled in the Original layout
   EXPECT_FALSE(S().TopToBottom);

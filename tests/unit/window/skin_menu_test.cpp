@@ -41,7 +41,7 @@ class SkinTest : public RunFixture {
     WriteBmp(p / "backskin.bmp", back);
   }
   MenuItem* Entry(const std::string& caption) {
-    MenuItem& skins = *Display().SkinOptions1;
+    MenuItem& skins = *Display().SkinMenu;
     for (size_t i = 0; i < skins.Count(); ++i) {
       if (skins.Item(i).Caption == caption) return &skins.Item(i);
     }
@@ -49,8 +49,7 @@ class SkinTest : public RunFixture {
   }
   std::vector<std::string> Captions() {
     std::vector<std::string> c;
-    for (size_t i = 0; i < Display().SkinOptions1->Count(); ++i)
-      c.push_back(Display().SkinOptions1->Item(i).Caption);
+    for (size_t i = 0; i < Display().SkinMenu->Count(); ++i) c.push_back(Display().SkinMenu->Item(i).Caption);
     return c;
   }
 };
@@ -64,8 +63,8 @@ TEST_F(SkinTest, OnlyPlainFoldersBecomeEntries) {
   std::vector<std::string> captions = Captions();
   std::sort(captions.begin(), captions.end());
   EXPECT_EQ(captions, (std::vector<std::string>{"Alpha", "Beta"}));
-  for (size_t i = 0; i < Display().SkinOptions1->Count(); ++i) {
-    const MenuItem& e = Display().SkinOptions1->Item(i);
+  for (size_t i = 0; i < Display().SkinMenu->Count(); ++i) {
+    const MenuItem& e = Display().SkinMenu->Item(i);
     EXPECT_EQ(e.Number, static_cast<int32_t>(i));
     EXPECT_EQ(state->SkinCatalogue[i], "C:\\Plugins\\selvskin\\" + e.Caption);
   }
@@ -120,13 +119,13 @@ TEST_F(SkinTest, ChoosingASkinFromAnotherStyleEntersTheSkinStyleWithIt) {
   MakeSkin("Alpha", 200, 10);
   Start();
   MakeSkin("Beta", 201, 11);
-  Display().ChooseAnalyserStyle(*Display().mALED);
+  Display().ChooseAnalyserStyle(*Display().LedStyleItem);
   Display().PrepareMenuToOpen();
   const int32_t beta = Entry("Beta")->Number;
   state->settings.Skin = Entry("Alpha")->Number;
   Display().LoadSkinEntry(*Entry("Beta"));
   EXPECT_EQ(state->settings.AnalyserBar, 3);
-  EXPECT_TRUE(Display().mASkin->Checked());
+  EXPECT_TRUE(Display().SkinStyleItem->Checked());
   EXPECT_TRUE(Entry("Beta")->Checked());
   EXPECT_EQ(state->settings.Skin, beta);
   EXPECT_EQ(state->skinBitmap->Row(50)[100], 201);
@@ -141,7 +140,7 @@ TEST_F(SkinTest, ChoosingAGoodSkinOverABrokenRememberedOneShowsIt) {
   SkinDir("Broken");  // its bitmaps are missing
   MakeSkin("Good", 205, 15);
   Start();
-  for (MenuItem* style : {Display().mASmooth, Display().mALED, Display().mAWireFrame}) {
+  for (MenuItem* style : {Display().SmoothStyleItem, Display().LedStyleItem, Display().WireframeStyleItem}) {
     Display().ChooseAnalyserStyle(*style);
     Display().PrepareMenuToOpen();
     state->settings.Skin = Entry("Broken")->Number;
@@ -151,7 +150,7 @@ TEST_F(SkinTest, ChoosingAGoodSkinOverABrokenRememberedOneShowsIt) {
     for (size_t m = shown; m < platform.Messages().size(); ++m)
       ADD_FAILURE() << what << ": a box shows " << platform.Messages()[m].text;
     EXPECT_EQ(int{state->settings.AnalyserBar}, 3) << what;
-    EXPECT_TRUE(Display().mASkin->Checked()) << what;
+    EXPECT_TRUE(Display().SkinStyleItem->Checked()) << what;
     EXPECT_TRUE(Entry("Good")->Checked()) << what;
     EXPECT_FALSE(Entry("Broken")->Checked()) << what;
     EXPECT_EQ(state->settings.Skin, Entry("Good")->Number) << what;
@@ -163,15 +162,15 @@ TEST_F(SkinTest, ChoosingAGoodSkinOverABrokenRememberedOneShowsIt) {
 TEST_F(SkinTest, AMissingBackgroundPictureIsReportedAndFallsBackToSmooth) {
   WriteBmp(SkinDir("Half") / "skin.bmp", 220);
   Start();
-  Display().LoadSkinEntry(Display().SkinOptions1->Item(0));
+  Display().LoadSkinEntry(Display().SkinMenu->Item(0));
   ASSERT_EQ(platform.Messages().size(), 1u);
   const auto& m = platform.Messages()[0];
   EXPECT_EQ(m.text, "Skin file \"C:\\Plugins\\selvskin\\Half\\backskin.bmp\" was not found!");
   EXPECT_EQ(m.caption, "Selvarinth Error!");
   EXPECT_EQ(m.icon, MessageIcon::Error);
   EXPECT_EQ(state->settings.AnalyserBar, 0);
-  EXPECT_TRUE(Display().mASmooth->Checked());
-  EXPECT_TRUE(Display().SkinOptions1->Item(0).Checked());
+  EXPECT_TRUE(Display().SmoothStyleItem->Checked());
+  EXPECT_TRUE(Display().SkinMenu->Item(0).Checked());
   EXPECT_EQ(state->settings.Skin, 0);
 }
 
@@ -180,7 +179,7 @@ TEST_F(SkinTest, AHostileFileIsRefusedLikeAMissingOne) {
   std::ofstream(p / "skin.bmp", std::ios::binary) << "BM\xff\xff\xff\xff garbage";
   std::ofstream(p / "backskin.bmp", std::ios::binary) << "";
   Start();
-  Display().LoadSkinEntry(Display().SkinOptions1->Item(0));
+  Display().LoadSkinEntry(Display().SkinMenu->Item(0));
   ASSERT_EQ(platform.Messages().size(), 2u);
   EXPECT_NE(platform.Messages()[0].text.find("\\skin.bmp\""), std::string::npos);
   EXPECT_NE(platform.Messages()[1].text.find("\\backskin.bmp\""), std::string::npos);
@@ -202,20 +201,20 @@ TEST_F(SkinTest, StartInTheSkinStyleLoadsTheSavedSkin) {
 TEST_F(SkinTest, PopupEnablesWhatTheStyleAllows) {
   Start();
   Display().PrepareMenuToOpen();
-  EXPECT_FALSE(Display().SkinOptions1->Enabled);
-  EXPECT_FALSE(Display().mASkin->Enabled);
-  EXPECT_TRUE(Display().mBackground1->Enabled);
-  EXPECT_FALSE(Display().mTTFSelect->Enabled);
+  EXPECT_FALSE(Display().SkinMenu->Enabled);
+  EXPECT_FALSE(Display().SkinStyleItem->Enabled);
+  EXPECT_TRUE(Display().BackgroundMenu->Enabled);
+  EXPECT_FALSE(Display().FontMenu->Enabled);
 
   MakeSkin("Alpha", 200, 10);
   Display().PrepareMenuToOpen();
-  EXPECT_TRUE(Display().SkinOptions1->Enabled);
-  EXPECT_FALSE(Display().mASkin->Enabled);  // skins exist but the style is not Skin
-  Display().LoadSkinEntry(Display().SkinOptions1->Item(0));
+  EXPECT_TRUE(Display().SkinMenu->Enabled);
+  EXPECT_FALSE(Display().SkinStyleItem->Enabled);  // skins exist but the style is not Skin
+  Display().LoadSkinEntry(Display().SkinMenu->Item(0));
   Display().PrepareMenuToOpen();
-  EXPECT_TRUE(Display().mASkin->Enabled);
-  EXPECT_FALSE(Display().mBackground1->Enabled);
-  EXPECT_TRUE(Display().SkinOptions1->Item(0).Checked());
+  EXPECT_TRUE(Display().SkinStyleItem->Enabled);
+  EXPECT_FALSE(Display().BackgroundMenu->Enabled);
+  EXPECT_TRUE(Display().SkinMenu->Item(0).Checked());
 }
 
 class FontListTest : public RunFixture {
@@ -234,7 +233,7 @@ TEST_F(FontListTest, EntriesComeFromTheSectionWithArialForAMissingKey) {
   SetFont("Font2", "Courier New");
   SetOption("Font", "2");
   Start();
-  const MenuItem& fonts = *Display().mTTFSelect;
+  const MenuItem& fonts = *Display().FontMenu;
   ASSERT_EQ(fonts.Count(), 3u);
   EXPECT_EQ(fonts.Item(0).Caption, "Verdana");
   EXPECT_EQ(fonts.Item(1).Caption, "Arial");
@@ -249,7 +248,7 @@ TEST_F(FontListTest, LongNamesKeepTheirFirst31Characters) {
   SetFont("FontCount", "1");
   SetFont("Font0", name);
   Start();
-  EXPECT_EQ(Display().mTTFSelect->Item(0).Caption, std::string(31, 'N'));
+  EXPECT_EQ(Display().FontMenu->Item(0).Caption, std::string(31, 'N'));
   EndRun(*plugin);
   EXPECT_EQ(SavedFont("Font0"), std::string(31, 'N'));
 }
@@ -259,7 +258,7 @@ TEST_F(FontListTest, ARememberedFontPastTheListChoosesNothing) {
   SetOption("Font", "5");
   state->TrueTextFontName = "Earlier";
   Start();
-  EXPECT_EQ(Display().mTTFSelect->Count(), 2u);
+  EXPECT_EQ(Display().FontMenu->Count(), 2u);
   EXPECT_EQ(state->TrueTextFontName, "Earlier");
   EXPECT_FALSE(state->flags.BannerFontChanged);
 }
@@ -283,7 +282,7 @@ TEST_F(FontListTest, AHugeCountReadsTheMostEntriesTheListTakes) {
   SetFont("FontCount", "2147483647");
   SetFont("Font0", "Verdana");
   Start();
-  const MenuItem& fonts = *Display().mTTFSelect;
+  const MenuItem& fonts = *Display().FontMenu;
   ASSERT_EQ(fonts.Count(), 1000u);
   EXPECT_EQ(fonts.Item(0).Caption, "Verdana");
   EXPECT_EQ(fonts.Item(999).Caption, "Arial");
@@ -297,12 +296,12 @@ TEST_F(FontListTest, ChoosingAFontSetsTheBannersFont) {
   SetFont("Font1", "B");
   Start();
   state->flags.BannerFontChanged = false;
-  Display().ChooseTrueTextFont(Display().mTTFSelect->Item(1));
+  Display().ChooseTrueTextFont(Display().FontMenu->Item(1));
   EXPECT_EQ(state->TrueTextFontName, "B");
   EXPECT_EQ(state->settings.Font, 1);
   EXPECT_TRUE(state->flags.BannerFontChanged);
-  EXPECT_TRUE(Display().mTTFSelect->Item(1).Checked());
-  EXPECT_FALSE(Display().mTTFSelect->Item(0).Checked());
+  EXPECT_TRUE(Display().FontMenu->Item(1).Checked());
+  EXPECT_FALSE(Display().FontMenu->Item(0).Checked());
 }
 
 }  // namespace
