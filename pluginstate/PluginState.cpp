@@ -43,7 +43,7 @@ AnalyserContext AnalyserContextOf(PluginState& state) {
 
 BannerContext BannerContextOf(PluginState& state) {
   return BannerContext{state.buffers, state.settings, state.flags,
-                       state.banner,  state.platform, state.TrueTextFontName};
+                       state.banner,  state.platform, state.trueTextFontName};
 }
 
 StripContext StripContextOf(PluginState& state) {

@@ -52,9 +52,9 @@ struct PluginState {
   HostFrame input;
 
   // Face name of the banner's True-Text font; empty until one is chosen.
-  std::string TrueTextFontName;
+  std::string trueTextFontName;
   // Full folder paths of the skins, one per entry of the skin submenu.
-  std::vector<std::string> SkinCatalogue;
+  std::vector<std::string> skinCatalogue;
 
   // Created by Init, released by Quit. The display bitmap is set through
   // SetDisplayBitmap, as the frame may be drawn in it.

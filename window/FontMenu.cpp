@@ -28,7 +28,7 @@ void PluginWindow::FillFontMenu(bool afterSave) {
     // face.
     if (!afterSave) return;
     menu.Clear();
-    state_.TrueTextFontName.clear();
+    state_.trueTextFontName.clear();
     state_.flags.BannerFontChanged = true;
     return;
   }
@@ -78,7 +78,7 @@ void PluginWindow::SaveFontMenu() {
 
 void PluginWindow::ChooseTrueTextFont(MenuItem& sender) {
   sender.SetChecked(true);
-  state_.TrueTextFontName = sender.Caption;
+  state_.trueTextFontName = sender.Caption;
   state_.flags.BannerFontChanged = true;
   state_.settings.Font = sender.Number;
 }

@@ -14,7 +14,7 @@ namespace selv {
 
 void BuildSkinMenu(PluginState& state, PluginWindow& display) {
   const std::string base = PluginFolder(state.module, state.platform) + "selvskin\\";
-  state.SkinCatalogue.clear();
+  state.skinCatalogue.clear();
   for (const FolderEntry& entry : state.platform.ListFolder(base + "*")) {
     if (entry.name == "." || entry.name == "..") continue;
     // Every folder is a skin, whatever other attributes it carries (a skin
@@ -25,7 +25,7 @@ void BuildSkinMenu(PluginState& state, PluginWindow& display) {
         std::make_unique<MenuItem>(entry.name, entry.name, MenuKind::Radio, &PluginWindow::LoadSkinEntry);
     item->Number = static_cast<int32_t>(display.SkinMenu->Count());
     display.SkinMenu->Add(std::move(item));
-    state.SkinCatalogue.push_back(base + entry.name);
+    state.skinCatalogue.push_back(base + entry.name);
   }
 }
 
@@ -70,8 +70,8 @@ void LoadSkin(PluginState& state, PluginWindow& display, MenuItem& entry) {
   display.SkinStyleItem->SetChecked(true);
   state.settings.AnalyserBar = kStyleSkin;
   Platform& platform = state.platform;
-  const bool known = entry.Number >= 0 && static_cast<size_t>(entry.Number) < state.SkinCatalogue.size();
-  const std::string folder = known ? state.SkinCatalogue[static_cast<size_t>(entry.Number)] : std::string();
+  const bool known = entry.Number >= 0 && static_cast<size_t>(entry.Number) < state.skinCatalogue.size();
+  const std::string folder = known ? state.skinCatalogue[static_cast<size_t>(entry.Number)] : std::string();
 
   const auto load = [&](const char* file, Picture8& picture) {
     return known ? LoadPicture(platform, folder + file, picture) : PictureFault::Missing;

@@ -246,9 +246,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t font = state.settings.Font;
   if (font >= 0 && static_cast<size_t>(font) < fonts.Count()) {
     Check(fonts.Item(static_cast<size_t>(font)).Checked());
-    Check(state.TrueTextFontName == fonts.Item(static_cast<size_t>(font)).Caption);
+    Check(state.trueTextFontName == fonts.Item(static_cast<size_t>(font)).Caption);
   } else {
-    Check(state.TrueTextFontName.empty());
+    Check(state.trueTextFontName.empty());
   }
 
   // A few frames of the run's spectra.

@@ -177,7 +177,7 @@ TEST_P(FontPageSaving, SaveFontsWritesTheSortedListAndKeepsTheBannersFace) {
   SaveList({"Verdana", "Arial"});
   SetOption("Font", std::to_string(c.font));
   StartAndDraw();
-  ASSERT_EQ(state->TrueTextFontName, c.before);
+  ASSERT_EQ(state->trueTextFontName, c.before);
   OnFontPage([&](ConfigDialog& d) {
     EXPECT_EQ(d.SelvFonts.Items(), (Names{"Arial", "Verdana"}));
     state->flags.BannerFontChanged = false;
@@ -186,7 +186,7 @@ TEST_P(FontPageSaving, SaveFontsWritesTheSortedListAndKeepsTheBannersFace) {
     EXPECT_EQ(FontValue("Font0"), "Arial");
     EXPECT_EQ(FontValue("Font1"), "Verdana");
     EXPECT_EQ(MenuFonts(), (Names{"Arial", "Verdana"}));
-    EXPECT_EQ(state->TrueTextFontName, c.after);
+    EXPECT_EQ(state->trueTextFontName, c.after);
     EXPECT_EQ(state->flags.BannerFontChanged, c.chosen);
     EXPECT_EQ(state->settings.Font, c.fontAfter);
     if (c.chosen) {
@@ -258,7 +258,7 @@ TEST_F(FontPageTest, SaveFontsFindsTheBannersFaceInTheEditedList) {
     });
     EXPECT_EQ(MenuFonts(), c.list);
     EXPECT_EQ(state->settings.Font, c.fontAfter);
-    EXPECT_EQ(state->TrueTextFontName, c.face);
+    EXPECT_EQ(state->trueTextFontName, c.face);
     EndRun(*plugin);
   }
 }
@@ -268,7 +268,7 @@ TEST_F(FontPageTest, SaveFontsFindsTheBannersFaceInTheEditedList) {
 TEST_F(FontPageTest, SavingAnEmptyListEmptiesTheSubmenuAndTheListStaysEmpty) {
   SaveList({"Verdana", "Arial"});
   StartAndDraw();
-  ASSERT_EQ(state->TrueTextFontName, "Verdana");
+  ASSERT_EQ(state->trueTextFontName, "Verdana");
   Frame();
   ASSERT_FALSE(state->flags.BannerFontChanged);
   OnFontPage([&](ConfigDialog& d) {
@@ -280,14 +280,14 @@ TEST_F(FontPageTest, SavingAnEmptyListEmptiesTheSubmenuAndTheListStaysEmpty) {
   });
   EXPECT_EQ(FontValue("FontCount"), "0");
   EXPECT_EQ(MenuFonts(), Names{});
-  EXPECT_EQ(state->TrueTextFontName, "");
+  EXPECT_EQ(state->trueTextFontName, "");
   EXPECT_TRUE(state->flags.BannerFontChanged);
   EndRun(*plugin);
   EXPECT_EQ(FontValue("FontCount"), "0");
   // The next run starts with the empty list.
   Start();
   EXPECT_EQ(MenuFonts(), Names{});
-  EXPECT_EQ(state->TrueTextFontName, "");
+  EXPECT_EQ(state->trueTextFontName, "");
 }
 
 // What "Save Fonts" saved stays saved when the dialog is then cancelled.
@@ -303,7 +303,7 @@ TEST_F(FontPageTest, CancellingKeepsTheSavedList) {
   });
   EXPECT_EQ(MenuFonts(), (Names{"Arial", "Tahoma", "Verdana"}));
   EXPECT_EQ(state->settings.Font, 2);
-  EXPECT_EQ(state->TrueTextFontName, "Verdana");
+  EXPECT_EQ(state->trueTextFontName, "Verdana");
   EndRun(*plugin);
   EXPECT_EQ(FontValue("FontCount"), "3");
   EXPECT_EQ(FontValue("Font1"), "Tahoma");

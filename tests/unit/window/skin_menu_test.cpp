@@ -66,7 +66,7 @@ TEST_F(SkinTest, OnlyPlainFoldersBecomeEntries) {
   for (size_t i = 0; i < Display().SkinMenu->Count(); ++i) {
     const MenuItem& e = Display().SkinMenu->Item(i);
     EXPECT_EQ(e.Number, static_cast<int32_t>(i));
-    EXPECT_EQ(state->SkinCatalogue[i], "C:\\Plugins\\selvskin\\" + e.Caption);
+    EXPECT_EQ(state->skinCatalogue[i], "C:\\Plugins\\selvskin\\" + e.Caption);
   }
 }
 
@@ -239,7 +239,7 @@ TEST_F(FontListTest, EntriesComeFromTheSectionWithArialForAMissingKey) {
   EXPECT_EQ(fonts.Item(1).Caption, "Arial");
   EXPECT_EQ(fonts.Item(2).Caption, "Courier New");
   EXPECT_TRUE(fonts.Item(2).Checked());
-  EXPECT_EQ(state->TrueTextFontName, "Courier New");
+  EXPECT_EQ(state->trueTextFontName, "Courier New");
   EXPECT_TRUE(state->flags.BannerFontChanged);
 }
 
@@ -256,10 +256,10 @@ TEST_F(FontListTest, LongNamesKeepTheirFirst31Characters) {
 TEST_F(FontListTest, ARememberedFontPastTheListChoosesNothing) {
   SetFont("FontCount", "2");
   SetOption("Font", "5");
-  state->TrueTextFontName = "Earlier";
+  state->trueTextFontName = "Earlier";
   Start();
   EXPECT_EQ(Display().FontMenu->Count(), 2u);
-  EXPECT_EQ(state->TrueTextFontName, "Earlier");
+  EXPECT_EQ(state->trueTextFontName, "Earlier");
   EXPECT_FALSE(state->flags.BannerFontChanged);
 }
 
@@ -297,7 +297,7 @@ TEST_F(FontListTest, ChoosingAFontSetsTheBannersFont) {
   Start();
   state->flags.BannerFontChanged = false;
   Display().ChooseTrueTextFont(Display().FontMenu->Item(1));
-  EXPECT_EQ(state->TrueTextFontName, "B");
+  EXPECT_EQ(state->trueTextFontName, "B");
   EXPECT_EQ(state->settings.Font, 1);
   EXPECT_TRUE(state->flags.BannerFontChanged);
   EXPECT_TRUE(Display().FontMenu->Item(1).Checked());
