@@ -4,7 +4,7 @@
 #   packaging/windows/make-installer.sh BUILD_DIR OUT_DIR
 #
 # writes OUT_DIR/selvarinth-VERSION-setup.exe (the NSIS installer) and
-# OUT_DIR/selvarinth-VERSION-win32.zip (the bare DLL and the read-me, for
+# OUT_DIR/selvarinth-VERSION-win32.zip (the bare DLL, the read-me and the licence, for
 # copying by hand). Every packed file's time is SOURCE_DATE_EPOCH (the last
 # commit's time when unset) and the zip's entries are in a fixed order, so the
 # same DLL gives the same bytes.
@@ -24,15 +24,16 @@ mkdir -p "$work/pack"
 cp "$build/vis_kavex3.dll" "$work/pack/vis_kavex3.dll"
 # The read-me with Windows line ends, for Notepad.
 sed "s/@VERSION@/$version/g; s/\$/\r/" "$root/packaging/windows/README.txt.in" >"$work/pack/README.txt"
+sed 's/$/\r/' "$root/LICENSE" >"$work/pack/LICENSE.txt"
 touch -d "@$SOURCE_DATE_EPOCH" "$work/pack"/*
 
 setup="$out/selvarinth-$version-setup.exe"
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DDLL="$work/pack/vis_kavex3.dll" \
-  -DREADME="$work/pack/README.txt" -DOUTFILE="$setup" "$root/packaging/windows/selvarinth.nsi" >"$work/makensis.log" ||
+  -DREADME="$work/pack/README.txt" -DLICENSE="$work/pack/LICENSE.txt" -DOUTFILE="$setup" "$root/packaging/windows/selvarinth.nsi" >"$work/makensis.log" ||
   { cat "$work/makensis.log" >&2; exit 1; }
 
 zip="$out/selvarinth-$version-win32.zip"
 rm -f "$zip"
-(cd "$work/pack" && TZ=UTC zip -q -X -D -9 "$zip" vis_kavex3.dll README.txt)
+(cd "$work/pack" && TZ=UTC zip -q -X -D -9 "$zip" vis_kavex3.dll README.txt LICENSE.txt)
 echo "$setup"
 echo "$zip"

@@ -1,7 +1,7 @@
 ; The Windows installer: puts vis_kavex3.dll and its read-me into the
 ; player's Plugins folder and registers an uninstaller.
 ;
-;   makensis -DVERSION=x.y.z -DDLL=path\vis_kavex3.dll -DREADME=path\README.txt
+;   makensis -DVERSION=x.y.z -DDLL=path\vis_kavex3.dll -DREADME=path\README.txt -DLICENSE=path\LICENSE.txt
 ;            -DOUTFILE=path\setup.exe selvarinth.nsi
 ;
 ; The player's folder is found, in this order, as the first that holds
@@ -50,6 +50,10 @@ Var Reason
 !define MUI_DIRECTORYPAGE_TEXT_TOP "Setup will install ${PRODUCT} into the Plugins folder of the Winamp player in the folder below. To use another copy of the player, choose its folder (the one that holds winamp.exe)."
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "Winamp folder"
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryLeave
+!define MUI_LICENSEPAGE_TEXT_TOP "${PRODUCT} is free software under the GNU General Public License, version 3 or later."
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "You may use ${PRODUCT} freely. The licence's terms apply when you pass it on, changed or not. Click Next to go on."
+!define MUI_LICENSEPAGE_BUTTON "&Next >"
+!insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES

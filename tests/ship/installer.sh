@@ -24,7 +24,7 @@ packaging/windows/make-installer.sh "$build" "$scratch/again" >/dev/null
 for f in "selvarinth-$version-setup.exe" "selvarinth-$version-win32.zip"; do
   cmp -s "$scratch/dist/$f" "$scratch/again/$f" || fail "$f made twice differs"
 done
-[ "$(unzip -Z1 "$scratch/dist/selvarinth-$version-win32.zip" | tr '\n' ' ')" = "vis_kavex3.dll README.txt " ] ||
+[ "$(unzip -Z1 "$scratch/dist/selvarinth-$version-win32.zip" | tr '\n' ' ')" = "vis_kavex3.dll README.txt LICENSE.txt " ] ||
   fail "the zip holds $(unzip -Z1 "$scratch/dist/selvarinth-$version-win32.zip" | tr '\n' ' ')"
 # The version resources of the DLL and the installer (their properties in Windows) carry
 # the project's version.
@@ -36,6 +36,11 @@ for key in FileVersion ProductVersion; do
 done
 unzip -p "$scratch/dist/selvarinth-$version-win32.zip" vis_kavex3.dll | cmp -s - "$build/vis_kavex3.dll" ||
   fail "the zip's DLL is not the build's"
+# The licence, in Notepad's line ends, and the read-me that names it.
+unzip -p "$scratch/dist/selvarinth-$version-win32.zip" LICENSE.txt | tr -d '\r' | cmp -s - LICENSE ||
+  fail "the zip's LICENSE.txt is not the project's licence"
+unzip -p "$scratch/dist/selvarinth-$version-win32.zip" README.txt | grep -q "GNU General Public License" ||
+  fail "the zip's read-me does not name the licence"
 c="$WINEPREFIX/drive_c"
 winreg() { wine reg "$@" </dev/null >/dev/null 2>&1; }
 # The installer in silent mode; its exit code, its stderr in $scratch/stderr.

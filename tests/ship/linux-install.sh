@@ -47,8 +47,10 @@ file "$scratch/frames/frame-00002.png" | grep -q "PNG image data, 275 x 116, 8-b
   fail "the installed renderer's frame is not the plug-in's 275 x 116 indexed picture"
 
 for program in selvarinth-render selvarinth-live; do
-  [ "$("$prefix/bin/$program" --version)" = "$program $version" ] ||
-    fail "$program --version says '$("$prefix/bin/$program" --version)', not '$program $version'"
+  [ "$("$prefix/bin/$program" --version | head -n 1)" = "$program $version" ] ||
+    fail "$program --version says '$("$prefix/bin/$program" --version | head -n 1)', not '$program $version'"
+  "$prefix/bin/$program" --version | grep -qx "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>." ||
+    fail "$program --version does not name the licence"
   page=$(zcat "$prefix/share/man/man1/$program.1.gz" | sed 's/\\-/-/g; s/\\f[BRI]//g')
   echo "$page" | grep -q "^\.TH ${program^^} \"1\" .* \"$program $version\"" || fail "the manual page of $program lacks its version"
   for option in $("$prefix/bin/$program" --help | grep -oE '^ +--[a-z-]+' | tr -d ' '); do

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->version) {
-    std::printf("%s %s\n", "selvarinth-live", selv::render::ProgramVersion().c_str());
+    std::fputs(selv::render::VersionNotice("selvarinth-live").c_str(), stdout);
     return 0;
   }
   // The desktop's names for the program: its window's class (the desktop

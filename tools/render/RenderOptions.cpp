@@ -27,6 +27,14 @@ std::string RenderUsage() {
 
 std::string ProgramVersion() { return SELV_VERSION; }
 
+std::string VersionNotice(const std::string& program) {
+  return program + " " + ProgramVersion() +
+         "\nCopyright (C) 2026-2027 The Selvarinth developers\n"
+         "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
 bool ParseCount(const std::string& text, int64_t low, int64_t high, int64_t& value) {
   if (text.empty() || text.size() > 12) return false;
   int64_t v = 0;

@@ -43,6 +43,9 @@ std::filesystem::path DefaultPluginDir();
 
 // The release's version, as the project's build names it (say "3.5.0").
 std::string ProgramVersion();
+// What --version prints, as GNU programs print it: the program and its
+// version, then the copyright and the licence in short.
+std::string VersionNotice(const std::string& program);
 
 // A decimal count within [low, high] (digits only).
 bool ParseCount(const std::string& text, int64_t low, int64_t high, int64_t& value);

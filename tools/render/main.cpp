@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->version) {
-    std::printf("%s %s\n", "selvarinth-render", selv::render::ProgramVersion().c_str());
+    std::fputs(selv::render::VersionNotice("selvarinth-render").c_str(), stdout);
     return 0;
   }
   if (selv::render::RunRenderer(*options, error) != 0) {
