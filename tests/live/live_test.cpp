@@ -561,10 +561,13 @@ class LiveSound : public LiveWindow {
   }
 };
 
-// A high tone played into the desktop's default output (the player is given
-// a second to start), then a low one played by the window itself from a
-// file: each stands as bars in its own band, the low tone's left of the high
-// one's, within the two seconds of a run.
+// A high tone played into the desktop's default output, then a low one
+// played by the window itself from a file: each stands as bars in its own
+// band, the low tone's left of the high one's, within the two seconds of a
+// run. The player is given a second to start: the output holds two seconds
+// of sound before its monitor carries them, and a window that starts once
+// the monitor carries the tone (found by another program reading it) hears
+// it only after its 60 frames.
 TEST_F(LiveSound, WhatTheDesktopPlaysRaisesTheBarsOfItsBand) {
   const e2e::ProcessResult heard =
       LiveWithSound("paplay '" + Path("high.wav").string() + "' & sleep 1; " + LiveCommand("heard.png", ""),
@@ -623,8 +626,14 @@ TEST_F(LiveSound, WhenTheSoundServerRestartsTheWindowWaitsAndHearsItAgain) {
           "serve; '") +
       SELV_LIVE_BIN + "' --plugin-dir '" + Path("live").string() +
       "' --frames 230 --capture-frame 230 --capture-file '" + Path("after.png").string() +
-      "' & l=$!; sleep 1.5; kill $p; wait $p; rm -f $d/native; sleep 1; serve; paplay '" +
-      Path("high.wav").string() + "' & a=$!; wait $l; rc=$?; kill $a $p; wait $p; rm -rf $d; exit $rc";
+      "' 2>$d/said & l=$!; "
+      // The server stops once the window hears it, and starts again once
+      // the window has told that it went.
+      "until pactl list short source-outputs | grep -q .; do sleep 0.05; done; "
+      "kill $p; wait $p; rm -f $d/native; "
+      "until grep -q 'went away' $d/said || ! kill -0 $l 2>/dev/null; do sleep 0.05; done; serve; paplay '" +
+      Path("high.wav").string() +
+      "' & a=$!; wait $l; rc=$?; kill $a $p; wait $p; cat $d/said >&2; rm -rf $d; exit $rc";
   const e2e::ProcessResult r = LiveWithSound(command, SoundServer().Address());
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
   const std::string gone = "selvarinth-live: the sound server went away (";
@@ -875,7 +884,12 @@ TEST_F(LiveInput, AResizeFromOutsideKeepsTheWindowsSize) {
     const e2e::ProcessResult run = Drive(
         "--capture-frame 140 --capture-file '" + Path("resized.png").string() + "'",
         "w=$(xdotool search --onlyvisible --name '^Selvarinth$' | head -n 1); xdotool windowsize $w 700 500; "
-        "sleep 1; xwininfo -id $w | grep -E 'Width|Height'",
+        // The resize has reached the server when xdotool ends; the window
+        // answers it with its own size (at most 5 s are waited for that).
+        "for i in $(seq 100); do [ \"$(xwininfo -id $w | grep -E 'Width|Height' | tr -s ' \\n' ' ')\" = ' "
+        "Width: " +
+            std::to_string(kWidth * scale) + " Height: " + std::to_string(kHeight * scale) +
+            " ' ] && break; sleep 0.05; done; xwininfo -id $w | grep -E 'Width|Height'",
         150);
     ASSERT_EQ(run.exitCode, 0) << Describe(run);
     EXPECT_NE(run.out.find("Width: " + std::to_string(kWidth * scale) + "\n"), std::string::npos)
@@ -918,11 +932,13 @@ TEST_F(LiveWindow, TheBannerShowsTheRunningPlayersTitleAndFollowsIt) {
   WriteSpectrum(50);
   WriteSettings("live", {});
   WriteSettings("render", {});
-  const std::string command =
-      std::string("'") + SELV_FAKE_PLAYER_BIN +
-      "' 'Artist One' 'Song One' 2 'Artist Two' 'Song Two' & sleep 0.5; exec '" + SELV_LIVE_BIN +
-      "' --spectrum '" + Path("in.spectrum").string() + "' --loop --plugin-dir '" + Path("live").string() +
-      "' --frames 130 --capture-frame 3 --capture-file '" + Path("first.png").string() + "'";
+  const std::string command = std::string("'") + SELV_FAKE_PLAYER_BIN +
+                              "' 'Artist One' 'Song One' 2 'Artist Two' 'Song Two' & "
+                              "gdbus wait --session --timeout 10 org.mpris.MediaPlayer2.selvtest; exec '" +
+                              SELV_LIVE_BIN + "' --spectrum '" + Path("in.spectrum").string() +
+                              "' --loop --plugin-dir '" + Path("live").string() +
+                              "' --frames 130 --capture-frame 3 --capture-file '" +
+                              Path("first.png").string() + "'";
   const e2e::ProcessResult live =
       e2e::RunProcess({"dbus-run-session", "--", "sh", "-c", command},
                       {{"DISPLAY", Server().Display()}, {"GDK_BACKEND", "x11"}, {"NO_AT_BRIDGE", "1"}},
@@ -983,7 +999,8 @@ TEST_F(LiveWindow, ThePlayingPlayersTitleComesBeforeAPausedOnes) {
     std::string command;
     for (const Player& p : c.players) {
       command += std::string("FAKE_PLAYER_NAME=") + p.name + " FAKE_PLAYER_STATUS=" + p.status + " '" +
-                 SELV_FAKE_PLAYER_BIN + "' Artist '" + p.title + "' & sleep 0.3; ";
+                 SELV_FAKE_PLAYER_BIN + "' Artist '" + p.title +
+                 "' & gdbus wait --session --timeout 10 org.mpris.MediaPlayer2." + p.name + "; ";
     }
     command += std::string("exec '") + SELV_LIVE_BIN + "' --spectrum '" + Path("in.spectrum").string() +
                "' --plugin-dir '" + Path("live").string() + "' --frames 10";
