@@ -3,6 +3,7 @@
 #pragma once
 
 #include <concepts>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,8 @@ std::string Concat(const Parts&... parts) {
   (append(parts), ...);
   return text;
 }
+
+// A file's name in a message, in single quotes.
+inline std::string QuotedName(const std::filesystem::path& file) { return Concat("'", file.string(), "'"); }
 
 }  // namespace selv::media

@@ -1,10 +1,13 @@
 #include "media/input/AudioSpectrum.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <mutex>
@@ -17,6 +20,42 @@
 
 namespace selv::media {
 namespace {
+
+// While the audio library tries the formats it knows on a file, its MPEG
+// decoder writes its own notes about a file that is not MPEG to the
+// standard error ("Note: Illegal Audio-MPEG-Header ..."). A file is opened
+// before the run's other threads start, so the standard error is set aside
+// for that call alone; the program says what went wrong in its own words.
+class StandardErrorSetAside {
+ public:
+  StandardErrorSetAside() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && sink >= 0) ::dup2(sink, STDERR_FILENO);
+    if (sink >= 0) ::close(sink);
+  }
+  ~StandardErrorSetAside() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  StandardErrorSetAside(const StandardErrorSetAside&) = delete;
+  StandardErrorSetAside& operator=(const StandardErrorSetAside&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+// Why the audio library could not open a regular file, in words that fit:
+// for a file that holds no format it knows, its own text can say that the
+// file does not exist.
+std::string WhyNotAudio() {
+  const std::string_view said = sf_strerror(nullptr);
+  if (sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT || said.rfind("File does not exist", 0) == 0)
+    return "it is not sound in a format the audio library reads";
+  return std::string(said);
+}
 
 // Sample frames read from the file at a time.
 constexpr int64_t kChunkFrames = 4096;
@@ -76,8 +115,6 @@ void ToPairs(const int16_t* samples, size_t frames, int32_t channels, int8_t* pa
     pairs[2 * i + 1] = pair[1];
   }
 }
-
-std::string Quoted(const std::filesystem::path& file) { return Concat("'", file.string(), "'"); }
 
 std::string TagOf(SNDFILE* file, int which) {
   const char* text = sf_get_string(file, which);
@@ -357,22 +394,26 @@ std::unique_ptr<AudioSpectrumReader> AudioSpectrumReader::Open(const std::filesy
   }
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) {
-    error = Concat("audio file ", Quoted(file), " does not exist or is not a regular file");
+    error = Concat("audio file ", QuotedName(file), " does not exist or is not a regular file");
     return nullptr;
   }
   if (!RiffListsFit(file)) {
-    error = Concat("audio file ", Quoted(file), " is damaged: a LIST chunk runs past its end");
+    error = Concat("audio file ", QuotedName(file), " is damaged: a LIST chunk runs past its end");
     return nullptr;
   }
   SF_INFO sfInfo{};
-  std::unique_ptr<SNDFILE, SndFileCloser> sf(sf_open(file.c_str(), SFM_READ, &sfInfo));
+  std::unique_ptr<SNDFILE, SndFileCloser> sf;
+  {
+    const StandardErrorSetAside quiet;
+    sf.reset(sf_open(file.c_str(), SFM_READ, &sfInfo));
+  }
   if (!sf) {
-    error = Concat("cannot read audio file ", Quoted(file), ": ", sf_strerror(nullptr));
+    error = Concat("cannot read audio file ", QuotedName(file), ": ", WhyNotAudio());
     return nullptr;
   }
   if (sfInfo.samplerate <= 0 || sfInfo.channels <= 0 || sfInfo.frames < 0 || sfInfo.frames > kMaxSamples) {
-    error = Concat("audio file ", Quoted(file), " has an unusable header (rate ", sfInfo.samplerate, " Hz, ",
-                   sfInfo.channels, " channels, ", sfInfo.frames, " samples)");
+    error = Concat("audio file ", QuotedName(file), " has an unusable header (rate ", sfInfo.samplerate,
+                   " Hz, ", sfInfo.channels, " channels, ", sfInfo.frames, " samples)");
     return nullptr;
   }
 
@@ -382,7 +423,7 @@ std::unique_ptr<AudioSpectrumReader> AudioSpectrumReader::Open(const std::filesy
   try {
     state->chunk.resize(static_cast<size_t>(kChunkFrames) * static_cast<size_t>(sfInfo.channels));
   } catch (const std::exception&) {
-    error = Concat("audio file ", Quoted(file), " has too many channels to read");
+    error = Concat("audio file ", QuotedName(file), " has too many channels to read");
     return nullptr;
   }
   state->info.sampleRate = sfInfo.samplerate;
@@ -424,7 +465,7 @@ int64_t AudioSpectrumReader::FramesRead() const { return state_->nextFrame; }
 bool AudioSpectrumReader::Next(SpectrumFrame& frame, std::string& error) {
   State& s = *state_;
   if (s.nextFrame >= s.frameCount) {
-    error = Concat("audio file ", Quoted(s.path), " has no spectrum frame after frame ", s.frameCount);
+    error = Concat("audio file ", QuotedName(s.path), " has no spectrum frame after frame ", s.frameCount);
     return false;
   }
   if (s.segments) {
@@ -451,7 +492,7 @@ bool AudioSpectrumReader::State::NextInOnePass(SpectrumFrame& frame, std::string
     const sf_count_t wanted = std::min(kChunkFrames, end - s.samplesRead);
     const sf_count_t got = sf_readf_short(s.file.get(), s.chunk.data(), wanted);
     if (got <= 0) {
-      error = Concat("cannot read audio file ", Quoted(s.path), " after sample ", s.samplesRead, " of ",
+      error = Concat("cannot read audio file ", QuotedName(s.path), " after sample ", s.samplesRead, " of ",
                      s.info.samples, ": ", sf_strerror(s.file.get()));
       return false;
     }
@@ -480,7 +521,7 @@ std::optional<std::vector<SpectrumFrame>> AnalyseAudioFile(const std::filesystem
       frames.push_back(frame);
     }
   } catch (const std::exception&) {
-    error = Concat("audio file ", Quoted(file), " gives too many spectrum frames to hold");
+    error = Concat("audio file ", QuotedName(file), " gives too many spectrum frames to hold");
     return std::nullopt;
   }
   if (info) *info = reader->Info();

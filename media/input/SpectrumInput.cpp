@@ -18,8 +18,6 @@ namespace {
 // Frames read ahead of the one being drawn.
 constexpr size_t kFramesAhead = 64;
 
-std::string Quoted(const std::filesystem::path& file) { return Concat("'", file.string(), "'"); }
-
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -76,7 +74,7 @@ struct SpectrumInput::State {
   bool Rewind(std::string& error) {
     if (!audio) {
       if (std::fseek(raw.get(), 0, SEEK_SET) != 0) {
-        error = Concat("cannot read spectrum file ", Quoted(path), ": ", std::strerror(errno));
+        error = Concat("cannot read spectrum file ", QuotedName(path), ": ", std::strerror(errno));
         return false;
       }
       return true;
@@ -89,7 +87,7 @@ struct SpectrumInput::State {
   bool ReadFrame(SpectrumFrame& frame, std::string& error) {
     if (audio) return reader->Next(frame, error);
     if (std::fread(&frame, kSpectrumFrameBytes, 1, raw.get()) != 1) {
-      error = Concat("cannot read spectrum file ", Quoted(path), ": it ended early or a read failed");
+      error = Concat("cannot read spectrum file ", QuotedName(path), ": it ended early or a read failed");
       return false;
     }
     return true;
@@ -98,7 +96,7 @@ struct SpectrumInput::State {
   void Keep(const SpectrumFrame& frame) {
     if (!outFile || !outError.empty()) return;
     if (std::fwrite(&frame, kSpectrumFrameBytes, 1, outFile.get()) != 1) {
-      outError = Concat("cannot write spectrum file ", Quoted(out->Target()), ": ", std::strerror(errno));
+      outError = Concat("cannot write spectrum file ", QuotedName(out->Target()), ": ", std::strerror(errno));
     }
   }
 
@@ -154,23 +152,24 @@ std::unique_ptr<SpectrumInput> SpectrumInput::OpenSpectrumFile(const std::filesy
                                                                std::string& error) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) {
-    error = Concat("spectrum file ", Quoted(file), " does not exist or is not a regular file");
+    error = Concat("spectrum file ", QuotedName(file), " does not exist or is not a regular file");
     return nullptr;
   }
   const uintmax_t size = std::filesystem::file_size(file, ec);
   if (ec) {
-    error = Concat("cannot read the size of spectrum file ", Quoted(file), ": ", ec.message());
+    error = Concat("cannot read the size of spectrum file ", QuotedName(file), ": ", ec.message());
     return nullptr;
   }
   if (size % kSpectrumFrameBytes != 0) {
-    error = Concat("spectrum file ", Quoted(file), " has ", size, " bytes, which is not a whole number of ",
-                   kSpectrumFrameBytes, "-byte frames (", size % kSpectrumFrameBytes, " bytes left over)");
+    error =
+        Concat("spectrum file ", QuotedName(file), " has ", size, " bytes, which is not a whole number of ",
+               kSpectrumFrameBytes, "-byte frames (", size % kSpectrumFrameBytes, " bytes left over)");
     return nullptr;
   }
   auto state = std::make_unique<State>();
   state->raw.reset(std::fopen(file.c_str(), "rb"));
   if (!state->raw) {
-    error = Concat("cannot open spectrum file ", Quoted(file), ": ", std::strerror(errno));
+    error = Concat("cannot open spectrum file ", QuotedName(file), ": ", std::strerror(errno));
     return nullptr;
   }
   state->path = file;
@@ -198,7 +197,7 @@ std::unique_ptr<SpectrumInput> SpectrumInput::OpenAudioFile(const std::filesyste
     state->out = std::make_unique<TempFile>(spectrumOut);
     state->outFile.reset(std::fopen(state->out->Path().c_str(), "wb"));
     if (!state->outFile) {
-      error = Concat("cannot create spectrum file ", Quoted(spectrumOut), ": ", std::strerror(errno));
+      error = Concat("cannot create spectrum file ", QuotedName(spectrumOut), ": ", std::strerror(errno));
       return nullptr;
     }
   }
@@ -250,7 +249,7 @@ bool SpectrumInput::Finish(std::string& error) {
   }
   const bool closed = std::fclose(s.outFile.release()) == 0;
   if (!closed) {
-    error = Concat("cannot write spectrum file ", Quoted(s.out->Target()), ": ", std::strerror(errno));
+    error = Concat("cannot write spectrum file ", QuotedName(s.out->Target()), ": ", std::strerror(errno));
     return false;
   }
   return s.out->Commit(error);
