@@ -134,11 +134,12 @@ GtkDisplayWindow::GtkDisplayWindow(GtkPlatform& platform, WindowEvents& events)
   iconFromPicture_ = theme == nullptr || !gtk_icon_theme_has_icon(theme, kIconName);
   if (!iconFromPicture_) gtk_window_set_icon_name(GTK_WINDOW(window_), kIconName);
   gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                                     GDK_KEY_PRESS_MASK | GDK_STRUCTURE_MASK);
+                                     GDK_ENTER_NOTIFY_MASK | GDK_KEY_PRESS_MASK | GDK_STRUCTURE_MASK);
   g_signal_connect(window_, "draw", G_CALLBACK(OnDraw), this);
   g_signal_connect(window_, "button-press-event", G_CALLBACK(OnButtonPress), this);
   g_signal_connect(window_, "button-release-event", G_CALLBACK(OnButtonRelease), this);
   g_signal_connect(window_, "motion-notify-event", G_CALLBACK(OnMotion), this);
+  g_signal_connect(window_, "enter-notify-event", G_CALLBACK(OnEnter), this);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigure), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
@@ -331,6 +332,16 @@ gboolean GtkDisplayWindow::OnButtonRelease(GtkWidget*, GdkEventButton* event, gp
 gboolean GtkDisplayWindow::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
   static_cast<GtkDisplayWindow*>(data)->events_.FormMouseMove(EventPoint(event->x, event->y));
   return TRUE;
+}
+
+gboolean GtkDisplayWindow::OnEnter(GtkWidget*, GdkEventCrossing* event, gpointer data) {
+  // The pointer came onto the window, also when the window appeared, moved
+  // or grew under a pointer at rest: as a move of the pointer, as the system
+  // the plug-in comes from tells its windows. Crossings that a grab's start
+  // or end makes are not the pointer's.
+  if (event->mode == GDK_CROSSING_NORMAL)
+    static_cast<GtkDisplayWindow*>(data)->events_.FormMouseMove(EventPoint(event->x, event->y));
+  return FALSE;
 }
 
 gboolean GtkDisplayWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {

@@ -59,6 +59,7 @@ class HeadlessWindow final : public DisplayWindow {
     const Rect b = Model().bounds;
     Model().visible = true;
     Apply(WindowPos{b.left, b.top, b.Width(), b.Height()}, false, false);
+    NoticePointer();
   }
   bool IsVisible() const override { return platform_.window_.visible; }
   Rect Bounds() const override { return platform_.window_.bounds; }
@@ -106,6 +107,7 @@ class HeadlessWindow final : public DisplayWindow {
   void Apply(WindowPos pos, bool move, bool size) {
     events_.WMWindowPosChanging(pos);
     Rect& b = Model().bounds;
+    const Rect was = b;
     const Size before{b.Width(), b.Height()};
     if (move) {
       const int32_t w = b.Width(), h = b.Height();
@@ -116,6 +118,17 @@ class HeadlessWindow final : public DisplayWindow {
       b.bottom = b.top + pos.cy;
     }
     if (before != Size{b.Width(), b.Height()}) events_.FormResize();
+    if (!(b == was)) NoticePointer();
+  }
+
+  // A window that appears, moves or grows under the resting pointer hears
+  // of it as of a move of the pointer, as the system tells its windows,
+  // once the change is done (the next time the clock runs).
+  void NoticePointer() {
+    const Rect& b = Model().bounds;
+    const Point p = platform_.cursor_;
+    if (Model().visible && b.left <= p.x && p.x < b.right && b.top <= p.y && p.y < b.bottom)
+      platform_.pointerMoveDue_ = true;
   }
 
   HeadlessPlatform& platform_;
@@ -165,6 +178,13 @@ std::unique_ptr<DialogWindow> HeadlessPlatform::CreateDialogWindow(ConfigDialog&
 }
 
 void HeadlessPlatform::RunClock(uint32_t ms) {
+  if (pointerMoveDue_) {
+    pointerMoveDue_ = false;
+    const Rect& b = window_.bounds;
+    if (events_ != nullptr && window_.visible && b.left <= cursor_.x && cursor_.x < b.right &&
+        b.top <= cursor_.y && cursor_.y < b.bottom)
+      events_->FormMouseMove(Point{cursor_.x - b.left, cursor_.y - b.top});
+  }
   const uint32_t end = tick_ + ms;
   while (events_ != nullptr && window_.timerEnabled && static_cast<int32_t>(end - window_.timerDue) >= 0) {
     const uint32_t due = window_.timerDue;

@@ -103,9 +103,10 @@ class HeadlessPlatform : public Platform {
   void SetCursorPos(Point p) { cursor_ = p; }
   void SetLeftButtonHeld(bool held) { leftHeld_ = held; }
   void AdvanceClock(uint32_t ms) { tick_ += ms; }
-  // Advances the clock by ms as a running program's would pass: each tick
-  // of the display window's timer due meanwhile is delivered at its time
-  // (the clock reads the time it was due while the tick runs).
+  // Advances the clock by ms as a running program's would pass: first the
+  // pointer's move that a window appearing, moving or growing under it
+  // brings, then each tick of the display window's timer due meanwhile at
+  // its time (the clock reads the time it was due while the tick runs).
   void RunClock(uint32_t ms);
   void SetTick(uint32_t ms) { tick_ = ms; }
 
@@ -196,6 +197,9 @@ class HeadlessPlatform : public Platform {
   Size screen_{1024, 768};
   std::vector<Rect> monitors_;
   Point cursor_{-1000, -1000};
+  // The window appeared, moved or grew under the pointer since the clock
+  // last ran.
+  bool pointerMoveDue_ = false;
   bool leftHeld_ = false;
   uint32_t tick_ = 0;
   std::vector<Message> messages_;

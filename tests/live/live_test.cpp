@@ -115,6 +115,13 @@ TEST_F(LiveWindow, TheWindowOnTheScreenIsTheRenderersFrame) {
   const std::string caption = "1. Selvarinth - Winamp";
   for (const Look& look : looks) {
     SCOPED_TRACE(look.name);
+    // The pointer back at the screen's centre, away from the window, where a
+    // scripted move of the look before left it: a window that appears
+    // under the pointer hears of it.
+    ASSERT_EQ(e2e::RunProcess({"xdotool", "mousemove", "512", "384"}, {{"DISPLAY", Server().Display()}},
+                              Path(""), std::chrono::seconds(10))
+                  .exitCode,
+              0);
     std::filesystem::remove_all(Path("live"));
     std::filesystem::remove_all(Path("render"));
     WriteSettings("live", look.settings);
@@ -151,6 +158,36 @@ TEST_F(LiveWindow, TheWindowOnTheScreenIsTheRenderersFrame) {
       EXPECT_EQ(differing, 0) << captured;
     }
   }
+}
+
+// A window that appears under the pointer at rest hears of it as of a move:
+// the strip slides in as it does for a pointer moved there, and the picture
+// is the renderer's for that move.
+TEST_F(LiveWindow, AWindowThatAppearsUnderThePointerOpensTheStrip) {
+  WriteSpectrum(50);
+  WriteSettings("live", {});
+  WriteSettings("render", {});
+  const e2e::ProcessResult rest =
+      e2e::RunProcess({"xdotool", "mousemove", "170", "38"}, {{"DISPLAY", Server().Display()}}, Path(""),
+                      std::chrono::seconds(10));
+  ASSERT_EQ(rest.exitCode, 0) << Describe(rest);
+  const e2e::ProcessResult live =
+      Live({"--spectrum", Path("in.spectrum").string(), "--plugin-dir", Path("live").string(), "--frames",
+            "45", "--capture-frame", "40", "--capture-file", Path("shown.png").string()});
+  e2e::RunProcess({"xdotool", "mousemove", "512", "384"}, {{"DISPLAY", Server().Display()}}, Path(""),
+                  std::chrono::seconds(10));
+  ASSERT_EQ(live.exitCode, 0) << Describe(live);
+  std::ofstream(Path("events.txt")) << "0 move 150 8\n";
+  const e2e::ProcessResult render =
+      Render({"--spectrum", Path("in.spectrum").string(), "--plugin-dir", Path("render").string(), "--frames",
+              "40", "--title", "1. Selvarinth - Winamp", "--out", Path("frames").string(), "--events",
+              Path("events.txt").string()});
+  ASSERT_EQ(render.exitCode, 0) << Describe(render);
+  Picture shown, drawn;
+  std::string error;
+  ASSERT_TRUE(e2e::ReadPngAsRgb(Path("shown.png"), shown, error)) << error;
+  ASSERT_TRUE(e2e::ReadPngAsRgb(Path("frames") / "frame-00039.png", drawn, error)) << error;
+  EXPECT_TRUE(shown.pixels == drawn.pixels) << "the strip opened by the pointer at rest";
 }
 
 // The run's end saves the settings, the window's place among them, and

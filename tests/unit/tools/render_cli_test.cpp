@@ -280,6 +280,22 @@ TEST_F(RenderCli, UnreadableInputFailsWithAMessageAndNoFrames) {
   EXPECT_NE(stderrText.find("unknown option --bogus"), std::string::npos) << stderrText;
 }
 
+// A file that is not sound, whatever its name promises, gets one line that
+// names it and says so: none of the audio library's own notes, and not its
+// claim that the file does not exist.
+TEST_F(RenderCli, AFileThatIsNotSoundGetsOneLineSayingSo) {
+  for (const char* name : {"bad.mp3", "bad.wav", "bad.flac"}) {
+    SCOPED_TRACE(name);
+    std::ofstream(P(name)) << "hello\n";
+    EXPECT_EQ(Run("--audio " + P(name).string() + " --plugin-dir " + P("cfg").string() + " --gif " +
+                  P("y.gif").string()),
+              1);
+    EXPECT_EQ(stderrText, "selvarinth-render: cannot read audio file '" + P(name).string() +
+                              "': it is not sound in a format the audio library reads\n");
+    EXPECT_FALSE(std::filesystem::exists(P("y.gif")));
+  }
+}
+
 // The Original layout after a long silence shows no bar, no peak and no
 // banner: the flat background with the shut strip's border, in the default
 // scheme 9 with the default dim factor 0.4.
@@ -320,6 +336,37 @@ TEST_F(RenderCli, SilentOriginalLayoutFrameIsTheBareBackground) {
 
 namespace selv::render {
 namespace {
+
+// A window that grows under the pointer at rest hears of the pointer as of
+// a move, as the system tells its windows: after Ctrl+D under a pointer
+// that the small window did not reach, the strip slides in as if the
+// pointer had moved there, and stays shut when the pointer is elsewhere.
+TEST_F(RenderCli, AWindowThatGrowsUnderThePointerHearsOfIt) {
+  WriteSpectrum("in.spectrum", 40);
+  auto frames = [&](const std::string& name, const char* script) {
+    std::ofstream(P(name + ".txt")) << script;
+    EXPECT_EQ(Run("--spectrum " + P("in.spectrum").string() + " --plugin-dir " + P(name + "-cfg").string() +
+                  " --events " + P(name + ".txt").string() + " --out " + P(name).string()),
+              0)
+        << stderrText;
+    std::vector<std::string> all;
+    for (int k = 0; k < 40; ++k) {
+      char file[32];
+      std::snprintf(file, sizeof file, "frame-%05d.png", k);
+      all.push_back(Slurp(P(name) / file));
+    }
+    return all;
+  };
+  const auto resting = frames("resting", "3 move 432 16\n7 key 68 ctrl\n");
+  const auto moved = frames("moved", "3 move 432 16\n7 key 68 ctrl\n8 move 432 16\n");
+  const auto away = frames("away", "7 key 68 ctrl\n");
+  ASSERT_EQ(resting.size(), 40u);
+  for (int k = 0; k < 40; ++k) EXPECT_EQ(resting[k], moved[k]) << "frame " << k;
+  // The strip is out by the last frame: the picture differs from the one
+  // with the pointer away.
+  EXPECT_NE(resting[39], away[39]);
+  EXPECT_EQ(resting[7], away[7]) << "no change before the window grew";
+}
 
 TEST_F(RenderCli, EventScriptsAreCheckedLineByLine) {
   WriteSpectrum("in.spectrum", 5);
