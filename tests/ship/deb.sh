@@ -20,6 +20,9 @@ again=$(packaging/linux/make-deb.sh "$build" "$scratch/b")
 cmp -s "$deb" "$again" || fail "the same build made two different packages"
 
 lintian --fail-on error "$deb" >"$scratch/lintian.log" 2>&1 || fail "lintian: $(cat "$scratch/lintian.log")"
+# Built with the distribution's hardening: lintian has no note about it either.
+lintian -I "$deb" 2>/dev/null | grep "hardening-" >"$scratch/hardening.log" &&
+  fail "lintian's hardening notes: $(cat "$scratch/hardening.log")"
 
 expected="./usr/bin/selvarinth-live
 ./usr/bin/selvarinth-render
