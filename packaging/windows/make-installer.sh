@@ -28,7 +28,10 @@ sed 's/$/\r/' "$root/LICENSE" >"$work/pack/LICENSE.txt"
 touch -d "@$SOURCE_DATE_EPOCH" "$work/pack"/*
 
 setup="$out/selvarinth-$version-setup.exe"
-makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DDLL="$work/pack/vis_kavex3.dll" \
+# The project's addresses, as the about page shows them.
+addresses=()
+while IFS= read -r line; do addresses+=("-D$line"); done <"$build/packaging/addresses"
+makensis -V2 -INPUTCHARSET UTF8 "${addresses[@]}" -DVERSION="$version" -DDLL="$work/pack/vis_kavex3.dll" \
   -DREADME="$work/pack/README.txt" -DLICENSE="$work/pack/LICENSE.txt" -DOUTFILE="$setup" "$root/packaging/windows/selvarinth.nsi" >"$work/makensis.log" ||
   { cat "$work/makensis.log" >&2; exit 1; }
 

@@ -82,6 +82,16 @@ key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Selvarinth'
 wine reg query "$key" /v UninstallString </dev/null 2>/dev/null | grep -qF 'C:\Players\My Winamp\Plugins\Selvarinth-uninstall.exe' ||
   fail "the uninstaller is not in the Add/Remove list"
 wine reg query "$key" /v DisplayVersion </dev/null 2>/dev/null | grep -q "$version" || fail "the Add/Remove entry lacks the version"
+# The entry's icon, size and the project's addresses as the about page shows them.
+entry=$(wine reg query "$key" </dev/null 2>/dev/null | tr -d '\r')
+for value in "DisplayIcon    REG_SZ    \"C:\\Players\\My Winamp\\Plugins\\Selvarinth-uninstall.exe\",0" \
+  "URLInfoAbout    REG_SZ    $(sed -n 's/^HOME_PAGE=//p' "$build/packaging/addresses")" \
+  "Contact    REG_SZ    $(sed -n 's/^EMAIL_ADDRESS=//p' "$build/packaging/addresses")"; do
+  echo "$entry" | grep -qF "$value" || fail "the Add/Remove entry lacks: $value"
+done
+size=$(echo "$entry" | sed -n 's/.*EstimatedSize    REG_DWORD    //p')
+dll_kib=$(( $(stat -c %s "$build/vis_kavex3.dll") / 1024 ))
+[ -n "$size" ] && [ $((size)) -ge "$dll_kib" ] || fail "the Add/Remove entry's size is '$size', the DLL alone is $dll_kib KiB"
 
 # The test host loads the installed DLL and shows a frame: a 24-bit capture of the window.
 wine "$build/vishost.exe" --frames 3 --capture-frame 3 --capture-file 'C:\frame.bmp' --log 'C:\host.log' \
@@ -98,15 +108,17 @@ tr -d '\r' <"$c/Players/My Winamp/winamp.ini" | diff "$scratch/winamp.ini.expect
   fail "/CURRENT changed winamp.ini in more than the current visualisation"
 cmp -s "$build/vis_kavex3.dll" "$plugins/vis_kavex3.dll" || fail "the reinstalled DLL is not the build's"
 
-# The uninstaller removes what it installed and its entry, and keeps the settings.
 cp "$plugins/Selvarinth-uninstall.exe" "$scratch/uninstall-copy.exe"
 cp "$plugins/plugin.ini" "$scratch/plugin.ini.before"
-cp "$c/Players/My Winamp/winamp.ini" "$scratch/winamp.ini.installed"
+
+# The uninstaller removes what it installed and its entry, keeps the
+# plug-in's settings, and gives the player back its earlier visualisation.
 wine "$plugins/Selvarinth-uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "the uninstaller failed"
 gone "$plugins/Selvarinth-uninstall.exe" || fail "the uninstaller did not remove itself"
 [ "$(listing "$plugins" | tr '\n' ' ')" = ". ./plugin.ini " ] || fail "after uninstalling, Plugins holds: $(listing "$plugins" | tr '\n' ' ')"
 cmp -s "$scratch/plugin.ini.before" "$plugins/plugin.ini" || fail "the uninstaller changed plugin.ini"
-cmp -s "$scratch/winamp.ini.installed" "$c/Players/My Winamp/winamp.ini" || fail "the uninstaller changed winamp.ini"
+tr -d '\r' <"$scratch/winamp.ini.before" | diff - <(tr -d '\r' <"$c/Players/My Winamp/winamp.ini") >&2 ||
+  fail "the uninstaller did not give winamp.ini back its earlier visualisation"
 wine reg query "$key" </dev/null >/dev/null 2>&1 && fail "the Add/Remove entry is still there"
 # Run a second time (a copy kept from before), it finds nothing to do.
 cp "$scratch/uninstall-copy.exe" "$c/uninstall-copy.exe"
@@ -152,6 +164,39 @@ refused "$c/Busy" "close Winamp" '/D=C:\Busy'
 rmdir "$c/Busy/Plugins/vis_kavex3.dll"
 install '/D=C:\Busy' || fail "the install with /D= failed: $(cat "$scratch/stderr")"
 cmp -s "$build/vis_kavex3.dll" "$c/Busy/Plugins/vis_kavex3.dll" || fail "the DLL did not go to the folder of /D="
+
+# A visualisation the user chose after installing stays when Selvarinth goes.
+printf '[Winamp]\r\nvisplugin_name=vis_other.dll\r\nvisplugin_num=1\r\n' >"$c/Busy/winamp.ini"
+install /CURRENT '/D=C:\Busy' || fail "the install with /CURRENT /D= failed: $(cat "$scratch/stderr")"
+printf '[Winamp]\r\nvisplugin_name=vis_third.dll\r\nvisplugin_num=4\r\n' >"$c/Busy/winamp.ini"
+cp "$c/Busy/winamp.ini" "$scratch/winamp.ini.chosen"
+wine "$c/Busy/Plugins/Selvarinth-uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "the uninstall from Busy failed"
+gone "$c/Busy/Plugins/Selvarinth-uninstall.exe" || fail "the uninstaller in Busy did not remove itself"
+cmp -s "$scratch/winamp.ini.chosen" "$c/Busy/winamp.ini" || fail "the uninstaller changed a visualisation chosen since"
+
+# While a player holds the DLL, the uninstaller removes nothing, keeps its
+# entry and says so (run in place, as a script that waits for it runs it:
+# _?= the folder, which has no spaces, see below).
+fake_player "$c/Held"
+install '/D=C:\Held' || fail "the install into Held failed: $(cat "$scratch/stderr")"
+held_before=$(listing "$c/Held/Plugins")
+wine "$build/vishost.exe" --frames 100000 --log 'C:\held.log' 'C:\Held\Plugins\vis_kavex3.dll' </dev/null >/dev/null 2>&1 &
+player=$!
+for ((n = 0; n < 300; n++)); do grep -q '^init' "$c/held.log" 2>/dev/null && break; sleep 0.1; done
+status=0
+wine "$c/Held/Plugins/Selvarinth-uninstall.exe" /S '_?=C:\Held\Plugins' </dev/null >/dev/null 2>"$scratch/stderr" ||
+  status=$?
+kill "$player" 2>/dev/null || true
+wait "$player" 2>/dev/null || true
+[ "$status" -eq 2 ] || fail "the uninstaller beside a running player exits with $status, not 2"
+grep -q "Cannot remove .*vis_kavex3.dll: close Winamp and run the uninstaller again" "$scratch/stderr" ||
+  fail "the uninstaller beside a running player says '$(cat "$scratch/stderr")'"
+[ "$(listing "$c/Held/Plugins")" = "$held_before" ] || fail "the uninstaller beside a running player removed files"
+wine reg query "$key" </dev/null >/dev/null 2>&1 || fail "the uninstaller beside a running player removed its entry"
+# Once the player is closed it goes.
+wine "$c/Held/Plugins/Selvarinth-uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "the uninstall from Held failed"
+gone "$c/Held/Plugins/Selvarinth-uninstall.exe" || fail "the uninstaller in Held did not remove itself"
+[ -z "$(ls "$c/Held/Plugins")" ] || fail "after uninstalling, Held's Plugins holds: $(ls "$c/Held/Plugins")"
 
 if [ "$failures" -ne 0 ]; then
   echo "installer: $failures failures" >&2
