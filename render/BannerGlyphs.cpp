@@ -274,6 +274,37 @@ constexpr DrawnAs kMoreLatin[] = {
     {0x01FF, "o"}, {0x0218, "S"}, {0x0219, "s"}, {0x021A, "T"}, {0x021B, "t"},
 };
 
+// Cyrillic, transliterated as ICAO Doc 9303 writes names in passports,
+// with a capital that stands for several letters written as a capital and
+// small letters ("Zh"; all capitals within a word of capitals, see
+// AppendGlyphRows). The soft sign is left out (IsSilentLetter).
+// U+0400..U+045F: the capitals of other languages, the Russian capitals and
+// small letters, the small letters of other languages.
+constexpr std::string_view kCyrillic[0x60] = {
+    "E", "E", "D", "G", "Ie", "Dz", "I",  "I",  "J",  "Lj",   "Nj", "C", "K", "I", "U",  "Dz",
+    "A", "B", "V", "G", "D",  "E",  "Zh", "Z",  "I",  "I",    "K",  "L", "M", "N", "O",  "P",
+    "R", "S", "T", "U", "F",  "Kh", "Ts", "Ch", "Sh", "Shch", "Ie", "Y", "",  "E", "Iu", "Ia",
+    "a", "b", "v", "g", "d",  "e",  "zh", "z",  "i",  "i",    "k",  "l", "m", "n", "o",  "p",
+    "r", "s", "t", "u", "f",  "kh", "ts", "ch", "sh", "shch", "ie", "y", "",  "e", "iu", "ia",
+    "e", "e", "d", "g", "ie", "dz", "i",  "i",  "j",  "lj",   "nj", "c", "k", "i", "u",  "dz",
+};
+
+// Greek, transliterated letter by letter as ELOT 743 writes them (the
+// accents and the diaeresis dropped), U+0386..U+03CE; "" for a code that is
+// not a letter. Its one pair that reads as one sound, OY, is OU
+// (AppendGlyphRows); its other rules of pairs (AY, MP, GG, ...) are left
+// out, so that each letter keeps its own.
+constexpr std::string_view kGreek[0x03CF - 0x0386] = {
+    "A", "",  "E", "I", "I",  "",   "O", "",   "Y", "O", "i",  // 0386..0390
+    "A", "V", "G", "D", "E",  "Z",  "I", "Th", "I", "K", "L", "M",
+    "N", "X", "O", "P", "R",  "",                    // 0391..03A2
+    "S", "T", "Y", "F", "Ch", "Ps", "O", "I",  "Y",  // 03A3..03AB
+    "a", "e", "i", "i", "y",                         // 03AC..03B0
+    "a", "v", "g", "d", "e",  "z",  "i", "th", "i", "k", "l", "m",
+    "n", "x", "o", "p", "r",  "s",                                  // 03B1..03C2
+    "s", "t", "y", "f", "ch", "ps", "o", "i",  "y", "o", "y", "o",  // 03C3..03CE
+};
+
 }  // namespace
 
 std::string_view BaseLetters(uint32_t code) {
@@ -287,6 +318,10 @@ std::string_view BaseLetters(uint32_t code) {
   }
   for (const DrawnAs& l : kMoreLatin)
     if (l.code == code) return l.letters;
+  if (code >= 0x0400 && code < 0x0460) return kCyrillic[code - 0x0400];
+  if (code == 0x0490) return "G";  // Ukrainian ghe with upturn
+  if (code == 0x0491) return "g";
+  if (code >= 0x0386 && code <= 0x03CE) return kGreek[code - 0x0386];
   // Latin Extended Additional, U+1E00..U+1EFF: pairs of capital and small
   // letters with dots, hooks and tones (Vietnamese, Welsh, ...).
   if (code >= 0x1E00 && code <= 0x1EFF) {
@@ -303,32 +338,58 @@ std::string_view BaseLetters(uint32_t code) {
   return {};
 }
 
+bool IsSilentLetter(uint32_t code) { return code == 0x042C || code == 0x044C; }
+
+bool IsCapitalLetter(uint32_t code) {
+  return (code >= 'A' && code <= 'Z') || (code >= 0xC0 && code <= 0xDE && code != 0xD7) ||
+         (code >= 0x0386 && code <= 0x03AB) || (code >= 0x0400 && code <= 0x042F) || code == 0x0490;
+}
+
 bool IsCombiningMark(uint32_t code) {
   return (code >= 0x0300 && code <= 0x036F) || (code >= 0x1AB0 && code <= 0x1AFF) ||
          (code >= 0x1DC0 && code <= 0x1DFF) || (code >= 0x20D0 && code <= 0x20FF) ||
          (code >= 0xFE20 && code <= 0xFE2F);
 }
 
+namespace {
+
+// Greek omicron and upsilon, with or without accents, for the pair OY.
+bool IsOmicron(uint32_t code) { return code == 0x039F || code == 0x03BF || code == 0x038C || code == 0x03CC; }
+bool IsUpsilon(uint32_t code) { return code == 0x03A5 || code == 0x03C5 || code == 0x038E || code == 0x03CD; }
+
+}  // namespace
+
 void AppendGlyphRows(std::string (&rows)[kGlyphRows], std::string_view text, bool raiseBaseLetters) {
   const auto append = [&](uint8_t code) {
     for (int32_t r = 0; r < kGlyphRows; ++r) rows[r].append(GlyphRow(code, r));
   };
+  uint32_t before = 0;  // the character before, 0 at the start
   for (size_t at = 0; at < text.size();) {
     const Utf8Char c = DecodeUtf8(text, at);
     at += c.length;
+    const uint32_t previous = before;
+    before = c.valid ? c.code : 0xFFFD;
     if (!c.valid || c.code < 0x80) {
       // A byte that is not UTF-8 is a code above 126: six blanks.
       append(static_cast<uint8_t>(c.code));
       continue;
     }
-    if (IsCombiningMark(c.code)) continue;
-    const std::string_view letters = BaseLetters(c.code);
+    if (IsCombiningMark(c.code) || IsSilentLetter(c.code)) continue;
+    std::string_view letters = BaseLetters(c.code);
+    if (IsUpsilon(c.code) && IsOmicron(previous)) letters = IsCapitalLetter(c.code) ? "U" : "u";
     if (letters.empty()) {
       append(0xFF);
       continue;
     }
+    // A capital that stands for several letters is all capitals beside
+    // another capital ("SHCHI" in a word of capitals, "Shchi" in a name).
+    bool capitals = raiseBaseLetters;
+    if (letters.size() > 1 && IsCapitalLetter(c.code) && !capitals) {
+      const Utf8Char next = at < text.size() ? DecodeUtf8(text, at) : Utf8Char{};
+      capitals = IsCapitalLetter(previous) || (next.valid && IsCapitalLetter(next.code));
+    }
     for (char letter : letters) {
-      if (raiseBaseLetters && letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+      if (capitals && letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
       append(static_cast<uint8_t>(letter));
     }
   }

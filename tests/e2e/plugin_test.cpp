@@ -421,9 +421,9 @@ int InkIn(const std::vector<e2e::Rgb>& box) {
 
 // The host's caption read in UTF-16 from a Unicode host window, and in the
 // ANSI code page from an ANSI one: the dot banner draws a letter with
-// diacritics as its base letter and Cyrillic as characters without a glyph
-// (where the ANSI reading of the caption gave question marks); True-Text
-// inks the box with the Cyrillic letters.
+// diacritics as its base letter, Cyrillic in Latin letters and Hebrew as
+// characters without a glyph (where the ANSI reading of the caption gave
+// question marks); True-Text inks the box with the Cyrillic letters.
 TEST_F(PluginTitles, TitlesInAnyScriptFromTheHostsCaption) {
   const std::vector<e2e::Rgb> plain = BannerBox({"--caption", "1. CAFE EE - Winamp"}, false, "plain");
   ASSERT_FALSE(plain.empty());
@@ -438,8 +438,12 @@ TEST_F(PluginTitles, TitlesInAnyScriptFromTheHostsCaption) {
   const std::string mir = "1. \\xd0\\x9c\\xd0\\xb8\\xd1\\x80! - Winamp";
   const std::vector<e2e::Rgb> bang = BannerBox({"--caption", "1.    ! - Winamp"}, false, "bang");
   EXPECT_NE(bang, spaces);
-  EXPECT_EQ(BannerBox({"--unicode-caption", mir}, false, "mir"), bang)
-      << "Cyrillic takes six blank columns a letter";
+  EXPECT_EQ(BannerBox({"--unicode-caption", mir}, false, "mir"),
+            BannerBox({"--caption", "1. Mir! - Winamp"}, false, "latin-mir"))
+      << "Cyrillic in the Latin letters of passports";
+  EXPECT_EQ(BannerBox({"--unicode-caption", "1. \\xd7\\x90\\xd7\\x91\\xd7\\x92! - Winamp"}, false, "hebrew"),
+            bang)
+      << "Hebrew takes six blank columns a letter";
 
   EXPECT_GT(InkIn(BannerBox({"--unicode-caption", mir}, true, "mir-truetext")), 100)
       << "no True-Text ink for a Cyrillic title";

@@ -365,7 +365,8 @@ TEST(BannerGlyphsTest, TextsGiveTheirGlyphsColumnsInOrder) {
 
 // The text is UTF-8: a letter with diacritics is drawn as its base letter,
 // a combining mark takes no columns, and every other character without a
-// glyph (Cyrillic, CJK, a byte that is not UTF-8) takes six blank columns.
+// glyph or a transliteration (CJK, a byte that is not UTF-8) takes six blank
+// columns.
 TEST(BannerGlyphsTest, LettersWithDiacriticsAreTheirBaseLetters) {
   const Rows e = DotRows({"#####.", "#.....", "####..", "#.....", "#####.", "......"});
   const Rows o = DotRows({"......", ".###..", "#...#.", "#...#.", ".###..", "......"});
@@ -377,7 +378,8 @@ TEST(BannerGlyphsTest, LettersWithDiacriticsAreTheirBaseLetters) {
   EXPECT_EQ(RowsOf("E\xcc\x81\xcc\xa3"), e);      // two combining marks
   EXPECT_EQ(RowsOf("\xc3\xb8"), o);               // o with stroke
   EXPECT_EQ(RowsOf("\xc3\xb6"), o);               // o diaeresis
-  EXPECT_EQ(RowsOf("\xd0\xaf"), blank6);          // Cyrillic ya
+  EXPECT_EQ(RowsOf("\xd5\xa1"), blank6);          // Armenian ayb
+  EXPECT_EQ(RowsOf("\xd7\x90"), blank6);          // Hebrew alef
   EXPECT_EQ(RowsOf("\xe4\xb8\x8a"), blank6);      // CJK
   EXPECT_EQ(RowsOf("\xf0\x9f\x8e\xb5"), blank6);  // a character of four bytes
   EXPECT_EQ(RowsOf("\xc3\x97"), blank6);          // the multiplication sign: no letter
@@ -400,9 +402,8 @@ TEST(BannerGlyphsTest, LettersWithDiacriticsAreTheirBaseLetters) {
       {"Bucure\xc8\x99ti", "Bucuresti"},
       {"Ti\xe1\xba\xbfng Vi\xe1\xbb\x87t", "Tieng Viet"},
       {"Cafe\xcc\x81", "Cafe"},
-      // Cyrillic, CJK and bytes that are not UTF-8 are each one character
-      // without a glyph; a code above 126 draws the same six blanks.
-      {"\xd0\x9c\xd0\xb8\xd1\x80 1", "\xff\xff\xff 1"},
+      // CJK and bytes that are not UTF-8 are each one character without a
+      // glyph; a code above 126 draws the same six blanks.
       {"\xe6\x9d\xb1\xe4\xba\xac-7", "\xff\xff-7"},
       {"A\xe6\xb5", "A\xff\xff"},                // a sequence cut short: two bytes, two characters
       {"\xc0\xaf!", "\xff\xff!"},                // an overlong slash is not a slash
@@ -410,6 +411,42 @@ TEST(BannerGlyphsTest, LettersWithDiacriticsAreTheirBaseLetters) {
       {"\xf4\x90\x80\x80", "\xff\xff\xff\xff"},  // above U+10FFFF
   };
   for (const Case& c : cases) EXPECT_EQ(RowsOf(c.text), RowsOf(c.same)) << c.text;
+}
+
+// Cyrillic and Greek are drawn in Latin letters: Cyrillic as passports
+// write names (ICAO Doc 9303), Greek letter by letter as ELOT 743 (OY as
+// OU); a capital of several letters is all capitals beside another capital.
+TEST(BannerGlyphsTest, CyrillicAndGreekAreDrawnInLatinLetters) {
+  struct Case {
+    std::string_view text;
+    std::string_view same;
+  };
+  const Case cases[] = {
+      {"\xd0\x9a\xd0\xb8\xd0\xbd\xd0\xbe - \xd0\x93\xd1\x80\xd1\x83\xd0\xbf\xd0\xbf\xd0\xb0 "
+       "\xd0\xba\xd1\x80\xd0\xbe\xd0\xb2\xd0\xb8",
+       "Kino - Gruppa krovi"},                                 // Кино - Группа крови
+      {"\xd0\xa9\xd1\x83\xd0\xba\xd0\xb0", "Shchuka"},         // Щука
+      {"\xd0\xa9\xd0\x98", "SHCHI"},                           // ЩИ
+      {"\xd0\x9f\xd0\x9b\xd0\x90\xd0\xa9", "PLASHCH"},         // ПЛАЩ
+      {"\xd0\x96\xd0\xb0\xd0\xbd\xd0\xbd\xd0\xb0", "Zhanna"},  // Жанна
+      {"\xd0\x9e\xd0\xb1\xd1\x8a\xd1\x91\xd0\xbc", "Obieem"},  // Объём
+      {"\xd0\xa1\xd0\xbe\xd0\xbb\xd1\x8c", "Sol"},             // Соль: the soft sign is silent
+      {"\xd0\xae\xd0\xbb\xd1\x8f", "Iulia"},                   // Юля
+      {"\xd2\x90\xd0\xb0\xd0\xbd\xd0\xbe\xd0\xba \xd0\x87\xd0\xb6\xd0\xb0\xd0\xba",
+       "Ganok Izhak"},                                                           // Ґанок Їжак
+      {"\xd0\x89\xd1\x83\xd0\xb1\xd0\xb0\xd0\xb2", "Ljubav"},                    // Љубав
+      {"\xce\x98\xce\xac\xce\xbb\xce\xb1\xcf\x83\xcf\x83\xce\xb1", "Thalassa"},  // Θάλασσα
+      {"\xce\x9f\xcf\x85\xcf\x81\xce\xb1\xce\xbd\xcf\x8c\xcf\x82", "Ouranos"},   // Ουρανός
+      {"\xce\xa8\xce\xa5\xce\xa7\xce\x97", "PSYCHI"},                            // ΨΥΧΗ
+      {"\xce\xa7\xce\xac\xce\xbf\xcf\x82", "Chaos"},                             // Χάος
+      {"\xce\x9c\xce\x9f\xce\xa5\xce\xa3\xce\x99\xce\x9a\xce\x97", "MOUSIKI"},   // ΜΟΥΣΙΚΗ
+  };
+  for (const Case& c : cases) EXPECT_EQ(RowsOf(c.text), RowsOf(c.same)) << c.text;
+  std::string rows[kGlyphRows];
+  AppendGlyphRows(rows, "\xd0\xa9\xd1\x83\xd0\xba\xd0\xb0", true);  // Щука, "(O)nly CAPS"
+  Rows joined;
+  for (int32_t r = 0; r < kGlyphRows; ++r) joined[r] = rows[r];
+  EXPECT_EQ(joined, RowsOf("SHCHUKA"));
 }
 
 // "(O)nly CAPS" raises a..z of the title; the base letters of the letters
