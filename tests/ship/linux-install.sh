@@ -3,7 +3,8 @@
 # the expected files under the prefix and nothing else, the installed renderer
 # turning the demo clip into frames, --version agreeing with the project's
 # version, the desktop entry and AppStream metadata passing their validators,
-# and each manual page naming every option of its program's --help.
+# and each manual page with the sections of a manual page, every option of
+# its program's --help in the same order, and the live window's keys.
 #
 #   tests/ship/linux-install.sh [BUILD_DIR]   (default build/native)
 set -euo pipefail
@@ -51,12 +52,38 @@ for program in selvarinth-render selvarinth-live; do
     fail "$program --version says '$("$prefix/bin/$program" --version | head -n 1)', not '$program $version'"
   "$prefix/bin/$program" --version | grep -qx "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>." ||
     fail "$program --version does not name the licence"
-  page=$(zcat "$prefix/share/man/man1/$program.1.gz" | sed 's/\\-/-/g; s/\\f[BRI]//g')
+  page=$(zcat "$prefix/share/man/man1/$program.1.gz" | sed 's/\\-/-/g; s/\\f[BRIP]//g')
   echo "$page" | grep -q "^\.TH ${program^^} \"1\" .* \"$program $version\"" || fail "the manual page of $program lacks its version"
-  for option in $("$prefix/bin/$program" --help | grep -oE '^ +--[a-z-]+' | tr -d ' '); do
-    echo "$page" | grep -q -- "^$option\b" || fail "the manual page of $program does not describe $option"
-  done
+  sections="NAME SYNOPSIS DESCRIPTION OPTIONS FILES ENVIRONMENT EXIT_STATUS EXAMPLES SEE_ALSO"
+  [ "$program" = selvarinth-live ] && sections="NAME SYNOPSIS DESCRIPTION OPTIONS KEYS FILES ENVIRONMENT EXIT_STATUS EXAMPLES SEE_ALSO"
+  [ "$(echo "$page" | sed -n 's/^\.SH //p' | tr ' ' '_' | tr '\n' ' ')" = "$sections " ] ||
+    fail "the manual page of $program has the sections $(echo "$page" | sed -n 's/^\.SH //p' | tr '\n' ',')"
+  # Every option of --help is described, in the same order.
+  help_options=$("$prefix/bin/$program" --help | grep -oE '^ +--[a-z-]+' | tr -d ' ')
+  # The tags of the OPTIONS section: the line after each .TP.
+  page_options=$(echo "$page" | awk '/^\.SH /{o = ($2 == "OPTIONS")} o && prev == ".TP" {print} {prev = $0}' |
+    sed -n 's/^\.BI\? \(--[a-z-]*\).*/\1/p' | grep -vx -- --help)
+  [ "$help_options" = "$page_options" ] ||
+    fail "the manual page of $program describes $(echo $page_options), --help lists $(echo $help_options)"
 done
+# Every key of the live window's --help is in its manual page's KEYS.
+keys=$(echo "$("$prefix/bin/selvarinth-live" --help)" | sed -n '/^keys in the window:/,/^[^ ]/p' | grep '^  ')
+keys_page=$(zcat "$prefix/share/man/man1/selvarinth-live.1.gz" | sed 's/\\-/-/g; s/\\f[BRIP]//g' |
+  sed -n '/^\.SH KEYS/,/^\.SH /p' | sed -n 's/^\.B //p')
+while IFS= read -r line; do
+  # "  Esc, Ctrl+Q   quit": the first column; "  P plug-in layout   A analyser style": each letter.
+  if [[ "$line" =~ ^\ \ [A-Z]\ [a-z] ]]; then
+    names=$(echo "$line" | grep -oE '(^  |   )[A-Z] ' | tr -d ' ')
+  else
+    names=$(echo "$line" | sed 's/^  //; s/   .*//; s/  .*//')
+  fi
+  set -f  # "*" is a key, not a pattern
+  for name in $names; do
+    name=${name%,}
+    echo "$keys_page" | grep -qF -- "$name" || fail "the manual page of selvarinth-live lacks the key $name"
+  done
+  set +f
+done <<<"$keys"
 
 desktop-file-validate "$prefix/share/applications/selvarinth-live.desktop" || fail "desktop-file-validate"
 grep -qx 'Categories=AudioVideo;Audio;Player;' "$prefix/share/applications/selvarinth-live.desktop" ||
