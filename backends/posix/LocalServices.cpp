@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "backends/posix/FontText.h"
@@ -83,7 +85,10 @@ void LocalServices::WriteProfileStrings(std::string_view section, std::span<cons
                                         std::string_view file) {
   const std::filesystem::path path = MapPath(file);
   readFiles_.erase(path);
+  errno = 0;
   if (WriteIniStrings(path, section, entries)) return;
+  const int reason = errno;
+  if (failedWrites_.empty()) failedWriteReason_ = reason != 0 ? std::strerror(reason) : "";
   if (std::find(failedWrites_.begin(), failedWrites_.end(), path) == failedWrites_.end())
     failedWrites_.push_back(path);
 }

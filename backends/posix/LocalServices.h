@@ -67,6 +67,8 @@ class LocalServices {
   // INI files that a write could not change (each once, in order): the
   // settings meant for them were not saved.
   const std::vector<std::filesystem::path>& FailedProfileWrites() const { return failedWrites_; }
+  // The system's reason the first of them failed ("" when it gave none).
+  const std::string& FirstFailedWriteReason() const { return failedWriteReason_; }
 
   // Text pictures from this factory instead of the font service (for tests).
   void SetTextPictureFactory(std::function<std::unique_ptr<TextPicture>()> factory) {
@@ -122,6 +124,7 @@ class LocalServices {
   std::map<std::filesystem::path, uint32_t> extraAttributes_;
   std::string moduleFileName_ = kLibraryFile;
   std::vector<std::filesystem::path> failedWrites_;
+  std::string failedWriteReason_;
   RandomSource random_;
   std::function<std::unique_ptr<TextPicture>()> textPictureFactory_;
   std::vector<std::string> screenFonts_;

@@ -3,6 +3,7 @@
 // for pixel, at both sizes; the run saves its settings; bad command lines are
 // refused with a message.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -438,6 +439,57 @@ TEST_F(LiveWindow, WithoutAPlaceForTheSettingsItSaysSoOnceAndRuns) {
   EXPECT_EQ(run.err, said) << Describe(run);
   EXPECT_TRUE(std::filesystem::exists(Path("shown.png"))) << "the window was there";
   EXPECT_TRUE(std::filesystem::is_regular_file(Path("config")));
+}
+
+// A settings folder the user cannot write in (read-only, or another user's)
+// is found at the start, with the system's reason, and the run goes on; one
+// that becomes so while the window runs is told at the end, with the reason.
+// The window runs as a user without rights to the folder (as nobody when
+// the test runs as root, whom no folder refuses).
+TEST_F(LiveWindow, ASettingsFolderThatCannotBeWrittenIsToldAtOnceOrAtTheEnd) {
+  WriteSpectrum(5);
+  namespace fs = std::filesystem;
+  const fs::perms open = fs::perms::all;
+  fs::permissions(Path(""), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(Path("in.spectrum"), fs::perms::owner_read | fs::perms::owner_write |
+                                           fs::perms::group_read | fs::perms::others_read);
+  for (const char* folder : {"home", "out"}) {
+    fs::create_directories(Path(folder));
+    fs::permissions(Path(folder), open);
+  }
+  const std::string as = ::geteuid() == 0 ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
+  const auto live = [&](const std::string& folder, const std::string& during) {
+    const std::string command = "HOME='" + Path("home").string() + "' " + as + "'" + SELV_LIVE_BIN +
+                                "' --spectrum '" + Path("in.spectrum").string() + "' --loop --plugin-dir '" +
+                                Path(folder).string() + "' --frames 60 & " + during + "wait $!";
+    return e2e::RunProcess({"sh", "-c", command},
+                           {{"DISPLAY", Server().Display()}, {"GDK_BACKEND", "x11"}, {"NO_AT_BRIDGE", "1"}},
+                           Path(""), std::chrono::seconds(60));
+  };
+
+  // Read-only from the start: said once, at once; the run goes on.
+  fs::create_directories(Path("kept"));
+  if (as.empty()) fs::permissions(Path("kept"), fs::perms::owner_read | fs::perms::owner_exec);
+  const e2e::ProcessResult start = live("kept", "");
+  EXPECT_EQ(start.exitCode, 0) << Describe(start);
+  EXPECT_EQ(start.err, "selvarinth-live: the settings cannot be kept: cannot write in the folder " +
+                           Path("kept").string() + " (Permission denied); running without them\n")
+      << Describe(start);
+  EXPECT_TRUE(fs::is_empty(Path("kept"))) << "the test file is removed";
+
+  // Writable at the start, read-only once the window is on the screen.
+  fs::create_directories(Path("later"));
+  fs::permissions(Path("later"), open);
+  const e2e::ProcessResult end =
+      live("later", "xdotool search --sync --onlyvisible --name '^Selvarinth$' >/dev/null; chmod 555 '" +
+                        Path("later").string() + "'; ");
+  EXPECT_EQ(end.exitCode, 1) << Describe(end);
+  EXPECT_EQ(end.err, "selvarinth-live: the settings were not saved: cannot write " +
+                         (Path("later") / "plugin.ini").string() + " (Permission denied; it is as it was)\n")
+      << Describe(end);
+  fs::permissions(Path("later"), open);
+  fs::permissions(Path("kept"), open);
 }
 
 // A display that cannot be opened is named; a Wayland session without an X

@@ -1,9 +1,12 @@
 #include "tools/live/Live.h"
 
+#include <fcntl.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -137,6 +140,9 @@ class LiveRun {
         caption_(std::move(caption)),
         player_(player) {}
 
+  // The run ended with settings that could not be written.
+  bool SettingsLost() const { return settingsLost_; }
+
   int Run(std::string& error) {
     // The plug-in is one instance a process, bound to the platform it was
     // first handed, so the live window has one platform for the process.
@@ -206,8 +212,11 @@ class LiveRun {
     }
     // Without a settings folder the writes fail as the run was told.
     if (settingsKept_ && !platform.Files().FailedProfileWrites().empty()) {
+      const std::string& reason = platform.Files().FirstFailedWriteReason();
       error = "the settings were not saved: cannot write " +
-              platform.Files().FailedProfileWrites().front().string() + " (it is as it was)";
+              platform.Files().FailedProfileWrites().front().string() + " (" +
+              (reason.empty() ? "" : reason + "; ") + "it is as it was)";
+      settingsLost_ = true;
       return 1;
     }
     if (nextEvent_ < script_.size()) {
@@ -402,24 +411,67 @@ class LiveRun {
   int64_t frames_ = 0;
   size_t next_ = 0;
   std::string error_;
+  bool settingsLost_ = false;
 };
+
+// Whether a file can be made in the folder: "" when it can, else the
+// system's reason. The file made is removed again.
+std::string WhyFolderIsNotWritable(const std::filesystem::path& folder) {
+  const std::filesystem::path probe = folder / (".selvarinth-write-test-" + std::to_string(::getpid()));
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return std::strerror(errno);
+  const bool written = ::write(fd, "1", 1) == 1;
+  const int reason = errno;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return written ? std::string() : std::strerror(reason);
+}
+
+// A message for the user beside the running window, closed with its button.
+void ShowWarning(const char* heading, const std::string& text) {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_WARNING,
+                                             GTK_BUTTONS_CLOSE, "%s", heading);
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), "Selvarinth");
+  g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show(dialog);
+}
 
 }  // namespace
 
-int RunLive(const LiveOptions& o, std::string& error) {
-  // The settings folders, made when they are missing. One that cannot be
-  // made (a read-only ~/.config, say) leaves the run without a place for
-  // its settings: it says so once, with the system's reason, and runs.
+bool UserRun(const LiveOptions& o) { return !o.frames && o.events.empty() && o.captures.empty(); }
+
+int RunLive(const LiveOptions& o, std::string& error, std::string& heading) {
+  heading = "Selvarinth cannot run";
+  // The settings folders, made when they are missing, and the plug-in's
+  // tried with a file made and removed again. One that cannot be made or
+  // written (a read-only ~/.config, say) leaves the run without a place for
+  // its settings: it says so at once, with the system's reason (on the
+  // screen too when a user started the run), and runs.
   bool settingsKept = true;
+  std::string notKept;
   for (const std::filesystem::path& folder : {o.pluginDir, o.profileDir}) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (!settingsKept || std::filesystem::is_directory(folder)) continue;
     settingsKept = false;
-    std::fprintf(stderr,
-                 "selvarinth-live: the settings cannot be kept: cannot make the folder %s (%s); "
-                 "running without them\n",
-                 folder.c_str(), ec ? ec.message().c_str() : "a file has its name");
+    notKept = "the settings cannot be kept: cannot make the folder " + folder.string() + " (" +
+              (ec ? ec.message() : "a file has its name") + "); running without them";
+  }
+  if (settingsKept) {
+    if (const std::string why = WhyFolderIsNotWritable(o.pluginDir); !why.empty()) {
+      settingsKept = false;
+      notKept = "the settings cannot be kept: cannot write in the folder " + o.pluginDir.string() + " (" +
+                why + "); running without them";
+    }
+  }
+  if (!settingsKept) {
+    std::fprintf(stderr, "selvarinth-live: %s\n", notKept.c_str());
+    if (UserRun(o)) {
+      std::string sentence = notKept;
+      sentence[0] = 'T';
+      ShowWarning("Selvarinth will not keep its settings", sentence + ".");
+    }
   }
   std::vector<eventscript::InputEvent> script;
   if (!o.events.empty()) {
@@ -454,7 +506,9 @@ int RunLive(const LiveOptions& o, std::string& error) {
     }
   }
   LiveRun run(o, std::move(script), std::move(file), std::move(sound), caption, player.get(), settingsKept);
-  return run.Run(error);
+  const int result = run.Run(error);
+  if (run.SettingsLost()) heading = "Selvarinth did not save its settings";
+  return result;
 }
 
 }  // namespace selv::live

@@ -9,7 +9,13 @@
 
 namespace selv::live {
 
-// 0 on success; otherwise one message in error.
-int RunLive(const LiveOptions& options, std::string& error);
+// 0 on success; otherwise one message in error, and in heading what it
+// means to the user ("Selvarinth cannot run", "Selvarinth did not save its
+// settings").
+int RunLive(const LiveOptions& options, std::string& error, std::string& heading);
+
+// A run a user started (no frames asked for, no script, no captures): one
+// whose messages are shown on the screen too.
+bool UserRun(const LiveOptions& options);
 
 }  // namespace selv::live

@@ -25,10 +25,11 @@ std::string NoDisplay() {
   return "cannot open the display (is DISPLAY set?)";
 }
 
-// The error that ends the run, in a message dialog, until it is closed.
-void ShowFatal(const std::string& error) {
+// The error that ends the run, under its heading, in a message dialog
+// until it is closed.
+void ShowFatal(const std::string& heading, const std::string& error) {
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
-                                             "Selvarinth cannot run");
+                                             "%s", heading.c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", error.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), "Selvarinth");
   gtk_dialog_run(GTK_DIALOG(dialog));
@@ -65,11 +66,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "selvarinth-live: %s\n", NoDisplay().c_str());
     return 1;
   }
-  if (selv::live::RunLive(*options, error) != 0) {
+  std::string heading;
+  if (selv::live::RunLive(*options, error, heading) != 0) {
     std::fprintf(stderr, "selvarinth-live: %s\n", error.c_str());
     // Started from the desktop's menu nobody reads stderr: a run for a user
     // (not one of a set length or a script's) also says it on the screen.
-    if (!options->frames && options->events.empty() && options->captures.empty()) ShowFatal(error);
+    if (selv::live::UserRun(*options)) ShowFatal(heading, error);
     return 1;
   }
   return 0;
