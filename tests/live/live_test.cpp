@@ -492,6 +492,35 @@ TEST_F(LiveWindow, ASettingsFolderThatCannotBeWrittenIsToldAtOnceOrAtTheEnd) {
   fs::permissions(Path("kept"), open);
 }
 
+// One window for a settings folder: a second start with the same folder
+// (on the same session bus) brings the first window to the front and ends
+// at once, saying so; a start with another folder is a window of its own.
+TEST_F(LiveWindow, ASecondStartWithTheSameSettingsBringsTheFirstWindowForward) {
+  WriteSpectrum(5);
+  const std::string live = std::string("'") + SELV_LIVE_BIN + "' --spectrum '" +
+                           Path("in.spectrum").string() + "' --loop --plugin-dir ";
+  const std::string command = live + "'" + Path("one").string() + "' --frames 400 & first=$!; " +
+                              "xdotool search --sync --onlyvisible --name '^Selvarinth$' >/dev/null; " +
+                              live + "'" + Path("one").string() + "'; echo second=$?; " + live + "'" +
+                              Path("two").string() + "' --frames 5; echo other=$?; " +
+                              "echo windows=$(xdotool search --onlyvisible --name '^Selvarinth$' | wc -l); "
+                              "kill -INT $first; wait $first; "
+                              "echo first=$?";
+  const e2e::ProcessResult run =
+      e2e::RunProcess({"dbus-run-session", "--", "sh", "-c", command},
+                      {{"DISPLAY", Server().Display()}, {"GDK_BACKEND", "x11"}, {"NO_AT_BRIDGE", "1"}},
+                      Path(""), std::chrono::seconds(60));
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_NE(run.out.find("second=0\nother=0\nwindows=1\nfirst=0\n"), std::string::npos) << Describe(run);
+  EXPECT_NE(run.err.find("selvarinth-live: Selvarinth already runs with the settings in " +
+                         Path("one").string() + "; its window is brought to the front\n"),
+            std::string::npos)
+      << Describe(run);
+  EXPECT_EQ(run.err.find("already runs with the settings in " + Path("two").string()), std::string::npos)
+      << Describe(run);
+  EXPECT_TRUE(std::filesystem::exists(Path("two") / "plugin.ini")) << "the other folder's window ran";
+}
+
 // A display that cannot be opened is named; a Wayland session without an X
 // server for X programs is told as such.
 TEST_F(LiveWindow, ADisplayThatCannotBeOpenedIsNamed) {

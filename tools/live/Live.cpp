@@ -22,6 +22,7 @@
 #include "media/input/HostCaption.h"
 #include "media/input/SpectrumInput.h"
 #include "plugin/EntryPoints.h"
+#include "tools/live/SingleInstance.h"
 #include "tools/render/DialogLines.h"
 #include "tools/render/RenderOptions.h"
 
@@ -142,6 +143,8 @@ class LiveRun {
 
   // The run ended with settings that could not be written.
   bool SettingsLost() const { return settingsLost_; }
+  // The instance that a later start with the same settings asks for the window.
+  void SetInstance(SingleInstance* instance) { instance_ = instance; }
 
   int Run(std::string& error) {
     // The plug-in is one instance a process, bound to the platform it was
@@ -196,8 +199,10 @@ class LiveRun {
       g_main_loop_unref(loop_);
       return 1;
     }
+    if (instance_ != nullptr) instance_->SetWindow(platform.LiveWindow()->Widget());
     ArmFrameTimer();
     g_main_loop_run(loop_);
+    if (instance_ != nullptr) instance_->SetWindow(nullptr);
     if (frameTimer_ != 0) g_source_remove(frameTimer_);
     frameTimer_ = 0;
     HoldFrames(false);
@@ -412,6 +417,7 @@ class LiveRun {
   size_t next_ = 0;
   std::string error_;
   bool settingsLost_ = false;
+  SingleInstance* instance_ = nullptr;
 };
 
 // Whether a file can be made in the folder: "" when it can, else the
@@ -443,6 +449,17 @@ bool UserRun(const LiveOptions& o) { return !o.frames && o.events.empty() && o.c
 
 int RunLive(const LiveOptions& o, std::string& error, std::string& heading) {
   heading = "Selvarinth cannot run";
+  // One window for a settings folder: a second start brings the first
+  // window to the front and ends.
+  SingleInstance::Claim claim = SingleInstance::Claim::kNoBus;
+  const std::unique_ptr<SingleInstance> instance = SingleInstance::ClaimFolder(o.pluginDir, claim);
+  if (claim == SingleInstance::Claim::kAnotherRuns) {
+    std::fprintf(stderr,
+                 "selvarinth-live: Selvarinth already runs with the settings in %s; its window is brought to "
+                 "the front\n",
+                 o.pluginDir.c_str());
+    return 0;
+  }
   // The settings folders, made when they are missing, and the plug-in's
   // tried with a file made and removed again. One that cannot be made or
   // written (a read-only ~/.config, say) leaves the run without a place for
@@ -506,6 +523,7 @@ int RunLive(const LiveOptions& o, std::string& error, std::string& heading) {
     }
   }
   LiveRun run(o, std::move(script), std::move(file), std::move(sound), caption, player.get(), settingsKept);
+  run.SetInstance(instance.get());
   const int result = run.Run(error);
   if (run.SettingsLost()) heading = "Selvarinth did not save its settings";
   return result;
