@@ -245,9 +245,9 @@ namespace {
 // The host's caption is UTF-8; a frame reads it whole though its 255
 // characters take more than 255 bytes, and the banner is fed the title cut
 // by characters.
-TEST_F(RunTest, ACaptionInCyrillicGivesItsTitleWhole) {
+TEST_F(RunTest, ACaptionInHebrewGivesItsTitleWhole) {
   std::string song;
-  for (int i = 0; i < 240; ++i) song += "\xd0\xaf";
+  for (int i = 0; i < 240; ++i) song += "\xd7\x90";
   Host().caption = "1. " + song + " - Winamp";
   Start();
   Frame();
