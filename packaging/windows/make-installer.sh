@@ -14,6 +14,7 @@ build=$(cd "$1" && pwd)
 mkdir -p "$2"
 out=$(cd "$2" && pwd)
 version=$(cat "$build/packaging/version")
+file_version=$(cat "$build/packaging/file-version")
 : "${SOURCE_DATE_EPOCH:=$(git -C "$root" log -1 --format=%ct)}"
 export SOURCE_DATE_EPOCH
 
@@ -31,7 +32,7 @@ setup="$out/selvarinth-$version-setup.exe"
 # The project's addresses, as the about page shows them.
 addresses=()
 while IFS= read -r line; do addresses+=("-D$line"); done <"$build/packaging/addresses"
-makensis -V2 -INPUTCHARSET UTF8 "${addresses[@]}" -DVERSION="$version" -DDLL="$work/pack/vis_kavex3.dll" \
+makensis -V2 -INPUTCHARSET UTF8 "${addresses[@]}" -DVERSION="$version" -DFILE_VERSION="$file_version" -DDLL="$work/pack/vis_kavex3.dll" \
   -DREADME="$work/pack/README.txt" -DLICENSE="$work/pack/LICENSE.txt" -DOUTFILE="$setup" "$root/packaging/windows/selvarinth.nsi" >"$work/makensis.log" ||
   { cat "$work/makensis.log" >&2; exit 1; }
 

@@ -1,7 +1,7 @@
 ; The Windows installer: puts vis_kavex3.dll and its read-me into the
 ; player's Plugins folder and registers an uninstaller.
 ;
-;   makensis -DVERSION=x.y.z -DDLL=path\vis_kavex3.dll -DREADME=path\README.txt -DLICENSE=path\LICENSE.txt
+;   makensis -DVERSION=3.05 -DFILE_VERSION=3.5.0.0 -DDLL=path\vis_kavex3.dll -DREADME=path\README.txt -DLICENSE=path\LICENSE.txt
 ;            -DOUTFILE=path\setup.exe -DHOME_PAGE=URL -DMIRROR_PAGE=URL -DEMAIL_ADDRESS=ADDRESS selvarinth.nsi
 ;
 ; The player's folder is found, in this order, as the first that holds
@@ -36,7 +36,7 @@ InstallDir ""
 BrandingText "${PRODUCT} ${VERSION}"
 ShowInstDetails show
 
-VIProductVersion "${VERSION}.0"
+VIProductVersion "${FILE_VERSION}"
 VIAddVersionKey "ProductName" "${PRODUCT}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "FileVersion" "${VERSION}"

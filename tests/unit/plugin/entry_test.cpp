@@ -12,6 +12,7 @@
 #include "backends/posix/IniFile.h"
 #include "dialog/ConfigDialog.h"
 #include "plugin/EntryPoints.h"
+#include "tools/render/RenderOptions.h"
 
 namespace selv {
 namespace {
@@ -29,6 +30,9 @@ TEST(Entry, HeaderAndModuleRecords) {
   EXPECT_EQ(header, Header());
   EXPECT_EQ(header->version, 0x101);
   EXPECT_STREQ(header->description, "Kavex's Plugs v3.05");
+  // The release number the programs, the packages and the installer write
+  // is the one the plug-in shows.
+  EXPECT_EQ(std::string(header->description), "Kavex's Plugs v" + render::ProgramVersion());
   winampVisModule* module = header->getModule(0);
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(module, header->getModule(0));
@@ -82,11 +86,13 @@ TEST(Entry, CallsInAnyOrderDoNothingHarmful) {
   m->Quit(m);
   EXPECT_FALSE(std::filesystem::exists(ini));
   EXPECT_EQ(platform.TerminateCount(), 0);
+  // The process's one platform may hold the boxes of cases run before.
+  const size_t before = platform.Messages().size();
   m->Config(m);
-  ASSERT_EQ(platform.Messages().size(), 1u);
-  EXPECT_EQ(platform.Messages()[0].text, "Right-Click on the plugin window!");
-  EXPECT_EQ(platform.Messages()[0].caption, "Configure Selvarinth");
-  EXPECT_EQ(platform.Messages()[0].icon, MessageIcon::Information);
+  ASSERT_EQ(platform.Messages().size(), before + 1);
+  EXPECT_EQ(platform.Messages()[before].text, "Right-Click on the plugin window!");
+  EXPECT_EQ(platform.Messages()[before].caption, "Configure Selvarinth");
+  EXPECT_EQ(platform.Messages()[before].icon, MessageIcon::Information);
   EXPECT_FALSE(platform.Window().exists);
 
   // A run.
@@ -116,7 +122,7 @@ TEST(Entry, CallsInAnyOrderDoNothingHarmful) {
   EXPECT_FALSE(std::filesystem::exists(ini));
   EXPECT_EQ(platform.TerminateCount(), 1);
   m->Config(m);
-  EXPECT_EQ(platform.Messages().size(), 2u);
+  EXPECT_EQ(platform.Messages().size(), before + 2);
 
   // The next run starts from the saved settings.
   posix::WriteIniString(ini, "Selvarinth", "DoubleSize", "1");
