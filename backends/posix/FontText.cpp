@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -311,33 +312,64 @@ struct FontText::Font {
         g.index = index;
       }
     }
-    if (FT_Load_Glyph(f, g.index, FT_LOAD_TARGET_MONO) != 0) return;
+    // A colour font (emoji) holds pictures of fixed strikes, one of 109
+    // pixels, say: the glyph is its picture's coverage, scaled to the line's
+    // size as any other glyph has it.
+    const bool colour = FT_HAS_COLOR(f) && !FT_IS_SCALABLE(f);
+    if (FT_Load_Glyph(f, g.index, colour ? FT_LOAD_COLOR : FT_LOAD_TARGET_MONO) != 0) return;
     FT_GlyphSlot slot = f->glyph;
-    g.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
+    const double scale = colour && f->size->metrics.y_ppem > 0 && em > 0
+                             ? static_cast<double>(em) / f->size->metrics.y_ppem
+                             : 1.0;
+    g.advance = colour
+                    ? static_cast<int32_t>(std::lround(static_cast<double>(slot->advance.x) / 64.0 * scale))
+                    : static_cast<int32_t>((slot->advance.x + 32) >> 6);
     if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return;
     const FT_Bitmap& bitmap = slot->bitmap;
     const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
-    if ((!mono && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) || bitmap.width == 0 || bitmap.rows == 0) return;
-    g.left = slot->bitmap_left;
-    g.top = slot->bitmap_top;
-    g.width = static_cast<int32_t>(bitmap.width);
-    g.rows = static_cast<int32_t>(bitmap.rows);
+    const bool bgra = bitmap.pixel_mode == FT_PIXEL_MODE_BGRA;
+    if ((!mono && !bgra && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) || bitmap.width == 0 || bitmap.rows == 0)
+      return;
+    const int32_t sourceWidth = static_cast<int32_t>(bitmap.width);
+    const int32_t sourceRows = static_cast<int32_t>(bitmap.rows);
+    const int32_t sourcePitch = std::abs(bitmap.pitch);
+    // A negative pitch stores the bottom row first.
+    const auto sourceRow = [&](int32_t r) {
+      return bitmap.buffer + static_cast<size_t>(bitmap.pitch < 0 ? sourceRows - 1 - r : r) *
+                                 static_cast<size_t>(sourcePitch);
+    };
+    // The coverage of a source pixel, 0..255: a colour picture's alpha.
+    const auto coverage = [&](int32_t c, int32_t r) -> unsigned {
+      const unsigned char* row = sourceRow(r);
+      if (mono) return (row[c >> 3] & (0x80 >> (c & 7))) != 0 ? 255 : 0;
+      if (bgra) return row[4 * c + 3];
+      return row[c];
+    };
+    g.left = static_cast<int32_t>(std::lround(slot->bitmap_left * scale));
+    g.top = static_cast<int32_t>(std::lround(slot->bitmap_top * scale));
+    g.width = std::max<int32_t>(1, static_cast<int32_t>(std::lround(sourceWidth * scale)));
+    g.rows = std::max<int32_t>(1, static_cast<int32_t>(std::lround(sourceRows * scale)));
     g.pitch = (g.width + 7) / 8;
     g.offset = bits.size();
     bits.resize(bits.size() + static_cast<size_t>(g.pitch) * static_cast<size_t>(g.rows), 0);
-    const int32_t sourcePitch = std::abs(bitmap.pitch);
     for (int32_t r = 0; r < g.rows; ++r) {
-      // A negative pitch stores the bottom row first.
-      const unsigned char* source =
-          bitmap.buffer +
-          static_cast<size_t>(bitmap.pitch < 0 ? g.rows - 1 - r : r) * static_cast<size_t>(sourcePitch);
       uint8_t* target = bits.data() + g.offset + static_cast<size_t>(r) * static_cast<size_t>(g.pitch);
-      if (mono) {
-        std::memcpy(target, source, static_cast<size_t>(g.pitch));
-      } else {
-        // Embedded grey bitmaps: ink where the coverage reaches half.
-        for (int32_t c = 0; c < g.width; ++c)
-          if (source[c] >= 128) target[c >> 3] |= static_cast<uint8_t>(0x80 >> (c & 7));
+      if (mono && scale == 1.0) {
+        std::memcpy(target, sourceRow(r), static_cast<size_t>(g.pitch));
+        continue;
+      }
+      // Each target pixel covers a box of source pixels: ink where their
+      // mean coverage reaches half (embedded grey bitmaps pixel for pixel).
+      const int32_t top = std::min(sourceRows - 1, static_cast<int32_t>(r / scale));
+      const int32_t bottom = std::clamp(static_cast<int32_t>((r + 1) / scale), top + 1, sourceRows);
+      for (int32_t c = 0; c < g.width; ++c) {
+        const int32_t left = std::min(sourceWidth - 1, static_cast<int32_t>(c / scale));
+        const int32_t right = std::clamp(static_cast<int32_t>((c + 1) / scale), left + 1, sourceWidth);
+        unsigned sum = 0;
+        for (int32_t y = top; y < bottom; ++y)
+          for (int32_t x = left; x < right; ++x) sum += coverage(x, y);
+        const unsigned count = static_cast<unsigned>((bottom - top) * (right - left));
+        if (2 * sum >= 255 * count) target[c >> 3] |= static_cast<uint8_t>(0x80 >> (c & 7));
       }
     }
   }

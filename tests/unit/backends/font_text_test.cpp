@@ -1,7 +1,9 @@
+#include <ft2build.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -9,8 +11,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "TempDir.h"
@@ -200,6 +200,42 @@ TEST(FontTextTest, EighteenPointsIsATwentyFourPixelEm) {
   EXPECT_LE(ink.bottom - ink.top + 1, 18);
   EXPECT_GE(ink.bottom + 1, y + 21);
   EXPECT_LE(ink.bottom + 1, y + 22);
+}
+
+// A colour emoji from the emoji font (fixed pictures of 109 pixels) is drawn
+// at the line's size, as its picture's coverage: the 24-pixel em scales the
+// dancer's 136-pixel advance to 30 pixels, and its ink stands within the
+// line instead of a blob larger than the banner.
+TEST(FontTextTest, AColourEmojiIsDrawnAtTheLinesSize) {
+  const char* kEmojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face emoji = nullptr;
+  if (FT_New_Face(library, kEmojiFont, 0, &emoji) != 0) {
+    FT_Done_FreeType(library);
+    FAIL() << "no colour emoji font (./run setup installs fonts-noto-color-emoji)";
+  }
+  ASSERT_GT(emoji->num_fixed_sizes, 0);
+  ASSERT_EQ(FT_Select_Size(emoji, 0), 0);
+  const double scale = 24.0 / emoji->size->metrics.y_ppem;
+  ASSERT_EQ(FT_Load_Glyph(emoji, FT_Get_Char_Index(emoji, 0x1F483), FT_LOAD_COLOR), 0);
+  const int32_t advance = static_cast<int32_t>(std::lround(emoji->glyph->advance.x / 64.0 * scale));
+  const int32_t rows = static_cast<int32_t>(std::lround(emoji->glyph->bitmap.rows * scale));
+  FT_Done_Face(emoji);
+  FT_Done_FreeType(library);
+
+  FontText picture;
+  picture.Prepare(400, 48, "Liberation Sans", kPoints);
+  const int32_t a = picture.TextWidth("A");
+  EXPECT_EQ(picture.TextWidth("A\xf0\x9f\x92\x83") - a, advance);  // U+1F483 DANCER
+  picture.Clear();
+  picture.DrawText(0, 8, "\xf0\x9f\x92\x83");
+  const Ink ink = InkOf(picture);
+  ASSERT_GT(ink.count, 100) << "the dancer has no ink";
+  EXPECT_LE(ink.right, advance);
+  EXPECT_LE(ink.bottom - ink.top + 1, rows);
+  EXPECT_GE(ink.bottom - ink.top + 1, rows / 2);
+  EXPECT_TRUE(ink.onlyZeroOr255);
 }
 
 TEST(FontTextTest, SameFaceAndTextGiveTheSamePixels) {
