@@ -17,6 +17,21 @@ namespace selv::gtk {
 
 namespace {
 
+// A list of faces as CSS names them: each in quotes.
+std::string CssFamilies(const std::string& families) {
+  std::string css;
+  size_t from = 0;
+  while (from <= families.size()) {
+    const size_t comma = std::min(families.find(',', from), families.size());
+    if (!css.empty()) css.append(", ");
+    css.push_back('"');
+    css.append(families, from, comma - from);
+    css.push_back('"');
+    from = comma + 1;
+  }
+  return css;
+}
+
 std::string PangoColour(Rgb c) {
   char text[8];
   g_snprintf(text, sizeof(text), "#%02x%02x%02x", c.red, c.green, c.blue);
@@ -27,6 +42,8 @@ std::string PangoColour(Rgb c) {
 PangoAttrList* LabelAttributes(const ControlFont& font) {
   PangoAttrList* attrs = pango_attr_list_new();
   PangoFontDescription* d = DescriptionOf(font);
+  // The system's face, else the faces of its measures on this desktop.
+  pango_font_description_set_family(d, DrawingFamilies(font.Face).c_str());
   pango_attr_list_insert(attrs, pango_attr_font_desc_new(d));
   pango_font_description_free(d);
   if (font.Underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
@@ -45,7 +62,8 @@ std::string FaceOf(GtkLabel* label) {
   if (auto* a = reinterpret_cast<PangoAttrFontDesc*>(pango_attr_iterator_get(it, PANGO_ATTR_FONT_DESC));
       a != nullptr) {
     const char* family = pango_font_description_get_family(a->desc);
-    if (family != nullptr) face = family;
+    // The first of the faces, the one the model names.
+    if (family != nullptr) face = std::string(family).substr(0, std::string(family).find(','));
   }
   pango_attr_iterator_destroy(it);
   return face;
@@ -181,7 +199,15 @@ void LiveDialog::Create() {
       "window.selv-dialog spinbutton entry { min-width: 0; min-height: 0; padding: 0 2px; }\n"
       "window.selv-dialog spinbutton button { min-width: 0; min-height: 0; padding: 0 2px; }\n"
       "window.selv-dialog spinbutton { min-height: 0; }\n"
-      "window.selv-dialog list row { min-height: 0; padding: 0 2px; }\n";
+      "window.selv-dialog list row { min-height: 0; padding: 0 2px; }\n"
+      // The widgets' own text in the dialog's face at its size, as the
+      // model lays them out for.
+      "window.selv-dialog button, window.selv-dialog list row label, window.selv-dialog spinbutton entry { "
+      "font-family: " +
+      CssFamilies(DrawingFamilies(ControlFont{}.Face)) +
+      "; font-size: " + std::to_string(ControlFont{}.Points) +
+      "pt; }\n"
+      "window.selv-dialog button { padding: 2px 6px; min-height: 0; }\n";
   gtk_css_provider_load_from_data(css, rules.c_str(), -1, nullptr);
   gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(window_), GTK_STYLE_PROVIDER(css),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
@@ -194,6 +220,7 @@ void LiveDialog::Create() {
   gtk_container_add(GTK_CONTAINER(window_), form_);
   for (Control* c : dialog_.Controls()) CreateControl(*c);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
+
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
   g_signal_connect(window_, "set-focus", G_CALLBACK(OnSetFocus), this);
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(OnActive), this);
@@ -247,7 +274,8 @@ void LiveDialog::CreateControl(Control& control) {
     case ControlKind::ListBox: {
       w = gtk_scrolled_window_new(nullptr, nullptr);
       gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(w), GTK_SHADOW_IN);
-      gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(w), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+      // A name wider than the list scrolls rather than being cut.
+      gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(w), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
       r->inner = gtk_list_box_new();
       gtk_list_box_set_selection_mode(GTK_LIST_BOX(r->inner), GTK_SELECTION_MULTIPLE);
       gtk_list_box_set_activate_on_single_click(GTK_LIST_BOX(r->inner), FALSE);
@@ -289,6 +317,37 @@ void LiveDialog::CreateControl(Control& control) {
   reals_.push_back(std::move(real));
 }
 
+void LiveDialog::GrowToFit() {
+  // The widgets' least sizes with the desktop's theme and faces: each
+  // panel, then the form, grows to hold what it holds (a panel's controls
+  // come after it, so the panels are reached after their controls).
+  const auto least = [](GtkWidget* w) {
+    GtkRequisition minimum{}, natural{};
+    gtk_widget_get_preferred_size(w, &minimum, &natural);
+    return minimum;
+  };
+  int32_t formWidth = kDialogClientWidth, formHeight = kDialogClientHeight;
+  for (auto it = reals_.rbegin(); it != reals_.rend(); ++it) {
+    Real& r = **it;
+    if (r.model->Kind == ControlKind::Panel) {
+      int32_t width = r.model->Width, height = r.model->Height;
+      for (const auto& child : reals_) {
+        if (child->model->Parent != r.model) continue;
+        const GtkRequisition size = least(child->outer);
+        width = std::max(width, child->model->Left + size.width);
+        height = std::max(height, child->model->Top + size.height);
+      }
+      gtk_widget_set_size_request(r.outer, width, height);
+    }
+    if (r.model->Parent != nullptr) continue;
+    const GtkRequisition size = least(r.outer);
+    formWidth = std::max(formWidth, r.model->Left + size.width);
+    formHeight = std::max(formHeight, r.model->Top + size.height);
+  }
+  gtk_layout_set_size(GTK_LAYOUT(form_), static_cast<guint>(formWidth), static_cast<guint>(formHeight));
+  gtk_widget_set_size_request(form_, formWidth, formHeight);
+}
+
 void LiveDialog::Destroy() {
   if (window_ == nullptr) return;
   syncing_ = true;
@@ -311,6 +370,8 @@ void LiveDialog::Sync() {
       if (r->model->Kind == ControlKind::PaintBox) gtk_widget_queue_draw(r->outer);
   }
   SyncFocus();
+  // A text the model changed may need more room.
+  GrowToFit();
   syncing_ = false;
 }
 
@@ -361,8 +422,6 @@ void LiveDialog::SyncControl(Real& real) {
         for (const std::string& item : list.Items()) {
           GtkWidget* label = gtk_label_new(item.c_str());
           gtk_label_set_xalign(GTK_LABEL(label), 0);
-          // A long name ends in "..." rather than widening the list.
-          gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
           gtk_widget_show(label);
           gtk_list_box_insert(box, label, -1);
         }
@@ -784,6 +843,58 @@ void LiveDialog::CloseBox() {
   gtk_main_do_event(e);
   gdk_event_free(e);
   Flush();
+}
+
+std::vector<LiveDialog::ControlExtent> LiveDialog::Extents() const {
+  std::vector<ControlExtent> extents;
+  if (window_ == nullptr) return extents;
+  // The widgets as GTK lays them out now, not at its next frame.
+  gtk_container_check_resize(GTK_CONTAINER(window_));
+  // The text a widget shows: a label's, or its child label's.
+  const auto textOf = [](GtkWidget* w, ControlExtent& e) {
+    GtkWidget* label = GTK_IS_LABEL(w) ? w : GTK_IS_BIN(w) ? gtk_bin_get_child(GTK_BIN(w)) : nullptr;
+    if (label == nullptr || !GTK_IS_LABEL(label)) return;
+    PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(label));
+    pango_layout_get_pixel_size(layout, &e.textWidth, &e.textHeight);
+    e.textCut = pango_layout_is_ellipsized(layout);
+    GtkAllocation inner{};
+    gtk_widget_get_allocation(label, &inner);
+    if (label != w && (e.textWidth > inner.width || e.textHeight > inner.height)) e.textCut = true;
+  };
+  for (const auto& r : reals_) {
+    if (!gtk_widget_is_visible(r->outer)) continue;
+    ControlExtent e;
+    e.name = r->model->Name;
+    GtkAllocation a{};
+    gtk_widget_get_allocation(r->outer, &a);
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(r->outer, form_, 0, 0, &x, &y);
+    e.bounds = Rect{x, y, x + a.width, y + a.height};
+    textOf(r->outer, e);
+    extents.push_back(std::move(e));
+    // A list's rows, each a text of its own.
+    if (r->model->Kind == ControlKind::ListBox) {
+      for (gint k = 0;; ++k) {
+        GtkListBoxRow* row = gtk_list_box_get_row_at_index(GTK_LIST_BOX(r->inner), k);
+        if (row == nullptr) break;
+        ControlExtent item;
+        item.name = r->model->Name + " row " + std::to_string(k);
+        GtkAllocation ra{};
+        gtk_widget_get_allocation(GTK_WIDGET(row), &ra);
+        item.bounds = Rect{0, 0, ra.width, ra.height};
+        textOf(GTK_WIDGET(row), item);
+        extents.push_back(std::move(item));
+      }
+    }
+  }
+  return extents;
+}
+
+Size LiveDialog::ClientSize() const {
+  if (form_ == nullptr) return Size{};
+  GtkAllocation a{};
+  gtk_widget_get_allocation(form_, &a);
+  return Size{a.width, a.height};
 }
 
 DialogSnapshot LiveDialog::ReadBack() const {

@@ -56,6 +56,18 @@ class LiveDialog final : public DialogWindow {
   void CloseBox();
   // The model's record with every field read back from the widgets.
   DialogSnapshot ReadBack() const;
+  // Where each showing control lies in the dialog's client area and how
+  // much room its text takes, with the widgets laid out as they stand.
+  struct ControlExtent {
+    std::string name;
+    Rect bounds;            // the widget's allocation
+    int32_t textWidth = 0;  // the text's extent (0 for none)
+    int32_t textHeight = 0;
+    bool textCut = false;  // ended with an ellipsis
+  };
+  std::vector<ControlExtent> Extents() const;
+  // The client area's size as laid out.
+  Size ClientSize() const;
 
   ConfigDialog& Model() { return dialog_; }
   bool Open() const { return window_ != nullptr; }
@@ -65,6 +77,9 @@ class LiveDialog final : public DialogWindow {
 
   void Create();
   void CreateControl(Control& control);
+  // Widens the panels and the form where the widgets need more room than
+  // the model gives them.
+  void GrowToFit();
   void Destroy();
   // Brings every widget in line with the model; ends the loop once the
   // model has a result.
