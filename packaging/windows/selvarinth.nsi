@@ -1,7 +1,7 @@
 ; The Windows installer: puts vis_kavex3.dll and its read-me into the
 ; player's Plugins folder and registers an uninstaller.
 ;
-;   makensis -DVERSION=3.05 -DFILE_VERSION=3.5.0.0 -DDLL=path\vis_kavex3.dll -DREADME=path\README.txt -DLICENSE=path\LICENSE.txt
+;   makensis -DVERSION=3.05 -DFILE_VERSION=3.5.0.0 -DDLL=path\vis_kavex3.dll -DREADME=path\README.txt -DLICENSE=path\LICENSE.txt -DARTWORK=folder
 ;            -DOUTFILE=path\setup.exe -DHOME_PAGE=URL -DMIRROR_PAGE=URL -DEMAIL_ADDRESS=ADDRESS selvarinth.nsi
 ;
 ; The player's folder is found, in this order, as the first that holds
@@ -47,6 +47,15 @@ Var Reason
 ; Who says it: "selvarinth-setup" or "selvarinth-uninstall".
 Var Speaker
 
+; The plug-in's own pictures, drawn from its frame, in place of the
+; installer system's: the icon, the pages' header and the last page's side.
+!define MUI_ICON "${ARTWORK}/selvarinth.ico"
+!define MUI_UNICON "${ARTWORK}/selvarinth.ico"
+!define MUI_HEADERIMAGE
+!define MUI_HEADERIMAGE_RIGHT
+!define MUI_HEADERIMAGE_BITMAP "${ARTWORK}/header.bmp"
+!define MUI_HEADERIMAGE_UNBITMAP "${ARTWORK}/header.bmp"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${ARTWORK}/side.bmp"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_NODESC
 !define MUI_LICENSEPAGE_TEXT_TOP "${PRODUCT} is free software under the GNU General Public License, version 3 or later."

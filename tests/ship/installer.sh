@@ -36,6 +36,12 @@ for key in FileVersion ProductVersion; do
 done
 unzip -p "$scratch/dist/selvarinth-$version-win32.zip" vis_kavex3.dll | cmp -s - "$build/vis_kavex3.dll" ||
   fail "the zip's DLL is not the build's"
+# The installer's icon is the plug-in's picture (the first image of the icon
+# the native build draws), not the installer system's.
+perl -e 'local $/; open(my $i, "<:raw", $ARGV[0]) or exit 2; my $ico = <$i>;
+  my ($size, $at) = unpack("x14 V V", $ico); open(my $e, "<:raw", $ARGV[1]) or exit 2; my $exe = <$e>;
+  exit(index($exe, substr($ico, $at, $size)) >= 0 ? 0 : 1)' build/native/packaging/windows/selvarinth.ico "$setup" ||
+  fail "the installer's icon is not the plug-in's picture"
 # The licence, in Notepad's line ends, and the read-me that names it.
 unzip -p "$scratch/dist/selvarinth-$version-win32.zip" LICENSE.txt | tr -d '\r' | cmp -s - LICENSE ||
   fail "the zip's LICENSE.txt is not the project's licence"

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,80 @@ TEST(Icon, AnIconPixelWeighsTheFramePixelsByTheShareItCovers) {
   ASSERT_EQ(MakeIcon(dir.path / "frame.png", "2", dir.path / "icon.png"), 0);
   const std::vector<Rgba> expected = {{30, 30, 30, 255}, {150, 150, 150, 255}, kClear, kClear};
   EXPECT_EQ(ReadIcon(dir.path / "icon.png", 2), expected);
+}
+
+// Little-endian fields of a Windows file.
+unsigned Field(const std::string& bytes, size_t at, int size) {
+  unsigned v = 0;
+  for (int k = size - 1; k >= 0; --k)
+    v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(k)]);
+  return v;
+}
+
+std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The Windows icon holds a 32-bit picture a size, each the picture the PNG
+// icon of that size has (bottom row first, BGRA), with a mask set where it
+// is clear; the installer's pictures are the frame centred on black.
+TEST(Icon, TheWindowsIconAndPicturesAreTheSameFitting) {
+  TempDir dir;
+  WriteFrame(dir.path / "frame.png", 4, 2, {1, 1, 2, 2, 1, 1, 2, 2});
+  ASSERT_EQ(MakeIcon(dir.path / "frame.png", "2,8", dir.path / "icon.ico"), 0);
+  const std::string ico = ReadAll(dir.path / "icon.ico");
+  ASSERT_GE(ico.size(), 6u + 2 * 16);
+  EXPECT_EQ(Field(ico, 0, 2), 0u);
+  EXPECT_EQ(Field(ico, 2, 2), 1u);
+  ASSERT_EQ(Field(ico, 4, 2), 2u);
+  for (int k = 0; k < 2; ++k) {
+    const int size = k == 0 ? 2 : 8;
+    SCOPED_TRACE(size);
+    const size_t entry = 6 + 16 * static_cast<size_t>(k);
+    EXPECT_EQ(Field(ico, entry, 1), static_cast<unsigned>(size));
+    EXPECT_EQ(Field(ico, entry + 6, 2), 32u);
+    const size_t image = Field(ico, entry + 12, 4);
+    ASSERT_LE(image + 40 + static_cast<size_t>(size * size * 4), ico.size());
+    EXPECT_EQ(Field(ico, image + 4, 4), static_cast<unsigned>(size));
+    EXPECT_EQ(Field(ico, image + 8, 4), static_cast<unsigned>(2 * size));
+    ASSERT_EQ(MakeIcon(dir.path / "frame.png", std::to_string(size), dir.path / "same.png"), 0);
+    const std::vector<Rgba> png = ReadIcon(dir.path / "same.png", size);
+    ASSERT_EQ(png.size(), static_cast<size_t>(size * size));
+    const size_t pixels = image + 40;
+    const size_t mask = pixels + static_cast<size_t>(size * size * 4);
+    const size_t maskPitch = static_cast<size_t>((size + 31) / 32 * 4);
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const size_t at = pixels + (static_cast<size_t>(size - 1 - y) * size + x) * 4;
+        const Rgba bgra = {static_cast<unsigned char>(ico[at + 2]), static_cast<unsigned char>(ico[at + 1]),
+                           static_cast<unsigned char>(ico[at]), static_cast<unsigned char>(ico[at + 3])};
+        EXPECT_EQ(bgra, png[static_cast<size_t>(y * size + x)]) << x << "," << y;
+        const bool masked =
+            (static_cast<unsigned char>(ico[mask + static_cast<size_t>(size - 1 - y) * maskPitch + x / 8]) &
+             (0x80 >> (x % 8))) != 0;
+        EXPECT_EQ(masked, png[static_cast<size_t>(y * size + x)][3] == 0) << x << "," << y;
+      }
+    }
+  }
+
+  // 8 x 6: the 4 x 2 frame doubled, one black row above and below.
+  ASSERT_EQ(MakeIcon(dir.path / "frame.png", "8x6", dir.path / "side.bmp"), 0);
+  const std::string bmp = ReadAll(dir.path / "side.bmp");
+  ASSERT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_EQ(Field(bmp, 18, 4), 8u);
+  EXPECT_EQ(Field(bmp, 22, 4), 6u);
+  EXPECT_EQ(Field(bmp, 28, 2), 24u);
+  const size_t rows = Field(bmp, 10, 4);
+  const auto pixel = [&](int x, int y) {  // RGB of the picture's row y from the top
+    const size_t at = rows + static_cast<size_t>(5 - y) * 24 + static_cast<size_t>(x) * 3;
+    return std::array<int, 3>{static_cast<unsigned char>(bmp[at + 2]),
+                              static_cast<unsigned char>(bmp[at + 1]), static_cast<unsigned char>(bmp[at])};
+  };
+  EXPECT_EQ(pixel(0, 0), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(pixel(7, 5), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(pixel(0, 1), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(pixel(7, 4), (std::array<int, 3>{0, 0, 255}));
 }
 
 TEST(Icon, BadArgumentsAndUnreadableFramesFail) {
