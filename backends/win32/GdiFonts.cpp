@@ -10,6 +10,18 @@ namespace {
 constexpr int kDefaultPixelsPerInch = 96;
 constexpr LONG kMaxHeight = 1000;
 
+// The face the font is made with. MS Sans Serif is a face of a few fixed
+// pictures (13, 16 and 20 pixels under Wine, up to 24 on Windows); one of
+// the dialog's own pixel sizes grown with a resolution above 96 pixels an
+// inch lies past them, where the system draws the largest picture's small
+// letters at the larger size's advances, far apart. Tahoma, the system
+// dialogs' face on every system since, draws it at its size.
+std::string FaceToMake(const std::string& face, const ControlFont& font, int pixelsPerInch) {
+  if (face == "MS Sans Serif" && font.PixelHeight > 0 && pixelsPerInch != kDefaultPixelsPerInch)
+    return "Tahoma";
+  return face;
+}
+
 }  // namespace
 
 LONG FontRecordHeight(const ControlFont& font, int pixelsPerInch) {
@@ -47,10 +59,17 @@ HFONT FontCache::Get(const ControlFont& font) {
   record.lfClipPrecision = CLIP_DEFAULT_PRECIS;
   record.lfQuality = DEFAULT_QUALITY;
   record.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-  std::memcpy(record.lfFaceName, face.data(), face.size());
+  const std::string madeFace = FaceToMake(face, font, PixelsPerInch());
+  std::memcpy(record.lfFaceName, madeFace.data(), std::min(madeFace.size(), size_t{LF_FACESIZE - 1}));
   HFONT made = CreateFontIndirectA(&record);
   if (made != nullptr) entries_.push_back(Entry{face, height, font.Underline, made});
   return made;
+}
+
+std::string FontCache::FaceAskedFor(HFONT font) const {
+  for (const Entry& e : entries_)
+    if (e.font == font) return e.face;
+  return {};
 }
 
 void FontCache::Clear() {

@@ -27,6 +27,10 @@ class FontCache {
   // The font for a control font (the colour plays no part); null when the
   // system cannot make one.
   HFONT Get(const ControlFont& font);
+  // The face the control font named for a font of the cache ("" for
+  // another font): the one a dump reports, also where another face draws
+  // it at this resolution.
+  std::string FaceAskedFor(HFONT font) const;
   // Frees every font; none may still be selected into a window or context.
   void Clear();
   // The screen's resolution that the fonts' point sizes are made for.

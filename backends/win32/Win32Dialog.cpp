@@ -372,7 +372,16 @@ void Win32Dialog::CreateControl(Control& control, int id) {
       style |= SS_OWNERDRAW;
       break;
   }
-  const RECT bounds = ScaledBounds(control.Left, control.Top, control.Width, control.Height);
+  RECT bounds = ScaledBounds(control.Left, control.Top, control.Width, control.Height);
+  if (control.Kind == ControlKind::ListBox && pixelsPerInch_ != kModelPixelsPerInch) {
+    // The rows grow with the resolution by whole pixels, the list by its
+    // share: at 120 pixels an inch a list of 7 rows and a bit showed half
+    // a row at its bottom. It holds as many whole rows as the model's does.
+    constexpr int32_t kEdges = 4;  // the sunken edge, 2 pixels a side
+    const int32_t rowHeight = static_cast<const ListBox&>(control).ItemHeight;
+    const int32_t rows = std::max<int32_t>(1, (control.Height - kEdges) / rowHeight);
+    bounds.bottom = bounds.top + rows * Scaled(rowHeight) + kEdges;
+  }
   real->hwnd = CreateWindowExA(exStyle, windowClass, text.c_str(), style, bounds.left, bounds.top,
                                bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), LibraryInstance(), nullptr);
@@ -1076,9 +1085,13 @@ DialogSnapshot Win32Dialog::ReadBack() const {
         s.caption = CaptionOf(hwnd);
         LOGFONTA font{};
         HGDIOBJ hfont = reinterpret_cast<HGDIOBJ>(SendMessageA(hwnd, WM_GETFONT, 0, 0));
-        s.face = hfont != nullptr && GetObjectA(hfont, sizeof(font), &font) != 0
-                     ? std::string(font.lfFaceName)
-                     : std::string();
+        // The face the model asked for: the cache may have made it with
+        // another that draws it at this resolution.
+        s.face = fonts_.FaceAskedFor(reinterpret_cast<HFONT>(hfont));
+        if (s.face.empty())
+          s.face = hfont != nullptr && GetObjectA(hfont, sizeof(font), &font) != 0
+                       ? std::string(font.lfFaceName)
+                       : std::string();
         break;
       }
       case ControlKind::SpinEdit:

@@ -48,6 +48,9 @@ TEST_F(DialogDpi, ControlsGrowWithTheResolutionAndTheDumpsStayTheModels) {
               "2 dlg leave Email\n"
               "2 dlg enter Configure\n"
               "2 dlg leave Configure\n"
+              "2 dlg click Configure\n"
+              "2 dlg dump fonts.json\n"
+              "2 dlg select SystemFonts 0\n"
               "2 dlg click SelvColorPicker\n"
               "2 dlg enter SaveBtn\n"
               "2 dlg enter LeftPalBtn\n"
@@ -139,7 +142,19 @@ TEST_F(DialogDpi, ControlsGrowWithTheResolutionAndTheDumpsStayTheModels) {
   EXPECT_NEAR(ink[1].height, ink[0].height * 1.5, 2)
       << ink[0].height << " at 96, " << ink[1].height << " at 144";
 
-  for (const char* dump : {"about.json", "about.json.png", "palette.json", "palette.json.png"}) {
+  // The font list holds whole rows at either resolution: 7 rows of 13 pixels and its 2-pixel
+  // edges at 96 (97 high in the model, 2 pixels to spare), 7 rows of 20 at 144 (not 146 high,
+  // which showed a part of an eighth row).
+  for (const auto& [dpi, height] :
+       std::vector<std::pair<std::string, int>>{{"96", 97}, {"144", 7 * 20 + 4}}) {
+    const EventLine* seen = nullptr;
+    for (const EventLine& line : Only(e2e::ReadEventLines(batch.Log(dpi)), {"dialog-event"}))
+      if (line["name"] == "SystemFonts") seen = &line;
+    ASSERT_NE(seen, nullptr) << dpi;
+    EXPECT_EQ(BoxOf((*seen)["rect"]).height, height) << dpi << ": " << seen->raw;
+  }
+  for (const char* dump :
+       {"about.json", "about.json.png", "fonts.json", "fonts.json.png", "palette.json", "palette.json.png"}) {
     ASSERT_TRUE(std::filesystem::exists(Path("96") / dump)) << dump;
     EXPECT_EQ(ReadFile(Path("144") / dump), ReadFile(Path("96") / dump)) << dump;
   }
