@@ -1,8 +1,6 @@
 #include "media/input/AudioSpectrum.h"
 
-#include <fcntl.h>
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -16,64 +14,20 @@
 #include <thread>
 
 #include "media/files/Concat.h"
+#include "media/input/SoundFile.h"
 #include "media/input/SpectrumAnalyser.h"
 
 namespace selv::media {
 namespace {
 
-// While the audio library tries the formats it knows on a file, its MPEG
-// decoder writes its own notes about a file that is not MPEG to the
-// standard error ("Note: Illegal Audio-MPEG-Header ..."). A file is opened
-// before the run's other threads start, so the standard error is set aside
-// for that call alone; the program says what went wrong in its own words.
-class StandardErrorSetAside {
- public:
-  StandardErrorSetAside() {
-    std::fflush(stderr);
-    saved_ = ::dup(STDERR_FILENO);
-    const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && sink >= 0) ::dup2(sink, STDERR_FILENO);
-    if (sink >= 0) ::close(sink);
-  }
-  ~StandardErrorSetAside() {
-    if (saved_ < 0) return;
-    ::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
-  }
-  StandardErrorSetAside(const StandardErrorSetAside&) = delete;
-  StandardErrorSetAside& operator=(const StandardErrorSetAside&) = delete;
-
- private:
-  int saved_ = -1;
-};
-
-// Why the audio library could not open a regular file, in words that fit:
-// for a file that holds no format it knows, its own text can say that the
-// file does not exist.
-std::string WhyNotAudio() {
-  const std::string_view said = sf_strerror(nullptr);
-  if (sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT || said.rfind("File does not exist", 0) == 0)
-    return "it is not sound in a format the audio library reads";
-  return std::string(said);
-}
-
 // Sample frames read from the file at a time.
 constexpr int64_t kChunkFrames = 4096;
-
-// Longer claims are taken for a damaged header; this is years of audio at any real rate and
-// keeps the frame arithmetic within 64 bits.
-constexpr int64_t kMaxSamples = int64_t{1} << 40;
 
 // Frames held before the first reallocation: half a minute at 30 ms.
 constexpr int64_t kReservedFrames = 1024;
 
 // Sample frames a segment of a parallel read spans by default, about 3 s at 44.1 kHz.
 constexpr int64_t kSegmentSamples = int64_t{1} << 17;
-
-struct SndFileCloser {
-  void operator()(SNDFILE* file) const { sf_close(file); }
-};
-using SndFilePtr = std::unique_ptr<SNDFILE, SndFileCloser>;
 
 // Whether the library's seek lands on the exact sample, and the samples from
 // there are those a read from the start gives: plain sample formats and FLAC.
@@ -114,53 +68,6 @@ void ToPairs(const int16_t* samples, size_t frames, int32_t channels, int8_t* pa
     pairs[2 * i] = pair[0];
     pairs[2 * i + 1] = pair[1];
   }
-}
-
-std::string TagOf(SNDFILE* file, int which) {
-  const char* text = sf_get_string(file, which);
-  return text ? std::string(text) : std::string();
-}
-
-// A RIFF file (WAV and the like) whose LIST chunk runs past the end of the
-// file, or holds a piece that runs past the end of the LIST, is refused
-// before the decoder sees it: the decoder's walk of such a LIST never ends.
-bool RiffListsFit(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  char header[12];
-  if (!in.read(header, sizeof header)) return true;
-  if (std::string_view(header, 4) != "RIFF" && std::string_view(header, 4) != "RF64") return true;
-  std::error_code ec;
-  const uint64_t size = std::filesystem::file_size(file, ec);
-  if (ec) return true;
-  auto le32 = [](const char* p) {
-    return static_cast<uint64_t>(static_cast<uint8_t>(p[0])) |
-           static_cast<uint64_t>(static_cast<uint8_t>(p[1])) << 8 |
-           static_cast<uint64_t>(static_cast<uint8_t>(p[2])) << 16 |
-           static_cast<uint64_t>(static_cast<uint8_t>(p[3])) << 24;
-  };
-  uint64_t at = 12;
-  // The top-level chunks, as many as a real file has.
-  for (int chunks = 0; chunks < 4096 && at + 8 <= size; ++chunks) {
-    char chunk[8];
-    in.seekg(static_cast<std::streamoff>(at));
-    if (!in.read(chunk, sizeof chunk)) return true;
-    const uint64_t length = le32(chunk + 4);
-    if (std::string_view(chunk, 4) == "LIST") {
-      const uint64_t end = at + 8 + length;
-      if (end > size) return false;
-      uint64_t piece = at + 12;  // after the list's type
-      for (int pieces = 0; pieces < 4096 && piece + 8 <= end; ++pieces) {
-        char head[8];
-        in.seekg(static_cast<std::streamoff>(piece));
-        if (!in.read(head, sizeof head)) return true;
-        const uint64_t next = piece + 8 + le32(head + 4);
-        if (next > end) return false;
-        piece = next + (next & 1);
-      }
-    }
-    at += 8 + length + (length & 1);
-  }
-  return true;
 }
 
 }  // namespace
@@ -368,7 +275,7 @@ class SegmentedReader {
 }  // namespace
 
 struct AudioSpectrumReader::State {
-  std::unique_ptr<SNDFILE, SndFileCloser> file;
+  SndFilePtr file;
   std::filesystem::path path;
   AudioInfo info;
   int32_t delayMs = 0;
@@ -392,30 +299,9 @@ std::unique_ptr<AudioSpectrumReader> AudioSpectrumReader::Open(const std::filesy
     error = Concat("frame period ", delayMs, " ms lies outside ", kMinDelayMs, "..", kMaxDelayMs, " ms");
     return nullptr;
   }
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    error = Concat("audio file ", QuotedName(file), " does not exist or is not a regular file");
-    return nullptr;
-  }
-  if (!RiffListsFit(file)) {
-    error = Concat("audio file ", QuotedName(file), " is damaged: a LIST chunk runs past its end");
-    return nullptr;
-  }
   SF_INFO sfInfo{};
-  std::unique_ptr<SNDFILE, SndFileCloser> sf;
-  {
-    const StandardErrorSetAside quiet;
-    sf.reset(sf_open(file.c_str(), SFM_READ, &sfInfo));
-  }
-  if (!sf) {
-    error = Concat("cannot read audio file ", QuotedName(file), ": ", WhyNotAudio());
-    return nullptr;
-  }
-  if (sfInfo.samplerate <= 0 || sfInfo.channels <= 0 || sfInfo.frames < 0 || sfInfo.frames > kMaxSamples) {
-    error = Concat("audio file ", QuotedName(file), " has an unusable header (rate ", sfInfo.samplerate,
-                   " Hz, ", sfInfo.channels, " channels, ", sfInfo.frames, " samples)");
-    return nullptr;
-  }
+  SndFilePtr sf = OpenSoundFile(file, sfInfo, error);
+  if (!sf) return nullptr;
 
   auto state = std::make_unique<State>();
   state->analyser = SpectrumAnalyser::Create(error);
@@ -429,8 +315,7 @@ std::unique_ptr<AudioSpectrumReader> AudioSpectrumReader::Open(const std::filesy
   state->info.sampleRate = sfInfo.samplerate;
   state->info.channels = sfInfo.channels;
   state->info.samples = sfInfo.frames;
-  state->info.tags.artist = TagOf(sf.get(), SF_STR_ARTIST);
-  state->info.tags.title = TagOf(sf.get(), SF_STR_TITLE);
+  state->info.tags = TagsOf(sf.get());
   state->file = std::move(sf);
   state->path = file;
   state->delayMs = delayMs;

@@ -20,9 +20,24 @@ std::string FrameName(int64_t k) {
 
 FrameOutputs::~FrameOutputs() { StopThreads(); }
 
-bool FrameOutputs::Open(const RenderOptions& o, int32_t delayMs, std::string& error) {
+bool FrameOutputs::Open(const RenderOptions& o, int32_t delayMs, std::string& error,
+                        MusicVideoExtras extras) {
   options_ = &o;
   const media::AnimationFormat format{275, 116, o.scale, media::FrameRateForDelay(delayMs)};
+  if (!o.videoFile.empty()) {
+    const auto layout =
+        media::LayoutVideo(format, o.canvas, o.scaleGiven, media::PictureKindOf(o.coding), error);
+    if (!layout) return false;
+    layout_ = *layout;
+    media::MusicVideoSpec spec{layout_,
+                               format.rate,
+                               o.coding,
+                               std::move(extras.sound),
+                               std::move(extras.title),
+                               std::move(extras.artist)};
+    musicVideo_ = media::MusicVideoWriter::Open(o.videoFile, spec, error);
+    if (!musicVideo_) return false;
+  }
   if (!o.out.empty()) {
     frames_ = media::FrameFolder::Open(o.out, &FrameName, error);
     if (!frames_) return false;
@@ -41,7 +56,8 @@ bool FrameOutputs::Open(const RenderOptions& o, int32_t delayMs, std::string& er
   // Enough frames on their way to keep every thread busy, within the bytes allowed.
   const size_t scaled =
       static_cast<size_t>(format.ScaledWidth()) * static_cast<size_t>(format.ScaledHeight());
-  const size_t perFrame = 275 * 116 + (gif_ ? 2 * scaled : 0) + (video_ ? 3 * scaled : 0);
+  const size_t perFrame = 275 * 116 + (gif_ ? 2 * scaled : 0) + (video_ ? 3 * scaled : 0) +
+                          (musicVideo_ ? layout_.PictureBytes() : 0);
   const size_t slots = std::clamp<size_t>(kQueuedOutputBytes / perFrame, 2,
                                           (static_cast<size_t>(jobs) + 1) * kFramesPerHandOut);
   slots_.resize(jobs == 1 ? 1 : slots);
@@ -53,6 +69,7 @@ bool FrameOutputs::Open(const RenderOptions& o, int32_t delayMs, std::string& er
       if (!e.gif) return false;
     }
     if (video_) e.video = std::make_unique<media::Y4mFrameEncoder>(format);
+    if (musicVideo_) e.picture = std::make_unique<media::VideoPictureConverter>(layout_);
   }
   if (jobs > 1) {
     for (FrameEncoders& e : encoders_) threads_.emplace_back([this, &e] { Work(e); });
@@ -92,6 +109,7 @@ void FrameOutputs::Discard() {
   StopThreads();
   if (frames_) frames_->Discard();
   gif_.reset();
+  musicVideo_.reset();
 }
 
 bool FrameOutputs::Finish(std::string& error) {
@@ -104,6 +122,7 @@ bool FrameOutputs::Finish(std::string& error) {
     error = "cannot write the video stream";
     return false;
   }
+  if (musicVideo_ && !musicVideo_->Finish(error)) return false;
   // Every frame is complete: they move into the folder together.
   return !frames_ || frames_->Commit(nextToWrite_, error);
 }
@@ -123,6 +142,10 @@ void FrameOutputs::Encode(FrameSlot& slot, FrameEncoders& encoders) {
   }
   if (ok && encoders.video && !encoders.video->Encode(image, slot.video, error)) {
     error = media::Concat("cannot write video frame ", slot.number, ": ", error);
+    ok = false;
+  }
+  if (ok && encoders.picture && !encoders.picture->Convert(image, slot.picture, error)) {
+    error = media::Concat("cannot make video frame ", slot.number, ": ", error);
     ok = false;
   }
   slot.ok = ok;
@@ -147,6 +170,7 @@ bool FrameOutputs::Complete(std::string& error) {
   }
   if (gif_ && !gif_->AddEncodedFrame(slot.gif, error)) return false;
   if (video_ && !video_->WriteEncodedFrame(slot.video, error)) return false;
+  if (musicVideo_ && !musicVideo_->WritePicture(slot.picture, error)) return false;
   return true;
 }
 

@@ -1,5 +1,5 @@
 // The outputs that every shown frame of a run goes to: the folder of PNG
-// frames, the GIF animation and the video stream.
+// frames, the GIF animation, the video stream and the music video.
 #pragma once
 
 #include <condition_variable>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "media/output/FrameFolder.h"
 #include "media/output/GifAnimation.h"
 #include "media/output/IndexedImage.h"
+#include "media/output/MusicVideo.h"
+#include "media/output/VideoPicture.h"
 #include "media/output/Y4mStream.h"
 #include "tools/render/RenderOptions.h"
 
@@ -29,6 +32,7 @@ std::string FrameName(int64_t k);
 struct FrameEncoders {
   std::unique_ptr<media::GifFrameEncoder> gif;
   std::unique_ptr<media::Y4mFrameEncoder> video;
+  std::unique_ptr<media::VideoPictureConverter> picture;
   std::vector<uint8_t> png;  // the PNG file being written
 };
 
@@ -44,6 +48,7 @@ struct FrameSlot {
   std::string error;
   std::vector<uint8_t> gif;
   std::vector<uint8_t> video;
+  std::vector<uint8_t> picture;  // of the music video
 
   media::IndexedImage Image() const {
     return media::IndexedImage{275, 116, pixels, std::span<const PaletteEntry>(colours, 256)};
@@ -56,6 +61,13 @@ constexpr size_t kQueuedOutputBytes = size_t{256} << 20;
 // Frames an encoding thread takes at a time: the drawing thread wakes a
 // sleeping one once per this many frames, not for every frame.
 constexpr size_t kFramesPerHandOut = 4;
+
+// What a music video takes besides the frames: its sound and tags.
+struct MusicVideoExtras {
+  std::optional<media::SoundSource> sound;
+  std::string title;
+  std::string artist;
+};
 
 // The outputs that every shown frame goes to. The frames are drawn in order
 // on the calling thread; the PNG files are written, and the GIF and video
@@ -70,7 +82,7 @@ class FrameOutputs {
 
   // The outputs o names, for frames shown every delayMs; false, with one
   // message, when one cannot be opened. o must outlive this object.
-  bool Open(const RenderOptions& o, int32_t delayMs, std::string& error);
+  bool Open(const RenderOptions& o, int32_t delayMs, std::string& error, MusicVideoExtras extras = {});
 
   // Frame k (0, 1, 2, ... in turn) as the window shows it now.
   bool Write(int64_t k, const headless::WindowModel& window, std::string& error);
@@ -100,6 +112,8 @@ class FrameOutputs {
   const RenderOptions* options_ = nullptr;
   std::unique_ptr<media::GifAnimationWriter> gif_;
   std::unique_ptr<media::Y4mWriter> video_;
+  std::unique_ptr<media::MusicVideoWriter> musicVideo_;
+  media::VideoLayout layout_;
   std::unique_ptr<media::FrameFolder> frames_;
   std::vector<FrameEncoders> encoders_;
   std::vector<FrameSlot> slots_;

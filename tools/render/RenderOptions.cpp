@@ -18,6 +18,16 @@ std::string RenderUsage() {
          "  --out DIR            write frame-00000.png, frame-00001.png, ... (8-bit indexed)\n"
          "  --gif FILE           write an animated GIF at the frame rate\n"
          "  --video -            write a Y4M video stream to stdout\n"
+         "  --video FILE         write a music video with the sound: .mp4 or .mov (H.264 and AAC),\n"
+         "                       .mkv (H.264 and the song's own sound, else FLAC), .webm (VP9 and Opus)\n"
+         "  --sound FILE         with --spectrum: the music video's sound (default: none)\n"
+         "  --canvas WxH         centre the video's frame on a canvas (say 1920x1080) of its border\n"
+         "                       colour, at the largest whole scale that fits (or at --scale)\n"
+         "  --quality N          the video encoder's constant quality, lower is better: H.264 0..51\n"
+         "                       (default 18), VP9 0..63 (default 24)\n"
+         "  --preset NAME        the video encoder's speed: ultrafast, superfast, veryfast, faster,\n"
+         "                       fast, medium (default), slow, slower, veryslow\n"
+         "  --lossless           with --video FILE.mkv: H.264 in RGB that decodes to the frames exactly\n"
          "  --scale N            enlarge GIF and video N times (1..16)\n"
          "  --spectrum-out FILE  write the spectra made from --audio as raw spectrum frames\n"
          "  --events FILE        scripted input, one event a line: FRAME KIND ARGS\n"
@@ -88,9 +98,14 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
       o.loop = true;
       continue;
     }
+    if (a == "--lossless") {
+      o.coding.lossless = true;
+      continue;
+    }
     static const char* const kOptions[] = {
-        "--spectrum", "--audio", "--frames", "--plugin-dir",   "--profile-dir", "--title", "--out",
-        "--gif",      "--video", "--scale",  "--spectrum-out", "--events",      "--jobs"};
+        "--spectrum", "--audio", "--frames", "--plugin-dir", "--profile-dir",  "--title",
+        "--out",      "--gif",   "--video",  "--scale",      "--spectrum-out", "--events",
+        "--jobs",     "--sound", "--canvas", "--quality",    "--preset"};
     if (std::find(std::begin(kOptions), std::end(kOptions), a) == std::end(kOptions)) {
       error = "unknown option " + a;
       return std::nullopt;
@@ -122,11 +137,46 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
     } else if (a == "--gif") {
       o.gif = v;
     } else if (a == "--video") {
-      if (v != "-") {
-        error = "--video writes to stdout only: give '--video -'";
+      if (v == "-") {
+        o.video = true;
+      } else {
+        const auto container = media::ContainerOfFile(v);
+        if (!container) {
+          error = "--video wants a file ending in " + std::string(media::kContainerExtensions) +
+                  ", or - for a Y4M stream on stdout, not '" + v + "'";
+          return std::nullopt;
+        }
+        o.videoFile = v;
+        o.coding.container = *container;
+      }
+    } else if (a == "--sound") {
+      o.sound = v;
+    } else if (a == "--canvas") {
+      const size_t x = v.find('x');
+      int64_t w = 0, h = 0;
+      if (x == std::string::npos || !ParseCount(v.substr(0, x), 1, media::kMaxCanvasSide, w) ||
+          !ParseCount(v.substr(x + 1), 1, media::kMaxCanvasSide, h)) {
+        error = "--canvas wants WIDTHxHEIGHT, each side from 1 to " + std::to_string(media::kMaxCanvasSide) +
+                ", not '" + v + "'";
         return std::nullopt;
       }
-      o.video = true;
+      o.canvas = media::Canvas{static_cast<int32_t>(w), static_cast<int32_t>(h)};
+    } else if (a == "--quality") {
+      int64_t n = 0;
+      if (!ParseCount(v, 0, 63, n)) {
+        error = "--quality wants a whole number from 0 to 63, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.coding.quality = static_cast<int32_t>(n);
+    } else if (a == "--preset") {
+      const auto presets = media::SpeedPresets();
+      if (std::find(presets.begin(), presets.end(), v) == presets.end()) {
+        std::string names;
+        for (std::string_view p : presets) names += (names.empty() ? "" : ", ") + std::string(p);
+        error = "--preset wants one of " + names + ", not '" + v + "'";
+        return std::nullopt;
+      }
+      o.coding.preset = v;
     } else if (a == "--scale") {
       int64_t n = 0;
       if (!ParseCount(v, 1, 16, n)) {
@@ -134,6 +184,7 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
         return std::nullopt;
       }
       o.scale = static_cast<int32_t>(n);
+      o.scaleGiven = true;
     } else if (a == "--spectrum-out") {
       o.spectrumOut = v;
     } else if (a == "--events") {
@@ -162,8 +213,31 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
     error = "--spectrum-out writes the spectra made from --audio";
     return std::nullopt;
   }
-  if (o.out.empty() && o.gif.empty() && !o.video && o.spectrumOut.empty()) {
+  if (o.out.empty() && o.gif.empty() && !o.video && o.videoFile.empty() && o.spectrumOut.empty()) {
     error = "nothing to write: give --out, --gif, --video or --spectrum-out";
+    return std::nullopt;
+  }
+  if (o.videoFile.empty() && (o.coding.lossless || o.coding.quality ||
+                              o.coding.preset != media::kDefaultPreset || o.canvas || !o.sound.empty())) {
+    error = "--sound, --canvas, --quality, --preset and --lossless go with --video FILE";
+    return std::nullopt;
+  }
+  if (!o.sound.empty() && o.spectrum.empty()) {
+    error = "--sound gives a --spectrum run its sound; an --audio run has the audio's own";
+    return std::nullopt;
+  }
+  if (o.coding.lossless && o.coding.container != media::VideoContainer::kMkv) {
+    error = "--lossless writes .mkv: give --video FILE.mkv";
+    return std::nullopt;
+  }
+  if (o.coding.lossless && o.coding.quality) {
+    error = "--quality has no meaning with --lossless";
+    return std::nullopt;
+  }
+  if (const auto scale = media::QualityScaleOf(o.coding);
+      scale && o.coding.quality && *o.coding.quality > scale->worst) {
+    error = "--quality for " + o.videoFile.extension().string() + " is from " + std::to_string(scale->best) +
+            " to " + std::to_string(scale->worst) + ", not " + std::to_string(*o.coding.quality);
     return std::nullopt;
   }
   if (o.pluginDir.empty()) o.pluginDir = DefaultPluginDir();

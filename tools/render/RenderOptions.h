@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "media/output/MusicVideo.h"
+
 namespace selv::render {
 
 struct RenderOptions {
@@ -20,7 +22,13 @@ struct RenderOptions {
   std::filesystem::path out;  // a folder of frame-NNNNN.png
   std::filesystem::path gif;
   bool video = false;  // Y4M on stdout
+  // A music video: a container file with the sound, and how it is coded.
+  std::filesystem::path videoFile;
+  media::VideoCoding coding;
+  std::optional<media::Canvas> canvas;
+  std::filesystem::path sound;  // the sound of a --spectrum run
   int32_t scale = 1;
+  bool scaleGiven = false;
   std::filesystem::path spectrumOut;
   std::filesystem::path events;
   // Threads that encode the frames (drawn in order on the main thread); 0:

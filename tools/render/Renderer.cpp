@@ -1,6 +1,7 @@
 #include "tools/render/Renderer.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "eventscript/EventScript.h"
 #include "media/input/AudioSpectrum.h"
 #include "media/input/HostCaption.h"
+#include "media/input/SoundSamples.h"
 #include "media/input/SpectrumFrames.h"
 #include "media/input/SpectrumInput.h"
 #include "media/output/Progress.h"
@@ -77,6 +79,40 @@ void ApplyEvent(const eventscript::InputEvent& e, headless::HeadlessPlatform& pl
   }
 }
 
+// Ctrl+C or a request to end: the run stops at its next frame and takes back
+// what it wrote, as a run that fails does.
+volatile std::sig_atomic_t gInterrupted = 0;
+
+void NoteInterrupt(int /*signal*/) { gInterrupted = 1; }
+
+// A music video's sound: the song's (or --sound's) samples for each picture,
+// cut with the picture or, with --loop, started over with the spectra every
+// frameCount pictures. It is the file's own sound, copied where the
+// container takes it, when the run plays the file once from start to end.
+bool MusicVideoSound(const RenderOptions& o, int64_t frameCount, int64_t total, MusicVideoExtras& extras,
+                     std::string& error) {
+  const std::filesystem::path& file = o.audio.empty() ? o.sound : o.audio;
+  if (file.empty()) return true;
+  std::shared_ptr<media::SoundReader> reader = media::SoundReader::Open(file, error);
+  if (!reader) return false;
+  const media::AudioInfo& info = reader->Info();
+  media::SoundSource sound;
+  sound.sampleRate = info.sampleRate;
+  sound.channels = info.channels;
+  sound.bitsPerSample = reader->BitsPerSample();
+  const bool loop = o.loop && frameCount > 0;
+  sound.read = [reader, frameCount, loop](int64_t picture, std::span<float> samples, std::string& problem) {
+    if (loop && picture > 0 && picture % frameCount == 0 && !reader->Rewind(problem)) return false;
+    return reader->Read(samples, problem);
+  };
+  const bool once = total >= frameCount && !(o.loop && total > frameCount);
+  if (once) sound.copyFrom = file;
+  extras.sound = std::move(sound);
+  if (extras.title.empty()) extras.title = info.tags.title.empty() ? file.stem().string() : info.tags.title;
+  extras.artist = info.tags.artist;
+  return true;
+}
+
 std::string At(const eventscript::InputEvent& e) {
   return "the event on line " + std::to_string(e.line) + " (frame " + std::to_string(e.frame) + ")";
 }
@@ -118,6 +154,10 @@ bool ApplyEventWithDialog(const std::vector<eventscript::InputEvent>& script, si
 
 int RunRenderer(const RenderOptions& o, std::string& error) {
   if (!PrepareSettingsFolders(o.pluginDir, o.profileDir, error)) return 1;
+  gInterrupted = 0;
+  std::signal(SIGINT, &NoteInterrupt);
+  std::signal(SIGTERM, &NoteInterrupt);
+  std::signal(SIGHUP, &NoteInterrupt);
 
   std::vector<eventscript::InputEvent> script;
   if (!o.events.empty() && !eventscript::LoadEventScript(o.events.string(), script, error)) return 1;
@@ -182,13 +222,21 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
     error = std::move(message);
     return 1;
   };
-  if ((!o.out.empty() || !o.gif.empty() || o.video) && !outputs.Open(o, delayMs, error)) return fail(error);
+  MusicVideoExtras extras;
+  if (o.title) extras.title = *o.title;
+  if (!o.videoFile.empty() && !MusicVideoSound(o, input->FrameCount(), total, extras, error))
+    return fail(error);
+  if ((!o.out.empty() || !o.gif.empty() || o.video || !o.videoFile.empty()) &&
+      !outputs.Open(o, delayMs, error, std::move(extras))) {
+    return fail(error);
+  }
 
   media::ProgressBar progress = media::ProgressBar::OnStderr(total, "rendering");
   const int terminatesBefore = platform.TerminateCount();
   size_t nextEvent = 0;
   int64_t k = 0;
   for (; k < total; ++k) {
+    if (gInterrupted != 0) break;
     while (nextEvent < script.size() && script[nextEvent].frame == k) {
       if (!ApplyEventWithDialog(script, nextEvent, platform, error)) return fail(error);
     }
@@ -210,6 +258,10 @@ int RunRenderer(const RenderOptions& o, std::string& error) {
     platform.RunClock(static_cast<uint32_t>(module->delayMs));
   }
   progress.Finish();
+  if (gInterrupted != 0) {
+    fail("interrupted: nothing was written");
+    return kInterrupted;
+  }
   if (nextEvent < script.size()) {
     const eventscript::InputEvent& e = script[nextEvent];
     return fail("the event on line " + std::to_string(e.line) + " (frame " + std::to_string(e.frame) +

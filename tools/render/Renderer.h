@@ -9,7 +9,11 @@
 
 namespace selv::render {
 
-// 0 on success; otherwise one message in error.
+// The exit code of a run stopped by Ctrl+C or a request to end, as a shell
+// gives for a program ended by SIGINT.
+constexpr int kInterrupted = 130;
+
+// 0 on success; otherwise one message in error, and 1 or kInterrupted.
 int RunRenderer(const RenderOptions& options, std::string& error);
 
 }  // namespace selv::render

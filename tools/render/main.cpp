@@ -22,9 +22,9 @@ int main(int argc, char** argv) {
     std::fputs(selv::render::VersionNotice("selvarinth-render").c_str(), stdout);
     return 0;
   }
-  if (selv::render::RunRenderer(*options, error) != 0) {
+  if (const int code = selv::render::RunRenderer(*options, error); code != 0) {
     std::fprintf(stderr, "selvarinth-render: %s\n", error.c_str());
-    return 1;
+    return code;
   }
   return 0;
 }
