@@ -82,6 +82,8 @@ bool FrameOutputs::Write(int64_t k, const headless::WindowModel& window, std::st
     error = "the plug-in showed no frame " + std::to_string(k);
     return false;
   }
+  // A run that writes only the spectra has no frame outputs.
+  if (slots_.empty()) return true;
   // The slot of the frame drawn as many frames ago as there are slots is
   // written out before it takes this one.
   FrameSlot& slot = slots_[static_cast<size_t>(k) % slots_.size()];

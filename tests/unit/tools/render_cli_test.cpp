@@ -13,6 +13,7 @@
 
 #include "TempDir.h"
 #include "backends/posix/IniFile.h"
+#include "tests/unit/media/WavFixture.h"
 #include "tools/render/RenderOptions.h"
 
 namespace selv::render {
@@ -255,6 +256,21 @@ TEST_F(RenderCli, FramesCountsRendersAndFeedsSilencePastTheInput) {
   EXPECT_EQ(png.palette.size(), 256u);
   // The run saved its settings where the plug-in's folder is.
   EXPECT_EQ(posix::ReadIniValue(P("cfg") / "plugin.ini", "Selvarinth", "Loudness"), "120");
+}
+
+// A run that writes only the spectra of its audio draws its frames for no
+// output, which once divided by the count of frame outputs: none.
+TEST_F(RenderCli, ARunThatWritesOnlyTheSpectraWritesThemAll) {
+  std::vector<int16_t> samples(22050);
+  for (size_t n = 0; n < samples.size(); ++n)
+    samples[n] = media::fixture::BinSine(40, 22050, static_cast<int64_t>(n), 9000);
+  ASSERT_TRUE(media::fixture::WriteWav(P("song.wav"), 22050, 1, samples));
+  ASSERT_EQ(Run("--audio " + P("song.wav").string() + " --plugin-dir " + P("cfg").string() + " --spectrum-out " +
+                P("song.spectrum").string()),
+            0)
+      << stderrText;
+  // One second at 30 ms a frame: ceil(1000 / 30) = 34 frames of 1152 bytes.
+  EXPECT_EQ(std::filesystem::file_size(P("song.spectrum")), 34u * 1152u);
 }
 
 TEST_F(RenderCli, UnreadableInputFailsWithAMessageAndNoFrames) {
