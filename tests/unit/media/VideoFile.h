@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -38,13 +39,14 @@ struct VideoFile {
   AVRational frameRate{0, 1};
   AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
   AVColorSpace colourSpace = AVCOL_SPC_UNSPECIFIED;
-  std::vector<DecodedPicture> pictures;
+  std::vector<DecodedPicture> pictures;  // those shown in the stretch read
+  int64_t videoPackets = 0;              // all of them, from the stretch's start
   // The sound stream, if any.
   std::string audioCodec;
   int sampleRate = 0;
   int channels = 0;
-  double soundStart = 0;     // seconds at which the first decoded sample plays
-  std::vector<float> sound;  // the first channel, decoded
+  double soundStart = 0;     // seconds at which the first sample kept plays
+  std::vector<float> sound;  // the first channel, decoded, in the stretch read
   int64_t soundPackets = 0;
   std::vector<uint8_t> soundBytes;  // the packets' bytes, in order
 };
@@ -68,10 +70,9 @@ inline float SampleAt(const AVFrame* frame, int i) {
   }
 }
 
-// The whole file; with pictureFrom, pictures shown before that second are
-// skipped after a seek near it (a long file's end is read quickly).
-inline VideoFile ReadVideoFile(const std::filesystem::path& path, double pictureFrom = 0,
-                               bool decodeSound = true) {
+// The file, its pictures and sound kept from second `from` (after a seek
+// near it, so a long file's end is read quickly) to second `until`.
+inline VideoFile ReadVideoFile(const std::filesystem::path& path, double from = 0, double until = 1e30) {
   VideoFile v;
   AVFormatContext* f = nullptr;
   if (avformat_open_input(&f, path.c_str(), nullptr, nullptr) < 0 ||
@@ -81,8 +82,12 @@ inline VideoFile ReadVideoFile(const std::filesystem::path& path, double picture
     return v;
   }
   const AVDictionaryEntry* tag = nullptr;
-  while ((tag = av_dict_get(f->metadata, "", tag, AV_DICT_IGNORE_SUFFIX)) != nullptr)
-    v.tags[tag->key] = tag->value;
+  // Keys in small letters: containers differ in how they write them.
+  while ((tag = av_dict_get(f->metadata, "", tag, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
+    std::string key = tag->key;
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+    v.tags[key] = tag->value;
+  }
   const int vi = av_find_best_stream(f, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   const int ai = av_find_best_stream(f, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   AVCodecContext* vc = nullptr;
@@ -91,6 +96,7 @@ inline VideoFile ReadVideoFile(const std::filesystem::path& path, double picture
     const AVCodecParameters* p = f->streams[vi]->codecpar;
     vc = avcodec_alloc_context3(avcodec_find_decoder(p->codec_id));
     avcodec_parameters_to_context(vc, p);
+    vc->pkt_timebase = f->streams[vi]->time_base;
     vc->thread_count = 1;
     avcodec_open2(vc, vc->codec, nullptr);
     v.videoCodec = avcodec_get_name(p->codec_id);
@@ -107,14 +113,14 @@ inline VideoFile ReadVideoFile(const std::filesystem::path& path, double picture
     v.audioCodec = avcodec_get_name(p->codec_id);
     v.sampleRate = p->sample_rate;
     v.channels = p->ch_layout.nb_channels;
-    if (decodeSound) {
-      ac = avcodec_alloc_context3(avcodec_find_decoder(p->codec_id));
-      avcodec_parameters_to_context(ac, p);
-      avcodec_open2(ac, ac->codec, nullptr);
-    }
+    ac = avcodec_alloc_context3(avcodec_find_decoder(p->codec_id));
+    avcodec_parameters_to_context(ac, p);
+    // The stream's time base lets the decoder move its timestamps past the samples it drops.
+    ac->pkt_timebase = f->streams[ai]->time_base;
+    avcodec_open2(ac, ac->codec, nullptr);
   }
-  if (pictureFrom > 0 && vi >= 0) {
-    const int64_t at = av_rescale_q(static_cast<int64_t>((pictureFrom - 2) * AV_TIME_BASE), AV_TIME_BASE_Q,
+  if (from > 0 && vi >= 0) {
+    const int64_t at = av_rescale_q(static_cast<int64_t>((from - 2) * AV_TIME_BASE), AV_TIME_BASE_Q,
                                     f->streams[vi]->time_base);
     av_seek_frame(f, vi, at, AVSEEK_FLAG_BACKWARD);
   }
@@ -124,7 +130,7 @@ inline VideoFile ReadVideoFile(const std::filesystem::path& path, double picture
   auto takePictures = [&] {
     while (avcodec_receive_frame(vc, frame) == 0) {
       const double at = frame->best_effort_timestamp * av_q2d(f->streams[vi]->time_base);
-      if (at + 1e-9 >= pictureFrom) {
+      if (at + 1e-9 >= from && at <= until) {
         DecodedPicture picture;
         picture.seconds = at;
         const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
@@ -144,16 +150,20 @@ inline VideoFile ReadVideoFile(const std::filesystem::path& path, double picture
   };
   auto takeSound = [&] {
     while (avcodec_receive_frame(ac, frame) == 0) {
-      if (!soundStarted) {
-        soundStarted = true;
-        v.soundStart = frame->best_effort_timestamp * av_q2d(f->streams[ai]->time_base);
+      const double at = frame->best_effort_timestamp * av_q2d(f->streams[ai]->time_base);
+      if (at + static_cast<double>(frame->nb_samples) / frame->sample_rate >= from && at <= until) {
+        if (!soundStarted) {
+          soundStarted = true;
+          v.soundStart = at;
+        }
+        for (int i = 0; i < frame->nb_samples; ++i) v.sound.push_back(SampleAt(frame, i));
       }
-      for (int i = 0; i < frame->nb_samples; ++i) v.sound.push_back(SampleAt(frame, i));
       av_frame_unref(frame);
     }
   };
   while (av_read_frame(f, packet) >= 0) {
     if (packet->stream_index == vi && vc) {
+      ++v.videoPackets;
       avcodec_send_packet(vc, packet);
       takePictures();
     } else if (packet->stream_index == ai) {
