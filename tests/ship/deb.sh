@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package, made from the native build: lintian finds no error, it
 # holds the expected files, its version is the project's, it depends on the
-# package of every library the programs link, and made twice it is the same
-# bytes.
+# package of every library the programs link, its renderer makes a music
+# video, and made twice it is the same bytes.
 #
 #   tests/ship/deb.sh [BUILD_DIR]   (default build/native)
 set -euo pipefail
@@ -52,6 +52,18 @@ for program in selvarinth-live selvarinth-render; do
     [ -n "$owner" ] || { fail "no package owns $library"; continue; }
     echo ", $depends" | grep -q ", $owner\b" || fail "$program links $soname of $owner, which Depends lacks: $depends"
   done
+done
+
+# The package's own renderer makes a music video, with the libraries Depends names.
+mkdir "$scratch/root"
+dpkg-deb -x "$deb" "$scratch/root"
+"$build/tools/selv-demo-clip" "$scratch/demo.wav"
+"$scratch/root/usr/bin/selvarinth-render" --audio "$scratch/demo.wav" --frames 40 --plugin-dir "$scratch/settings" \
+  --video "$scratch/demo.mp4" 2>"$scratch/render.log" || fail "the package's renderer made no video: $(cat "$scratch/render.log")"
+streams=$(ffprobe -v error -show_entries stream=codec_name -of csv=p=0 "$scratch/demo.mp4" 2>&1 | tr '\n' ' ')
+[ "$streams" = "h264 aac " ] || fail "the package's renderer made a video of the streams $streams"
+for library in libavformat libavcodec; do
+  echo "$depends" | grep -q "$library[0-9]" || fail "Depends lacks $library: $depends"
 done
 
 if [ "$failures" -ne 0 ]; then
