@@ -2,6 +2,7 @@
 # Renders the pictures the README shows from the bundled demo clip: the 3D
 # layout in its styles, the flat layout, the open strip and True-Text.
 # Each is one frame of the clip, as the plug-in draws it (8-bit indexed PNG).
+# Last, a still of the clip's music video, as a player decodes the MP4.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 dest=docs/pictures
@@ -42,3 +43,10 @@ picture 3d-wireframe 120 AnalyserBar=2 AnalyserBackground=2
 picture original 120 Analyser=1 PeakBar=1
 picture strip-open 120 -- "110 move 150 8"
 picture true-text 150 TrueText=1 "font=DejaVu Serif"
+
+# The music video on a 960 x 540 canvas (scale 3), its picture at 3.6 s.
+mkdir -p "$work/video"
+build/native/selvarinth-render --audio "$work/demo.wav" --plugin-dir "$work/video" \
+  --title "1. Selvarinth - Demo Groove - Winamp" --video "$work/demo.mp4" --canvas 960x540 2>/dev/null
+ffmpeg -nostdin -v error -y -ss 3.6 -i "$work/demo.mp4" -frames:v 1 "$dest/music-video.png"
+echo "$dest/music-video.png"
