@@ -518,19 +518,20 @@ TEST_F(RenderVideo, AFailedRunSaysWhyAndLeavesNoFile) {
   std::ofstream(P("out/kept.mp4")) << "old";
   std::filesystem::permissions(P("locked"),
                                std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  const bool root = ::geteuid() == 0;
+  // A folder the user may not write in; root may write in any but the
+  // kernel's, where nobody may make a file.
+  const std::filesystem::path locked = ::geteuid() == 0 ? std::filesystem::path("/sys") : P("locked");
   const struct {
     std::string command;
     const char* message;
     std::filesystem::path folder;
   } cases[] = {
       {"--video " + P("missing/v.mp4").string(), "No such file or directory", P("")},
-      {"--video " + P("locked/v.mp4").string(), "Permission denied", P("locked")},
+      {"--video " + (locked / "v.mp4").string(), "Permission denied", locked},
       // A file size limit stands in for a full disk.
       {"--video " + P("out/kept.mp4").string() + " --scale 4", "File too large", P("out")},
   };
   for (const auto& c : cases) {
-    if (root && c.folder == P("locked")) continue;  // root writes anywhere
     const std::string limit = c.folder == P("out") ? "trap '' XFSZ; ulimit -f 64; " : "";
     const std::string command = "sh -c \"" + limit + SELV_RENDER_BIN + " --plugin-dir " + P("cfg").string() +
                                 " --audio " + P("song.wav").string() + " " + c.command + "\" 2>" +
