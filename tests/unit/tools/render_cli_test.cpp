@@ -32,7 +32,7 @@ TEST(RenderOptions, BadCommandLinesGetOneMessage) {
       {{"--spectrum", "a", "--out", "x", "--frames", "-1"}, "--frames wants"},
       {{"--spectrum", "a", "--gif", "x", "--scale", "0"}, "--scale wants"},
       {{"--spectrum", "a", "--gif", "x", "--scale", "17"}, "--scale wants"},
-      {{"--spectrum", "a", "--video", "out.y4m"}, "stdout only"},
+      {{"--spectrum", "a", "--video", "out.y4m"}, "or - for a Y4M stream on stdout, not 'out.y4m'"},
       {{"--spectrum", "a", "--out", "x", "--colour", "red"}, "unknown option --colour"},
       {{"--spectrum", "a", "--out"}, "missing value after --out"},
       {{"--spectrum", "a", "--out", "x", "stray"}, "unexpected argument 'stray'"},
