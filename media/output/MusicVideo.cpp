@@ -466,6 +466,12 @@ bool MusicVideoWriter::State::OpenFile(std::string& error) {
   }
   Options muxing;
   if (spec.coding.container == VideoContainer::kMp4 || spec.coding.container == VideoContainer::kMov) {
+    // The index is written at the end and moved to the front: the file must be one to seek in.
+    if (!(f->pb->seekable & AVIO_SEEKABLE_NORMAL)) {
+      error = Concat("cannot write ", Where(), ": ", ExtensionOf(spec.coding.container),
+                     " needs a file to seek in, not a pipe (.mkv and .webm go into a pipe)");
+      return false;
+    }
     muxing.Set("movflags", "+faststart");
   }
   const int written = avformat_write_header(f, muxing.Address());

@@ -509,6 +509,33 @@ TEST_F(RenderVideo, ASymbolicLinkIsWrittenThrough) {
   EXPECT_EQ(Files(P("videos")), std::vector<std::string>{"real.mp4"});
 }
 
+// A pipe as the video's file is written to as a stream: Matroska and WebM go
+// into it; MP4 and MOV, whose index is moved to the front at the end, say
+// they need a file.
+TEST_F(RenderVideo, MatroskaGoesIntoAPipeAndMp4SaysItNeedsAFile) {
+  ASSERT_TRUE(WriteSound(P("song.wav"), SF_FORMAT_WAV, 22050, 22050, Sweep(22050)));
+  // A reader at the pipe's other end, which ends once the writer has closed it.
+  const auto readPipe = [&](const std::string& pipe, const std::string& into) {
+    return std::thread(
+        [command = "cat " + P(pipe).string() + " > " + into] { (void)std::system(command.c_str()); });
+  };
+  ASSERT_EQ(::mkfifo(P("pipe.mkv").c_str(), 0644), 0);
+  std::thread reader = readPipe("pipe.mkv", P("read.mkv").string());
+  EXPECT_EQ(Run("--audio " + P("song.wav").string() + " --video " + P("pipe.mkv").string()), 0) << stderrText;
+  reader.join();
+  EXPECT_TRUE(std::filesystem::is_fifo(P("pipe.mkv")));
+  const VideoFile streamed = ReadVideoFile(P("read.mkv"));
+  EXPECT_EQ(streamed.pictures.size(), 34u);
+  EXPECT_EQ(streamed.audioCodec, "flac");
+
+  ASSERT_EQ(::mkfifo(P("pipe.mp4").c_str(), 0644), 0);
+  reader = readPipe("pipe.mp4", "/dev/null");
+  EXPECT_EQ(Run("--audio " + P("song.wav").string() + " --video " + P("pipe.mp4").string()), 1);
+  reader.join();
+  EXPECT_EQ(stderrText, "selvarinth-render: cannot write '" + P("pipe.mp4").string() +
+                            "': .mp4 needs a file to seek in, not a pipe (.mkv and .webm go into a pipe)\n");
+}
+
 // A run that cannot write its video says why and leaves nothing, and a file
 // that was there stays as it was.
 TEST_F(RenderVideo, AFailedRunSaysWhyAndLeavesNoFile) {
