@@ -516,8 +516,9 @@ TEST_F(RenderVideo, MatroskaGoesIntoAPipeAndMp4SaysItNeedsAFile) {
   ASSERT_TRUE(WriteSound(P("song.wav"), SF_FORMAT_WAV, 22050, 22050, Sweep(22050)));
   // A reader at the pipe's other end, which ends once the writer has closed it.
   const auto readPipe = [&](const std::string& pipe, const std::string& into) {
-    return std::thread(
-        [command = "cat " + P(pipe).string() + " > " + into] { (void)std::system(command.c_str()); });
+    return std::thread([command = "cat " + P(pipe).string() + " > " + into] {
+      [[maybe_unused]] const int status = std::system(command.c_str());
+    });
   };
   ASSERT_EQ(::mkfifo(P("pipe.mkv").c_str(), 0644), 0);
   std::thread reader = readPipe("pipe.mkv", P("read.mkv").string());
@@ -526,7 +527,7 @@ TEST_F(RenderVideo, MatroskaGoesIntoAPipeAndMp4SaysItNeedsAFile) {
   EXPECT_TRUE(std::filesystem::is_fifo(P("pipe.mkv")));
   const VideoFile streamed = ReadVideoFile(P("read.mkv"));
   EXPECT_EQ(streamed.pictures.size(), 34u);
-  EXPECT_EQ(streamed.audioCodec, "flac");
+  EXPECT_EQ(streamed.audioCodec, "pcm_s16le");  // the WAV's own samples, copied
 
   ASSERT_EQ(::mkfifo(P("pipe.mp4").c_str(), 0644), 0);
   reader = readPipe("pipe.mp4", "/dev/null");
