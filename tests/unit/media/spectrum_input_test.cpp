@@ -5,12 +5,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "FileContents.h"
 #include "TempDir.h"
 #include "WavFixture.h"
 #include "media/input/SpectrumInput.h"
 
 namespace selv::media {
 namespace {
+
+using selv::testing::Slurp;
 
 SpectrumFrame Numbered(int k) {
   SpectrumFrame frame;
@@ -26,13 +29,6 @@ void WriteFrames(const std::filesystem::path& file, int count) {
     const SpectrumFrame frame = Numbered(k);
     out.write(reinterpret_cast<const char*>(&frame), sizeof frame);
   }
-}
-
-std::string Slurp(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 TEST(SpectrumInput, RawFramesInOrderThenSilence) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FileContents.h"
 #include "TempDir.h"
 #include "backends/posix/IniFile.h"
 #include "eventscript/EventScript.h"
@@ -19,6 +20,7 @@ namespace {
 using selv::eventscript::DialogVerb;
 using selv::eventscript::InputEvent;
 using selv::eventscript::InputKind;
+using selv::testing::Slurp;
 
 // The one dlg line of a script that opens the dialog first.
 selv::eventscript::DialogAction ParseDialogLine(const std::string& line) {
@@ -123,13 +125,6 @@ TEST(DialogScript, TheDialogLinesOfAnOpeningAreTheDlgLinesThatFollowItInItsFrame
 }
 
 // --- The renderer plays them ------------------------------------------------
-
-std::string Slurp(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The colour table of an 8-bit palette PNG.
 std::vector<png_color> PaletteOf(const std::filesystem::path& file) {

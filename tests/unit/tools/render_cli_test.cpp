@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "FileContents.h"
 #include "TempDir.h"
 #include "backends/posix/IniFile.h"
 #include "tests/unit/media/WavFixture.h"
@@ -18,6 +19,10 @@
 
 namespace selv::render {
 namespace {
+
+using testing::Png;
+using testing::ReadPng;
+using testing::Slurp;
 
 TEST(RenderOptions, BadCommandLinesGetOneMessage) {
   struct Case {
@@ -77,48 +82,6 @@ TEST(RenderOptions, VersionNeedsNothingElse) {
   const auto plain = ParseRenderOptions({"--spectrum", "a", "--out", "x"}, error);
   ASSERT_TRUE(plain) << error;
   EXPECT_FALSE(plain->version);
-}
-
-struct Png {
-  int width = 0, height = 0;
-  std::vector<uint8_t> indexes;
-  std::vector<png_color> palette;
-};
-
-// Reads an 8-bit palette PNG as its indexes and colours.
-Png ReadPng(const std::filesystem::path& file) {
-  Png result;
-  FILE* f = std::fopen(file.c_str(), "rb");
-  if (f == nullptr) return result;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    png_read_info(png, info);
-    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(png, info) == 8) {
-      result.width = static_cast<int>(png_get_image_width(png, info));
-      result.height = static_cast<int>(png_get_image_height(png, info));
-      png_colorp colours = nullptr;
-      int count = 0;
-      png_get_PLTE(png, info, &colours, &count);
-      result.palette.assign(colours, colours + count);
-      result.indexes.resize(static_cast<size_t>(result.width * result.height));
-      std::vector<png_bytep> rows(static_cast<size_t>(result.height));
-      for (int y = 0; y < result.height; ++y)
-        rows[static_cast<size_t>(y)] = &result.indexes[static_cast<size_t>(y * result.width)];
-      png_read_image(png, rows.data());
-    }
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  return result;
-}
-
-std::string Slurp(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 class RenderCli : public ::testing::Test {

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "FileContents.h"
 #include "TempDir.h"
 #include "media/output/MusicVideo.h"
 #include "media/output/VideoPicture.h"
@@ -26,7 +27,10 @@
 namespace selv::render {
 namespace {
 
+using testing::Png;
+using testing::ReadPng;
 using testing::ReadVideoFile;
+using testing::Slurp;
 using testing::VideoFile;
 
 // Writes 16-bit samples of one channel as FLAC (or WAV) in stretches, so a long file takes
@@ -72,45 +76,6 @@ auto Sweep(int32_t rate) {
     const double t = static_cast<double>(n) / rate;
     return static_cast<int16_t>(std::lround(12000.0 * std::sin(2.0 * M_PI * (200.0 * t + 400.0 * t * t))));
   };
-}
-
-struct Png {
-  int width = 0, height = 0;
-  std::vector<uint8_t> indexes;
-  std::vector<png_color> palette;
-};
-
-Png ReadPng(const std::filesystem::path& file) {
-  Png result;
-  FILE* f = std::fopen(file.c_str(), "rb");
-  if (f == nullptr) return result;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    png_read_info(png, info);
-    result.width = static_cast<int>(png_get_image_width(png, info));
-    result.height = static_cast<int>(png_get_image_height(png, info));
-    png_colorp colours = nullptr;
-    int count = 0;
-    png_get_PLTE(png, info, &colours, &count);
-    result.palette.assign(colours, colours + count);
-    result.indexes.resize(static_cast<size_t>(result.width * result.height));
-    std::vector<png_bytep> rows(static_cast<size_t>(result.height));
-    for (int y = 0; y < result.height; ++y)
-      rows[static_cast<size_t>(y)] = &result.indexes[static_cast<size_t>(y * result.width)];
-    png_read_image(png, rows.data());
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  return result;
-}
-
-std::string Slurp(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 class RenderVideo : public ::testing::Test {
