@@ -77,7 +77,8 @@ const server = http.createServer((request, response) => {
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: 'new',
-    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+    // No sandbox (the tests may run as root); shared memory in /tmp, whatever the size of /dev/shm.
+    args: ['--no-sandbox', '--disable-dev-shm-usage', '--autoplay-policy=no-user-gesture-required'],
   });
   try {
     const tab = await browser.newPage();
