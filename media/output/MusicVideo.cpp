@@ -242,7 +242,7 @@ int64_t SoundStartOfPicture(int64_t picture, FrameRate rate, int32_t sampleRate)
 }
 
 struct MusicVideoWriter::State {
-  MusicVideoSpec spec;
+  MusicVideoPlan plan;
   std::unique_ptr<TempFile> temp;
   std::unique_ptr<AVFormatContext, FormatCloser> output;
   std::unique_ptr<AVCodecContext, CodecCloser> video;
@@ -286,7 +286,7 @@ struct MusicVideoWriter::State {
 };
 
 bool MusicVideoWriter::State::OpenVideo(std::string& error) {
-  const Names names = NamesOf(spec.coding);
+  const Names names = NamesOf(plan.coding);
   const AVCodec* codec = avcodec_find_encoder_by_name(names.video);
   video.reset(avcodec_alloc_context3(codec));
   packet.reset(av_packet_alloc());
@@ -295,21 +295,21 @@ bool MusicVideoWriter::State::OpenVideo(std::string& error) {
     error = "out of memory for the video encoder";
     return false;
   }
-  const VideoLayout& layout = spec.layout;
+  const VideoLayout& layout = plan.layout;
   AVCodecContext* c = video.get();
   c->width = layout.width;
   c->height = layout.height;
   c->sample_aspect_ratio = AVRational{1, 1};
-  c->time_base = AVRational{spec.rate.denominator, spec.rate.numerator};
-  c->framerate = AVRational{spec.rate.numerator, spec.rate.denominator};
+  c->time_base = AVRational{plan.rate.denominator, plan.rate.numerator};
+  c->framerate = AVRational{plan.rate.numerator, plan.rate.denominator};
   c->thread_count = kEncoderThreads;
   c->flags |= AV_CODEC_FLAG_BITEXACT;
   if (output->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   const size_t presetIndex =
-      static_cast<size_t>(std::find(kPresets.begin(), kPresets.end(), spec.coding.preset) - kPresets.begin());
-  const std::string preset = presetIndex < kPresets.size() ? spec.coding.preset : std::string(kDefaultPreset);
+      static_cast<size_t>(std::find(kPresets.begin(), kPresets.end(), plan.coding.preset) - kPresets.begin());
+  const std::string preset = presetIndex < kPresets.size() ? plan.coding.preset : std::string(kDefaultPreset);
   Options options;
-  if (spec.coding.lossless) {
+  if (plan.coding.lossless) {
     c->pix_fmt = AV_PIX_FMT_BGR24;
     c->colorspace = AVCOL_SPC_RGB;
     c->color_range = AVCOL_RANGE_JPEG;
@@ -321,9 +321,9 @@ bool MusicVideoWriter::State::OpenVideo(std::string& error) {
     c->color_primaries = AVCOL_PRI_BT709;
     c->color_trc = AVCOL_TRC_BT709;
     c->color_range = AVCOL_RANGE_MPEG;
-    const int32_t quality = spec.coding.quality.value_or(QualityScaleOf(spec.coding)->standard);
+    const int32_t quality = plan.coding.quality.value_or(QualityScaleOf(plan.coding)->standard);
     options.Set("crf", std::to_string(quality));
-    if (spec.coding.container == VideoContainer::kWebm) {
+    if (plan.coding.container == VideoContainer::kWebm) {
       c->bit_rate = 0;  // constant quality alone
       options.Set("deadline", "good");
       options.Set("cpu-used", std::to_string(kVp9CpuUsed[std::min(presetIndex, kPresets.size() - 1)]));
@@ -354,7 +354,7 @@ bool MusicVideoWriter::State::OpenVideo(std::string& error) {
 }
 
 bool MusicVideoWriter::State::OpenCopy(std::string& error) {
-  const SoundSource& sound = *spec.sound;
+  const SoundSource& sound = *plan.sound;
   AVFormatContext* in = nullptr;
   Options options;
   options.Set("protocol_whitelist", "file");
@@ -387,17 +387,17 @@ bool MusicVideoWriter::State::OpenCopy(std::string& error) {
 }
 
 bool MusicVideoWriter::State::OpenSound(std::string& error) {
-  const SoundSource& sound = *spec.sound;
+  const SoundSource& sound = *plan.sound;
   if (sound.sampleRate <= 0 || sound.channels <= 0) {
     error =
         Concat("the sound has an unusable format (", sound.sampleRate, " Hz, ", sound.channels, " channels)");
     return false;
   }
-  if (spec.coding.container == VideoContainer::kMkv && !sound.copyFrom.empty()) {
+  if (plan.coding.container == VideoContainer::kMkv && !sound.copyFrom.empty()) {
     if (!OpenCopy(error)) return false;
     if (copyInput) return true;
   }
-  const Names names = NamesOf(spec.coding);
+  const Names names = NamesOf(plan.coding);
   const AVCodec* codec = avcodec_find_encoder_by_name(names.audio);
   audio.reset(avcodec_alloc_context3(codec));
   soundFrame.reset(av_frame_alloc());
@@ -415,7 +415,7 @@ bool MusicVideoWriter::State::OpenSound(std::string& error) {
   c->flags |= AV_CODEC_FLAG_BITEXACT;
   if (output->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (c->sample_fmt == AV_SAMPLE_FMT_S32) c->bits_per_raw_sample = 24;
-  if (spec.coding.container == VideoContainer::kWebm) {
+  if (plan.coding.container == VideoContainer::kWebm) {
     c->bit_rate = kOpusBitRate;
   } else if (names.audio == std::string_view("aac")) {
     c->bit_rate = kAacBitRate;
@@ -450,8 +450,8 @@ bool MusicVideoWriter::State::OpenSound(std::string& error) {
 
 bool MusicVideoWriter::State::OpenFile(std::string& error) {
   AVFormatContext* f = output.get();
-  if (!spec.title.empty()) av_dict_set(&f->metadata, "title", spec.title.c_str(), 0);
-  if (!spec.artist.empty()) av_dict_set(&f->metadata, "artist", spec.artist.c_str(), 0);
+  if (!plan.title.empty()) av_dict_set(&f->metadata, "title", plan.title.c_str(), 0);
+  if (!plan.artist.empty()) av_dict_set(&f->metadata, "artist", plan.artist.c_str(), 0);
   const std::string url = "file:" + temp->Path().string();
   f->url = av_strdup(url.c_str());
   // The file is opened again to move the index to the front: by its name
@@ -465,10 +465,10 @@ bool MusicVideoWriter::State::OpenFile(std::string& error) {
     return false;
   }
   Options muxing;
-  if (spec.coding.container == VideoContainer::kMp4 || spec.coding.container == VideoContainer::kMov) {
+  if (plan.coding.container == VideoContainer::kMp4 || plan.coding.container == VideoContainer::kMov) {
     // The index is written at the end and moved to the front: the file must be one to seek in.
     if (!(f->pb->seekable & AVIO_SEEKABLE_NORMAL)) {
-      error = Concat("cannot write ", Where(), ": ", ExtensionOf(spec.coding.container),
+      error = Concat("cannot write ", Where(), ": ", ExtensionOf(plan.coding.container),
                      " needs a file to seek in, not a pipe (.mkv and .webm go into a pipe)");
       return false;
     }
@@ -527,9 +527,9 @@ bool MusicVideoWriter::State::SendSound(bool flush, std::string& error) {
 }
 
 bool MusicVideoWriter::State::ReadSound(int64_t k, std::string& error) {
-  const SoundSource& sound = *spec.sound;
-  const int64_t count = SoundStartOfPicture(k + 1, spec.rate, sound.sampleRate) -
-                        SoundStartOfPicture(k, spec.rate, sound.sampleRate);
+  const SoundSource& sound = *plan.sound;
+  const int64_t count = SoundStartOfPicture(k + 1, plan.rate, sound.sampleRate) -
+                        SoundStartOfPicture(k, plan.rate, sound.sampleRate);
   samples.resize(static_cast<size_t>(count) * static_cast<size_t>(sound.channels));
   if (!sound.read(k, samples, error)) return false;
   const uint8_t* in[] = {reinterpret_cast<const uint8_t*>(samples.data())};
@@ -555,7 +555,7 @@ bool MusicVideoWriter::State::ReadSound(int64_t k, std::string& error) {
 // (all that are left for a negative endPicture).
 bool MusicVideoWriter::State::CopySoundUntil(int64_t endPicture, std::string& error) {
   AVStream* source = copyInput->streams[copyStreamIndex];
-  const AVRational pictureTime{spec.rate.denominator, spec.rate.numerator};
+  const AVRational pictureTime{plan.rate.denominator, plan.rate.numerator};
   while (!copyEnded) {
     if (!pendingHeld) {
       const int read = av_read_frame(copyInput.get(), pending.get());
@@ -564,7 +564,7 @@ bool MusicVideoWriter::State::CopySoundUntil(int64_t endPicture, std::string& er
         break;
       }
       if (read < 0) {
-        error = Concat("cannot read the sound of ", QuotedName(spec.sound->copyFrom), ": ", AvError(read));
+        error = Concat("cannot read the sound of ", QuotedName(plan.sound->copyFrom), ": ", AvError(read));
         return false;
       }
       if (pending->stream_index != copyStreamIndex) {
@@ -589,26 +589,26 @@ bool MusicVideoWriter::State::CopySoundUntil(int64_t endPicture, std::string& er
 }
 
 std::unique_ptr<MusicVideoWriter> MusicVideoWriter::Open(const std::filesystem::path& target,
-                                                         const MusicVideoSpec& spec, std::string& error) {
-  if (!CheckVideoEncoders(spec.coding, error)) return nullptr;
-  if (spec.layout.PictureBytes() == 0 || spec.rate.numerator <= 0 || spec.rate.denominator <= 0) {
+                                                         const MusicVideoPlan& plan, std::string& error) {
+  if (!CheckVideoEncoders(plan.coding, error)) return nullptr;
+  if (plan.layout.PictureBytes() == 0 || plan.rate.numerator <= 0 || plan.rate.denominator <= 0) {
     error = "a video of no size or rate";
     return nullptr;
   }
   auto state = std::make_unique<State>();
-  state->spec = spec;
+  state->plan = plan;
   state->temp = std::make_unique<TempFile>(target);
   AVFormatContext* f = nullptr;
-  const int made = avformat_alloc_output_context2(&f, nullptr, NamesOf(spec.coding).muxer, nullptr);
+  const int made = avformat_alloc_output_context2(&f, nullptr, NamesOf(plan.coding).muxer, nullptr);
   if (made < 0 || f == nullptr) {
-    error = Concat("cannot make a ", ExtensionOf(spec.coding.container), " file: ", AvError(made));
+    error = Concat("cannot make a ", ExtensionOf(plan.coding.container), " file: ", AvError(made));
     return nullptr;
   }
   state->output.reset(f);
   // No random ids and no dates: the same input gives the same bytes.
   f->flags |= AVFMT_FLAG_BITEXACT;
   if (!state->OpenVideo(error)) return nullptr;
-  if (spec.sound && !state->OpenSound(error)) return nullptr;
+  if (plan.sound && !state->OpenSound(error)) return nullptr;
   if (!state->OpenFile(error)) return nullptr;
   return std::unique_ptr<MusicVideoWriter>(new MusicVideoWriter(std::move(state)));
 }
@@ -627,14 +627,14 @@ bool MusicVideoWriter::CopiesSound() const { return state_->copyInput != nullptr
 
 bool MusicVideoWriter::WritePicture(std::span<const uint8_t> bytes, std::string& error) {
   State& s = *state_;
-  if (bytes.size() != s.spec.layout.PictureBytes()) {
-    error = Concat("a picture of ", bytes.size(), " bytes in a video of ", s.spec.layout.PictureBytes());
+  if (bytes.size() != s.plan.layout.PictureBytes()) {
+    error = Concat("a picture of ", bytes.size(), " bytes in a video of ", s.plan.layout.PictureBytes());
     return false;
   }
   AVFrame* frame = s.picture.get();
   const int writable = av_frame_make_writable(frame);
   if (writable < 0) return s.Failed("the picture", writable, error);
-  const VideoLayout& layout = s.spec.layout;
+  const VideoLayout& layout = s.plan.layout;
   const auto copyPlane = [&](int plane, const uint8_t* from, size_t rowBytes, int rows) {
     for (int y = 0; y < rows; ++y) {
       std::memcpy(frame->data[plane] + static_cast<ptrdiff_t>(y) * frame->linesize[plane],

@@ -80,7 +80,7 @@ struct SoundSource {
   std::filesystem::path copyFrom;
 };
 
-struct MusicVideoSpec {
+struct MusicVideoPlan {
   VideoLayout layout;
   FrameRate rate;
   VideoCoding coding;
@@ -95,13 +95,13 @@ class MusicVideoWriter {
   // The file opened and its header written. Nothing, with a message, when an
   // encoder is missing or the file cannot be made.
   static std::unique_ptr<MusicVideoWriter> Open(const std::filesystem::path& target,
-                                                const MusicVideoSpec& spec, std::string& error);
+                                                const MusicVideoPlan& plan, std::string& error);
   // Before Finish: the file goes, and the target is as it was.
   ~MusicVideoWriter();
   MusicVideoWriter(const MusicVideoWriter&) = delete;
   MusicVideoWriter& operator=(const MusicVideoWriter&) = delete;
 
-  // The next picture (made by a VideoPictureConverter of the spec's layout)
+  // The next picture (made by a VideoPictureConverter of the plan's layout)
   // and the sound up to the picture after it. False, with a message, when
   // the sound cannot be read or the file cannot be written.
   [[nodiscard]] bool WritePicture(std::span<const uint8_t> picture, std::string& error);

@@ -29,13 +29,13 @@ bool FrameOutputs::Open(const RenderOptions& o, int32_t delayMs, std::string& er
         media::LayoutVideo(format, o.canvas, o.scaleGiven, media::PictureKindOf(o.coding), error);
     if (!layout) return false;
     layout_ = *layout;
-    media::MusicVideoSpec spec{layout_,
+    media::MusicVideoPlan plan{layout_,
                                format.rate,
                                o.coding,
                                std::move(extras.sound),
                                std::move(extras.title),
                                std::move(extras.artist)};
-    musicVideo_ = media::MusicVideoWriter::Open(o.videoFile, spec, error);
+    musicVideo_ = media::MusicVideoWriter::Open(o.videoFile, plan, error);
     if (!musicVideo_) return false;
   }
   if (!o.out.empty()) {
