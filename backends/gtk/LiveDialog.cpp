@@ -220,7 +220,6 @@ void LiveDialog::Create() {
   gtk_container_add(GTK_CONTAINER(window_), form_);
   for (Control* c : dialog_.Controls()) CreateControl(*c);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
-
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
   g_signal_connect(window_, "set-focus", G_CALLBACK(OnSetFocus), this);
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(OnActive), this);
@@ -363,7 +362,8 @@ void LiveDialog::Destroy() {
 void LiveDialog::Sync() {
   if (window_ == nullptr) return;
   syncing_ = true;
-  for (auto& r : reals_) SyncControl(*r);
+  bool resized = false;
+  for (auto& r : reals_) resized = SyncControl(*r) || resized;
   if (dialog_.PreviewVersion() != previewVersion_) {
     previewVersion_ = dialog_.PreviewVersion();
     for (auto& r : reals_)
@@ -371,13 +371,15 @@ void LiveDialog::Sync() {
   }
   SyncFocus();
   // A text the model changed may need more room.
-  GrowToFit();
+  if (resized) GrowToFit();
   syncing_ = false;
 }
 
-void LiveDialog::SyncControl(Real& real) {
+bool LiveDialog::SyncControl(Real& real) {
   Control& m = *real.model;
   const ShownControl::Changes changes = real.shown.ChangesFrom(m);
+  // What can change the room the widget needs (all of it the first time).
+  const bool resized = changes.caption || changes.face || changes.items || changes.text;
   if (gtk_widget_get_visible(real.outer) != m.Visible) gtk_widget_set_visible(real.outer, m.Visible);
   switch (m.Kind) {
     case ControlKind::Label:
@@ -443,6 +445,7 @@ void LiveDialog::SyncControl(Real& real) {
       break;
   }
   real.shown.Shown(m);
+  return resized;
 }
 
 void LiveDialog::SyncFocus() {

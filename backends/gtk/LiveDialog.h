@@ -84,7 +84,8 @@ class LiveDialog final : public DialogWindow {
   // Brings every widget in line with the model; ends the loop once the
   // model has a result.
   void Sync();
-  void SyncControl(Real& real);
+  // One widget in line with its control; true when the room it needs may have changed.
+  bool SyncControl(Real& real);
   void SyncFocus();
   void AfterInput();
   bool Accepting() const { return !syncing_ && window_ != nullptr && loop_ != nullptr; }

@@ -14,6 +14,10 @@ namespace {
 // The system rounds a shorter interval up to its shortest one.
 uint32_t TimerPeriod(uint32_t intervalMs) { return std::max<uint32_t>(intervalMs, 10); }
 
+bool Under(const Rect& b, Point p) {
+  return b.left <= p.x && p.x < b.right && b.top <= p.y && p.y < b.bottom;
+}
+
 }  // namespace
 
 // The display window as a record of what it was asked to do. Placement
@@ -125,10 +129,7 @@ class HeadlessWindow final : public DisplayWindow {
   // of it as of a move of the pointer, as the system tells its windows,
   // once the change is done (the next time the clock runs).
   void NoticePointer() {
-    const Rect& b = Model().bounds;
-    const Point p = platform_.cursor_;
-    if (Model().visible && b.left <= p.x && p.x < b.right && b.top <= p.y && p.y < b.bottom)
-      platform_.pointerMoveDue_ = true;
+    if (Model().visible && Under(Model().bounds, platform_.cursor_)) platform_.pointerMoveDue_ = true;
   }
 
   HeadlessPlatform& platform_;
@@ -181,8 +182,7 @@ void HeadlessPlatform::RunClock(uint32_t ms) {
   if (pointerMoveDue_) {
     pointerMoveDue_ = false;
     const Rect& b = window_.bounds;
-    if (events_ != nullptr && window_.visible && b.left <= cursor_.x && cursor_.x < b.right &&
-        b.top <= cursor_.y && cursor_.y < b.bottom)
+    if (events_ != nullptr && window_.visible && Under(b, cursor_))
       events_->FormMouseMove(Point{cursor_.x - b.left, cursor_.y - b.top});
   }
   const uint32_t end = tick_ + ms;

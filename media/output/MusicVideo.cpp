@@ -5,7 +5,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -73,42 +72,33 @@ std::string LibrarySaid() {
   return gLastLibraryError.empty() ? std::string() : Concat(" (", gLastLibraryError, ")");
 }
 
-struct Names {
+// What each container is written with: its file's extension, FFmpeg's
+// muxer, and the encoders of the picture and the sound.
+struct ContainerNames {
+  VideoContainer container;
+  const char* extension;
   const char* muxer;
   const char* video;
   const char* audio;
 };
+constexpr ContainerNames kContainers[] = {
+    {VideoContainer::kMp4, ".mp4", "mp4", "libx264", "aac"},
+    {VideoContainer::kMov, ".mov", "mov", "libx264", "aac"},
+    {VideoContainer::kMkv, ".mkv", "matroska", "libx264", "flac"},
+    {VideoContainer::kWebm, ".webm", "webm", "libvpx-vp9", "libopus"},
+};
 
-Names NamesOf(const VideoCoding& coding) {
-  switch (coding.container) {
-    case VideoContainer::kMp4:
-      return {"mp4", "libx264", "aac"};
-    case VideoContainer::kMov:
-      return {"mov", "libx264", "aac"};
-    case VideoContainer::kMkv:
-      return {"matroska", coding.lossless ? "libx264rgb" : "libx264", "flac"};
-    case VideoContainer::kWebm:
-      return {"webm", "libvpx-vp9", "libopus"};
-  }
-  return {"mp4", "libx264", "aac"};
-}
-
-const char* ExtensionOf(VideoContainer container) {
-  switch (container) {
-    case VideoContainer::kMp4:
-      return ".mp4";
-    case VideoContainer::kMov:
-      return ".mov";
-    case VideoContainer::kMkv:
-      return ".mkv";
-    case VideoContainer::kWebm:
-      return ".webm";
-  }
-  return ".mp4";
+ContainerNames NamesOf(const VideoCoding& coding) {
+  ContainerNames names = kContainers[0];
+  for (const ContainerNames& c : kContainers)
+    if (c.container == coding.container) names = c;
+  // Lossless pictures are H.264 in RGB.
+  if (coding.lossless) names.video = "libx264rgb";
+  return names;
 }
 
 bool HasEncoders(const VideoCoding& coding, const char** missing) {
-  const Names names = NamesOf(coding);
+  const ContainerNames names = NamesOf(coding);
   for (const char* name : {names.video, names.audio}) {
     if (avcodec_find_encoder_by_name(name) == nullptr) {
       *missing = name;
@@ -176,6 +166,12 @@ int ChooseSampleRate(const AVCodec* codec, int wanted) {
   return above != 0 ? above : highest;
 }
 
+// The sample at which picture k's sound begins: the sample shown at its time,
+// picture * (denominator / numerator) seconds, rounded down.
+int64_t SoundStartOfPicture(int64_t picture, FrameRate rate, int32_t sampleRate) {
+  return picture * rate.denominator * sampleRate / rate.numerator;
+}
+
 AVSampleFormat ChooseSampleFormat(const AVCodec* codec, int bitsPerSample) {
   const AVSampleFormat wanted[] = {bitsPerSample > 16 ? AV_SAMPLE_FMT_S32 : AV_SAMPLE_FMT_S16,
                                    AV_SAMPLE_FMT_FLTP, AV_SAMPLE_FMT_FLT, AV_SAMPLE_FMT_S16,
@@ -195,10 +191,8 @@ std::optional<VideoContainer> ContainerOfFile(const std::filesystem::path& file)
   std::string extension = file.extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (extension == ".mp4") return VideoContainer::kMp4;
-  if (extension == ".mov") return VideoContainer::kMov;
-  if (extension == ".mkv") return VideoContainer::kMkv;
-  if (extension == ".webm") return VideoContainer::kWebm;
+  for (const ContainerNames& c : kContainers)
+    if (extension == c.extension) return c.container;
   return std::nullopt;
 }
 
@@ -220,25 +214,19 @@ bool CheckVideoEncoders(const VideoCoding& coding, std::string& error) {
   const char* missing = nullptr;
   if (HasEncoders(coding, &missing)) return true;
   std::string available;
-  for (VideoContainer c :
-       {VideoContainer::kMp4, VideoContainer::kMov, VideoContainer::kMkv, VideoContainer::kWebm}) {
+  for (const ContainerNames& c : kContainers) {
     const char* ignored = nullptr;
-    if (HasEncoders(VideoCoding{c, false, std::nullopt, std::string(kDefaultPreset)}, &ignored)) {
+    if (HasEncoders(VideoCoding{c.container, false, std::nullopt, std::string(kDefaultPreset)}, &ignored)) {
       available += available.empty() ? "" : ", ";
-      available += ExtensionOf(c);
+      available += c.extension;
     }
   }
   error = Concat("this system's FFmpeg libraries have no '", missing, "' encoder, which ",
-                 ExtensionOf(coding.container), coding.lossless ? " with --lossless" : "", " needs; ",
+                 NamesOf(coding).extension, coding.lossless ? " with --lossless" : "", " needs; ",
                  available.empty() ? std::string("they can write none of ") + kContainerExtensions
                                    : "they can write " + available,
                  ", and --video - writes Y4M");
   return false;
-}
-
-int64_t SoundStartOfPicture(int64_t picture, FrameRate rate, int32_t sampleRate) {
-  // picture * (denominator / numerator) seconds, in samples, rounded down.
-  return picture * rate.denominator * sampleRate / rate.numerator;
 }
 
 struct MusicVideoWriter::State {
@@ -282,11 +270,12 @@ struct MusicVideoWriter::State {
   bool Drain(AVCodecContext* codec, AVStream* stream, std::string& error);
   bool SendSound(bool flush, std::string& error);
   bool ReadSound(int64_t picture, std::string& error);
+  bool QueueResampled(const float* source, int count, std::string& error);
   bool CopySoundUntil(int64_t endPicture, std::string& error);
 };
 
 bool MusicVideoWriter::State::OpenVideo(std::string& error) {
-  const Names names = NamesOf(plan.coding);
+  const ContainerNames names = NamesOf(plan.coding);
   const AVCodec* codec = avcodec_find_encoder_by_name(names.video);
   video.reset(avcodec_alloc_context3(codec));
   packet.reset(av_packet_alloc());
@@ -397,7 +386,7 @@ bool MusicVideoWriter::State::OpenSound(std::string& error) {
     if (!OpenCopy(error)) return false;
     if (copyInput) return true;
   }
-  const Names names = NamesOf(plan.coding);
+  const ContainerNames names = NamesOf(plan.coding);
   const AVCodec* codec = avcodec_find_encoder_by_name(names.audio);
   audio.reset(avcodec_alloc_context3(codec));
   soundFrame.reset(av_frame_alloc());
@@ -468,7 +457,7 @@ bool MusicVideoWriter::State::OpenFile(std::string& error) {
   if (plan.coding.container == VideoContainer::kMp4 || plan.coding.container == VideoContainer::kMov) {
     // The index is written at the end and moved to the front: the file must be one to seek in.
     if (!(f->pb->seekable & AVIO_SEEKABLE_NORMAL)) {
-      error = Concat("cannot write ", Where(), ": ", ExtensionOf(plan.coding.container),
+      error = Concat("cannot write ", Where(), ": ", NamesOf(plan.coding).extension,
                      " needs a file to seek in, not a pipe (.mkv and .webm go into a pipe)");
       return false;
     }
@@ -532,23 +521,28 @@ bool MusicVideoWriter::State::ReadSound(int64_t k, std::string& error) {
                         SoundStartOfPicture(k, plan.rate, sound.sampleRate);
   samples.resize(static_cast<size_t>(count) * static_cast<size_t>(sound.channels));
   if (!sound.read(k, samples, error)) return false;
-  const uint8_t* in[] = {reinterpret_cast<const uint8_t*>(samples.data())};
-  const int out = swr_get_out_samples(resampler.get(), static_cast<int>(count));
+  return QueueResampled(samples.data(), static_cast<int>(count), error) && SendSound(false, error);
+}
+
+// The samples (null: what the resampler still holds) in the encoder's
+// format and rate, onto the queue of samples to encode.
+bool MusicVideoWriter::State::QueueResampled(const float* source, int count, std::string& error) {
+  const int out = swr_get_out_samples(resampler.get(), count);
+  if (out <= 0) return true;
   std::vector<uint8_t*> planes(static_cast<size_t>(audio->ch_layout.nb_channels), nullptr);
-  if (av_samples_alloc(planes.data(), nullptr, audio->ch_layout.nb_channels, std::max(out, 1),
-                       audio->sample_fmt, 0) < 0) {
+  if (av_samples_alloc(planes.data(), nullptr, audio->ch_layout.nb_channels, out, audio->sample_fmt, 0) < 0) {
     error = "out of memory for the sound";
     return false;
   }
-  const int converted = swr_convert(resampler.get(), planes.data(), out, in, static_cast<int>(count));
+  const uint8_t* in[] = {reinterpret_cast<const uint8_t*>(source)};
+  const int converted = swr_convert(resampler.get(), planes.data(), out, source ? in : nullptr, count);
   int queued = converted;
-  if (converted > 0) {
+  if (converted > 0)
     queued = av_audio_fifo_write(fifo.get(), reinterpret_cast<void**>(planes.data()), converted);
-  }
   av_freep(&planes[0]);
   if (converted < 0 || queued < converted)
     return Failed("the sound", converted < 0 ? converted : AVERROR(ENOMEM), error);
-  return SendSound(false, error);
+  return true;
 }
 
 // Copies the source's packets that start before picture endPicture's time
@@ -601,7 +595,7 @@ std::unique_ptr<MusicVideoWriter> MusicVideoWriter::Open(const std::filesystem::
   AVFormatContext* f = nullptr;
   const int made = avformat_alloc_output_context2(&f, nullptr, NamesOf(plan.coding).muxer, nullptr);
   if (made < 0 || f == nullptr) {
-    error = Concat("cannot make a ", ExtensionOf(plan.coding.container), " file: ", AvError(made));
+    error = Concat("cannot make a ", NamesOf(plan.coding).extension, " file: ", AvError(made));
     return nullptr;
   }
   state->output.reset(f);
@@ -622,8 +616,6 @@ MusicVideoWriter::~MusicVideoWriter() {
     state_->temp.reset();
   }
 }
-
-bool MusicVideoWriter::CopiesSound() const { return state_->copyInput != nullptr; }
 
 bool MusicVideoWriter::WritePicture(std::span<const uint8_t> bytes, std::string& error) {
   State& s = *state_;
@@ -668,20 +660,7 @@ bool MusicVideoWriter::Finish(std::string& error) {
   if (s.copyInput && !s.CopySoundUntil(-1, error)) return false;
   if (s.audio) {
     // What the resampler still holds, then the encoder emptied.
-    const int out = swr_get_out_samples(s.resampler.get(), 0);
-    if (out > 0) {
-      std::vector<uint8_t*> planes(static_cast<size_t>(s.audio->ch_layout.nb_channels), nullptr);
-      if (av_samples_alloc(planes.data(), nullptr, s.audio->ch_layout.nb_channels, out, s.audio->sample_fmt,
-                           0) < 0) {
-        error = "out of memory for the sound";
-        return false;
-      }
-      const int converted = swr_convert(s.resampler.get(), planes.data(), out, nullptr, 0);
-      if (converted > 0)
-        av_audio_fifo_write(s.fifo.get(), reinterpret_cast<void**>(planes.data()), converted);
-      av_freep(&planes[0]);
-    }
-    if (!s.SendSound(true, error)) return false;
+    if (!s.QueueResampled(nullptr, 0, error) || !s.SendSound(true, error)) return false;
   }
   const int trailer = av_write_trailer(s.output.get());
   if (trailer < 0) return s.Failed("the end of the file", trailer, error);

@@ -110,16 +110,10 @@ class MusicVideoWriter {
   // the target. False, with a message; the target is then as it was.
   [[nodiscard]] bool Finish(std::string& error);
 
-  // Whether the sound is the source file's own, copied.
-  bool CopiesSound() const;
-
  private:
   struct State;
   explicit MusicVideoWriter(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };
-
-// The sample at which picture k's sound begins: the sample shown at its time.
-int64_t SoundStartOfPicture(int64_t picture, FrameRate rate, int32_t sampleRate);
 
 }  // namespace selv::media
